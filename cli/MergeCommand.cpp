@@ -1,0 +1,13 @@
+#include "cli/Commands.h"
+
+#include <CLI/CLI.hpp>
+
+namespace trackmint {
+
+void AddMergeCommand(CLI::App& app, CliContext& context)
+{
+    (void)app;
+    (void)context;
+}
+
+} // namespace trackmint

@@ -1,0 +1,263 @@
+#include "runtime/ByteFile.h"
+
+#include "runtime/IoError.h"
+#include "runtime/Platform.h"
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+namespace trackmint {
+
+namespace {
+constexpr size_t InputBufferSize = 64 * 1024;
+constexpr size_t OutputBufferSize = 64 * 1024;
+constexpr size_t CopyBufferSize = 1024 * 1024;
+} // namespace
+
+// InputFile
+
+InputFile::InputFile(std::string path)
+    : m_path(std::move(path)), m_handle(sys::OpenForRead(m_path)),
+      m_buffer(std::make_unique<std::byte[]>(InputBufferSize))
+{
+}
+
+InputFile::~InputFile()
+{
+    if (IsOpen())
+        sys::CloseQuietly(m_handle);
+}
+
+InputFile::InputFile(InputFile&& other) noexcept
+    : m_path(std::move(other.m_path)), m_handle(std::exchange(other.m_handle, sys::InvalidHandle)),
+      m_buffer(std::move(other.m_buffer)), m_begin(other.m_begin), m_end(other.m_end),
+      m_position(other.m_position)
+{
+}
+
+InputFile& InputFile::operator=(InputFile&& other) noexcept
+{
+    if (this != &other) {
+        if (IsOpen())
+            sys::CloseQuietly(m_handle);
+        m_path = std::move(other.m_path);
+        m_handle = std::exchange(other.m_handle, sys::InvalidHandle);
+        m_buffer = std::move(other.m_buffer);
+        m_begin = other.m_begin;
+        m_end = other.m_end;
+        m_position = other.m_position;
+    }
+    return *this;
+}
+
+bool InputFile::IsOpen() const noexcept
+{
+    return m_handle != sys::InvalidHandle;
+}
+
+bool InputFile::Fill()
+{
+    m_begin = 0;
+    m_end = sys::Read(m_handle, m_path, m_buffer.get(), InputBufferSize);
+    return m_end > 0;
+}
+
+uint8_t InputFile::ReadByte()
+{
+    if (m_begin == m_end && !Fill())
+        throw IoError(IoText::ReadBeyondEnd, m_path);
+    ++m_position;
+    return static_cast<uint8_t>(m_buffer[m_begin++]);
+}
+
+size_t InputFile::ReadSome(std::byte* data, size_t size)
+{
+    if (size == 0)
+        return 0;
+    if (m_begin == m_end) {
+        // Large reads bypass the buffer rather than pass through it.
+        if (size >= InputBufferSize) {
+            const size_t done = sys::Read(m_handle, m_path, data, size);
+            m_position += static_cast<int64_t>(done);
+            return done;
+        }
+        if (!Fill())
+            return 0;
+    }
+    const size_t done = std::min(size, m_end - m_begin);
+    std::memcpy(data, m_buffer.get() + m_begin, done);
+    m_begin += done;
+    m_position += static_cast<int64_t>(done);
+    return done;
+}
+
+void InputFile::Read(std::byte* data, size_t size)
+{
+    while (size > 0) {
+        const size_t done = ReadSome(data, size);
+        if (done == 0)
+            throw IoError(IoText::ReadBeyondEnd, m_path);
+        data += done;
+        size -= done;
+    }
+}
+
+void InputFile::Seek(int64_t position)
+{
+    if (position < 0)
+        throw IoError(IoText::ReadBeyondEnd, m_path);
+    // A move inside the buffered bytes needs no system call.
+    const int64_t bufferStart = m_position - static_cast<int64_t>(m_begin);
+    if (position >= bufferStart && position <= bufferStart + static_cast<int64_t>(m_end)) {
+        m_begin = static_cast<size_t>(position - bufferStart);
+        m_position = position;
+        return;
+    }
+    sys::SeekTo(m_handle, m_path, position);
+    m_begin = m_end = 0;
+    m_position = position;
+}
+
+int64_t InputFile::Size() const
+{
+    return sys::SizeOf(m_handle, m_path);
+}
+
+bool InputFile::Eof()
+{
+    return m_begin == m_end && !Fill();
+}
+
+void InputFile::Close()
+{
+    if (IsOpen())
+        sys::Close(std::exchange(m_handle, sys::InvalidHandle), m_path);
+}
+
+// OutputFile
+
+OutputFile::OutputFile(std::string path, Mode mode)
+    : m_path(std::move(path)), m_handle(sys::CreateForWrite(m_path, mode == Mode::CreateNew)),
+      m_buffer(std::make_unique<std::byte[]>(OutputBufferSize))
+{
+}
+
+OutputFile::~OutputFile()
+{
+    if (IsOpen())
+        sys::CloseQuietly(m_handle);
+}
+
+OutputFile::OutputFile(OutputFile&& other) noexcept
+    : m_path(std::move(other.m_path)), m_handle(std::exchange(other.m_handle, sys::InvalidHandle)),
+      m_buffer(std::move(other.m_buffer)), m_used(other.m_used), m_position(other.m_position)
+{
+}
+
+OutputFile& OutputFile::operator=(OutputFile&& other) noexcept
+{
+    if (this != &other) {
+        if (IsOpen())
+            sys::CloseQuietly(m_handle);
+        m_path = std::move(other.m_path);
+        m_handle = std::exchange(other.m_handle, sys::InvalidHandle);
+        m_buffer = std::move(other.m_buffer);
+        m_used = other.m_used;
+        m_position = other.m_position;
+    }
+    return *this;
+}
+
+bool OutputFile::IsOpen() const noexcept
+{
+    return m_handle != sys::InvalidHandle;
+}
+
+void OutputFile::WriteByte(uint8_t value)
+{
+    if (m_used == OutputBufferSize)
+        Flush();
+    m_buffer[m_used++] = static_cast<std::byte>(value);
+    ++m_position;
+}
+
+void OutputFile::Write(const std::byte* data, size_t size)
+{
+    if (m_used + size <= OutputBufferSize) {
+        std::memcpy(m_buffer.get() + m_used, data, size);
+        m_used += size;
+    } else {
+        Flush();
+        if (size < OutputBufferSize) {
+            std::memcpy(m_buffer.get(), data, size);
+            m_used = size;
+        } else {
+            sys::WriteAll(m_handle, m_path, data, size);
+        }
+    }
+    m_position += static_cast<int64_t>(size);
+}
+
+void OutputFile::Flush()
+{
+    if (m_used == 0)
+        return;
+    // Forget the bytes first: after a failure they must not be written twice.
+    const size_t used = std::exchange(m_used, 0);
+    sys::WriteAll(m_handle, m_path, m_buffer.get(), used);
+}
+
+void OutputFile::Sync()
+{
+    Flush();
+    sys::Sync(m_handle, m_path);
+}
+
+void OutputFile::Close()
+{
+    if (!IsOpen())
+        return;
+    try {
+        Flush();
+    } catch (...) {
+        sys::CloseQuietly(std::exchange(m_handle, sys::InvalidHandle));
+        throw;
+    }
+    sys::Close(std::exchange(m_handle, sys::InvalidHandle), m_path);
+}
+
+// CopyRange
+
+void CopyRange(InputFile& from, int64_t begin, int64_t length, OutputFile& to)
+{
+    if (begin < 0 || length < 0)
+        throw IoError(IoText::ReadBeyondEnd, from.Path());
+    int64_t copied = 0;
+#ifdef __linux__
+    to.Flush();
+    while (copied < length) {
+        const int64_t done = sys::CopyFileRange(from.Handle(), begin + copied, to.Handle(),
+                                                length - copied, from.Path(), to.Path());
+        if (done <= 0)
+            break; // the end of from, or no kernel copy here: the loop below decides
+        copied += done;
+        to.AdvanceAfterDirectWrite(done);
+    }
+#endif
+    from.Seek(begin + copied);
+    if (copied == length)
+        return;
+    std::unique_ptr<std::byte[]> buffer = std::make_unique<std::byte[]>(
+        static_cast<size_t>(std::min<int64_t>(CopyBufferSize, length - copied)));
+    while (copied < length) {
+        const size_t want = static_cast<size_t>(std::min<int64_t>(CopyBufferSize, length - copied));
+        const size_t done = from.ReadSome(buffer.get(), want);
+        if (done == 0)
+            throw IoError(IoText::ReadBeyondEnd, from.Path());
+        to.Write(buffer.get(), done);
+        copied += static_cast<int64_t>(done);
+    }
+}
+
+} // namespace trackmint

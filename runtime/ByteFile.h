@@ -1,0 +1,104 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace trackmint {
+
+#ifdef _WIN32
+using NativeHandle = void*;
+#else
+using NativeHandle = int;
+#endif
+
+// An existing file opened for reading only, read through a buffer so that
+// single-byte reads do not cost a system call each. Closed by its destructor.
+class InputFile
+{
+public:
+    explicit InputFile(std::string path);
+    ~InputFile();
+    InputFile(InputFile&& other) noexcept;
+    InputFile& operator=(InputFile&& other) noexcept;
+    InputFile(const InputFile&) = delete;
+    InputFile& operator=(const InputFile&) = delete;
+
+    // Raises "Read beyond end of file" at the end.
+    uint8_t ReadByte();
+    // Reads exactly size bytes or raises "Read beyond end of file".
+    void Read(std::byte* data, size_t size);
+    // Reads up to size bytes; 0 only at the end of the file.
+    size_t ReadSome(std::byte* data, size_t size);
+
+    void Seek(int64_t position);
+    int64_t Position() const noexcept { return m_position; }
+    int64_t Size() const;
+    bool Eof();
+    void Close();
+
+    bool IsOpen() const noexcept;
+    const std::string& Path() const noexcept { return m_path; }
+    NativeHandle Handle() const noexcept { return m_handle; }
+
+private:
+    bool Fill();
+
+    std::string m_path;
+    NativeHandle m_handle;
+    std::unique_ptr<std::byte[]> m_buffer;
+    size_t m_begin = 0; // next unread byte of the buffer
+    size_t m_end = 0;   // bytes held in the buffer
+    int64_t m_position = 0;
+};
+
+// A file created, or truncated, for writing through a buffer. Close() flushes
+// and reports every failure; the destructor only releases the handle, so an
+// abandoned file never hides an error by half-writing itself.
+class OutputFile
+{
+public:
+    enum class Mode {
+        CreateOrTruncate,
+        CreateNew, // fails when the name is taken
+    };
+
+    explicit OutputFile(std::string path, Mode mode = Mode::CreateOrTruncate);
+    ~OutputFile();
+    OutputFile(OutputFile&& other) noexcept;
+    OutputFile& operator=(OutputFile&& other) noexcept;
+    OutputFile(const OutputFile&) = delete;
+    OutputFile& operator=(const OutputFile&) = delete;
+
+    void WriteByte(uint8_t value);
+    void Write(const std::byte* data, size_t size);
+    // Hands the buffered bytes to the system.
+    void Flush();
+    // Flushes and asks the system to put the data on the disk.
+    void Sync();
+    int64_t Position() const noexcept { return m_position; }
+    void Close();
+
+    bool IsOpen() const noexcept;
+    const std::string& Path() const noexcept { return m_path; }
+    // The handle, for copies made by the system; Flush() first.
+    NativeHandle Handle() const noexcept { return m_handle; }
+    // Tells the file that the system wrote size bytes through Handle().
+    void AdvanceAfterDirectWrite(int64_t size) noexcept { m_position += size; }
+
+private:
+    std::string m_path;
+    NativeHandle m_handle;
+    std::unique_ptr<std::byte[]> m_buffer;
+    size_t m_used = 0;
+    int64_t m_position = 0;
+};
+
+// Copies length bytes of from, starting at begin, to the end of to, in large
+// pieces (by the kernel where it can). Raises "Read beyond end of file" when
+// from ends first.
+void CopyRange(InputFile& from, int64_t begin, int64_t length, OutputFile& to);
+
+} // namespace trackmint

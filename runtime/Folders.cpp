@@ -1,0 +1,171 @@
+#include "runtime/Folders.h"
+
+#include "runtime/Faults.h"
+#include "runtime/IoError.h"
+#include "runtime/Platform.h"
+
+#include <cerrno>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace trackmint {
+
+namespace {
+void CheckFault(const std::string& path)
+{
+    if (const int error = NextFault())
+        ThrowSystemError(error, path);
+}
+
+bool IsSeparator(char c)
+{
+#ifdef _WIN32
+    return c == '\\' || c == '/';
+#else
+    return c == '/';
+#endif
+}
+} // namespace
+
+std::string ParentFolder(const std::string& path)
+{
+    size_t end = path.size();
+    while (end > 1 && IsSeparator(path[end - 1]))
+        --end; // a trailing separator names the folder itself
+    size_t cut = end;
+    while (cut > 0 && !IsSeparator(path[cut - 1]))
+        --cut;
+    if (cut == 0)
+        return ".";
+    while (cut > 1 && IsSeparator(path[cut - 2]))
+        --cut;
+    return cut == 1 ? path.substr(0, 1) : path.substr(0, cut - 1);
+}
+
+std::string JoinPath(const std::string& folder, const std::string& name)
+{
+    if (folder.empty())
+        return name;
+    if (IsSeparator(folder.back()))
+        return folder + name;
+    return folder + PathSeparator + name;
+}
+
+#ifdef _WIN32
+
+bool FolderExists(const std::string& path)
+{
+    const DWORD attributes = GetFileAttributesW(sys::Widen(path).c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool FileExists(const std::string& path)
+{
+    const DWORD attributes = GetFileAttributesW(sys::Widen(path).c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+void CreateFolder(const std::string& path)
+{
+    CheckFault(path);
+    if (!CreateDirectoryW(sys::Widen(path).c_str(), nullptr))
+        sys::ThrowLastError(path);
+}
+
+void DeleteFile(const std::string& path)
+{
+    CheckFault(path);
+    if (!DeleteFileW(sys::Widen(path).c_str()))
+        sys::ThrowLastError(path);
+}
+
+void DeleteFileQuietly(const std::string& path) noexcept
+{
+    try {
+        DeleteFileW(sys::Widen(path).c_str());
+    } catch (...) {
+    }
+}
+
+void RenameFile(const std::string& from, const std::string& to)
+{
+    CheckFault(to);
+    if (!MoveFileExW(sys::Widen(from).c_str(), sys::Widen(to).c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        sys::ThrowLastError(to);
+}
+
+std::string CurrentFolder()
+{
+    const DWORD length = GetCurrentDirectoryW(0, nullptr);
+    std::wstring wide(length, L'\0');
+    const DWORD written = GetCurrentDirectoryW(length, wide.data());
+    wide.resize(written);
+    const int size = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
+                                         nullptr, 0, nullptr, nullptr);
+    std::string utf8(static_cast<size_t>(size), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), utf8.data(), size,
+                        nullptr, nullptr);
+    return utf8;
+}
+
+#else
+
+bool FolderExists(const std::string& path)
+{
+    struct stat info;
+    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool FileExists(const std::string& path)
+{
+    struct stat info;
+    return ::stat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
+}
+
+void CreateFolder(const std::string& path)
+{
+    CheckFault(path);
+    if (::mkdir(path.c_str(), 0777) != 0)
+        ThrowSystemError(errno, path);
+}
+
+void DeleteFile(const std::string& path)
+{
+    CheckFault(path);
+    if (::unlink(path.c_str()) != 0)
+        ThrowSystemError(errno, path);
+}
+
+void DeleteFileQuietly(const std::string& path) noexcept
+{
+    ::unlink(path.c_str());
+}
+
+void RenameFile(const std::string& from, const std::string& to)
+{
+    CheckFault(to);
+    if (::rename(from.c_str(), to.c_str()) != 0)
+        ThrowSystemError(errno, to);
+}
+
+std::string CurrentFolder()
+{
+    std::string folder(256, '\0');
+    while (::getcwd(folder.data(), folder.size()) == nullptr) {
+        if (errno != ERANGE)
+            ThrowSystemError(errno, ".");
+        folder.resize(folder.size() * 2);
+    }
+    folder.resize(folder.find('\0'));
+    return folder;
+}
+
+#endif
+
+} // namespace trackmint

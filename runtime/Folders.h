@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace trackmint {
+
+// The folder services of the run-time layer. Paths are byte strings; on
+// Windows they are taken as UTF-8.
+
+inline constexpr char PathSeparator =
+#ifdef _WIN32
+    '\\';
+#else
+    '/';
+#endif
+
+bool FolderExists(const std::string& path);
+bool FileExists(const std::string& path);
+// Creates one folder; its parent must exist.
+void CreateFolder(const std::string& path);
+void DeleteFile(const std::string& path);
+// Deletes a file and reports nothing; for clean-up on paths that may be gone.
+void DeleteFileQuietly(const std::string& path) noexcept;
+// Replaces to by from in one step.
+void RenameFile(const std::string& from, const std::string& to);
+std::string CurrentFolder();
+
+// The folder part of a path ("." for a bare name) and the joining of two parts.
+std::string ParentFolder(const std::string& path);
+std::string JoinPath(const std::string& folder, const std::string& name);
+
+} // namespace trackmint

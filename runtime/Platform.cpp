@@ -1,0 +1,306 @@
+#include "runtime/Platform.h"
+
+#include "runtime/Faults.h"
+#include "runtime/IoError.h"
+
+#include <algorithm>
+#include <cerrno>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace trackmint::sys {
+
+namespace {
+void CheckFault(const std::string& path)
+{
+    if (const int error = NextFault())
+        ThrowSystemError(error, path);
+}
+} // namespace
+
+#ifdef _WIN32
+
+const NativeHandle InvalidHandle = INVALID_HANDLE_VALUE;
+
+std::wstring Widen(const std::string& utf8)
+{
+    if (utf8.empty())
+        return {};
+    const int length = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()),
+                                           nullptr, 0);
+    if (length <= 0)
+        throw IoError(IoText::InvalidFilename, utf8);
+    std::wstring wide(static_cast<size_t>(length), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(),
+                        length);
+    return wide;
+}
+
+void ThrowLastError(const std::string& path)
+{
+    const DWORD error = GetLastError();
+    switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+        ThrowSystemError(ENOENT, path);
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_NAME:
+    case ERROR_BAD_PATHNAME:
+    case ERROR_DIRECTORY:
+    case ERROR_FILENAME_EXCED_RANGE:
+        throw IoError(IoText::InvalidFilename, path);
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+    case ERROR_WRITE_PROTECT:
+        throw IoError(IoText::AccessDenied, path);
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+        throw IoError(IoText::DiskFull, path);
+    case ERROR_HANDLE_EOF:
+        throw IoError(IoText::ReadBeyondEnd, path);
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS:
+        ThrowSystemError(EEXIST, path);
+    default: {
+        char* text = nullptr;
+        FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                           FORMAT_MESSAGE_IGNORE_INSERTS,
+                       nullptr, error, 0, reinterpret_cast<char*>(&text), 0, nullptr);
+        std::string message = text ? text : "System error " + std::to_string(error);
+        if (text)
+            LocalFree(text);
+        while (!message.empty() && (message.back() == '\n' || message.back() == '\r'))
+            message.pop_back();
+        throw IoError(message, path);
+    }
+    }
+}
+
+NativeHandle OpenForRead(const std::string& path)
+{
+    CheckFault(path);
+    HANDLE handle = CreateFileW(Widen(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        ThrowLastError(path);
+    return handle;
+}
+
+NativeHandle CreateForWrite(const std::string& path, bool exclusive)
+{
+    CheckFault(path);
+    HANDLE handle = CreateFileW(Widen(path).c_str(), GENERIC_WRITE, 0, nullptr,
+                                exclusive ? CREATE_NEW : CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                                nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        ThrowLastError(path);
+    return handle;
+}
+
+size_t Read(NativeHandle handle, const std::string& path, std::byte* data, size_t size)
+{
+    CheckFault(path);
+    DWORD done = 0;
+    const DWORD ask = static_cast<DWORD>(std::min<size_t>(size, 1u << 30));
+    if (!ReadFile(handle, data, ask, &done, nullptr))
+        ThrowLastError(path);
+    return done;
+}
+
+void WriteAll(NativeHandle handle, const std::string& path, const std::byte* data, size_t size)
+{
+    while (size > 0) {
+        CheckFault(path);
+        DWORD done = 0;
+        const DWORD ask = static_cast<DWORD>(std::min<size_t>(size, 1u << 30));
+        if (!WriteFile(handle, data, ask, &done, nullptr))
+            ThrowLastError(path);
+        if (done == 0)
+            throw IoError(IoText::DiskFull, path);
+        data += done;
+        size -= done;
+    }
+}
+
+void SeekTo(NativeHandle handle, const std::string& path, int64_t position)
+{
+    CheckFault(path);
+    LARGE_INTEGER target;
+    target.QuadPart = position;
+    if (!SetFilePointerEx(handle, target, nullptr, FILE_BEGIN))
+        ThrowLastError(path);
+}
+
+int64_t SizeOf(NativeHandle handle, const std::string& path)
+{
+    CheckFault(path);
+    LARGE_INTEGER size;
+    if (!GetFileSizeEx(handle, &size))
+        ThrowLastError(path);
+    return size.QuadPart;
+}
+
+void Sync(NativeHandle handle, const std::string& path)
+{
+    CheckFault(path);
+    if (!FlushFileBuffers(handle))
+        ThrowLastError(path);
+}
+
+void Close(NativeHandle handle, const std::string& path)
+{
+    if (const int error = NextFault()) {
+        CloseHandle(handle);
+        ThrowSystemError(error, path);
+    }
+    if (!CloseHandle(handle))
+        ThrowLastError(path);
+}
+
+void CloseQuietly(NativeHandle handle) noexcept
+{
+    CloseHandle(handle);
+}
+
+#else
+
+const NativeHandle InvalidHandle = -1;
+
+NativeHandle OpenForRead(const std::string& path)
+{
+    CheckFault(path);
+    int fd;
+    do
+        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        ThrowSystemError(errno, path);
+    // A folder opens on POSIX systems but is no byte file.
+    struct stat info;
+    if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+        ::close(fd);
+        ThrowSystemError(EISDIR, path);
+    }
+    return fd;
+}
+
+NativeHandle CreateForWrite(const std::string& path, bool exclusive)
+{
+    CheckFault(path);
+    const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (exclusive ? O_EXCL : O_TRUNC);
+    int fd;
+    do
+        fd = ::open(path.c_str(), flags, 0666);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        ThrowSystemError(errno, path);
+    return fd;
+}
+
+size_t Read(NativeHandle handle, const std::string& path, std::byte* data, size_t size)
+{
+    CheckFault(path);
+    ssize_t done;
+    do
+        done = ::read(handle, data, size);
+    while (done < 0 && errno == EINTR);
+    if (done < 0)
+        ThrowSystemError(errno, path);
+    return static_cast<size_t>(done);
+}
+
+void WriteAll(NativeHandle handle, const std::string& path, const std::byte* data, size_t size)
+{
+    while (size > 0) {
+        CheckFault(path);
+        const ssize_t done = ::write(handle, data, size);
+        if (done < 0) {
+            if (errno == EINTR)
+                continue;
+            ThrowSystemError(errno, path);
+        }
+        if (done == 0)
+            ThrowSystemError(ENOSPC, path);
+        data += done;
+        size -= static_cast<size_t>(done);
+    }
+}
+
+void SeekTo(NativeHandle handle, const std::string& path, int64_t position)
+{
+    CheckFault(path);
+    if (::lseek(handle, static_cast<off_t>(position), SEEK_SET) < 0)
+        ThrowSystemError(errno, path);
+}
+
+int64_t SizeOf(NativeHandle handle, const std::string& path)
+{
+    CheckFault(path);
+    struct stat info;
+    if (::fstat(handle, &info) != 0)
+        ThrowSystemError(errno, path);
+    return static_cast<int64_t>(info.st_size);
+}
+
+void Sync(NativeHandle handle, const std::string& path)
+{
+    CheckFault(path);
+    if (::fsync(handle) != 0)
+        ThrowSystemError(errno, path);
+}
+
+void Close(NativeHandle handle, const std::string& path)
+{
+    if (const int error = NextFault()) {
+        ::close(handle);
+        ThrowSystemError(error, path);
+    }
+    // On Linux the descriptor is gone even when close reports an error.
+    if (::close(handle) != 0 && errno != EINTR)
+        ThrowSystemError(errno, path);
+}
+
+void CloseQuietly(NativeHandle handle) noexcept
+{
+    ::close(handle);
+}
+
+#ifdef __linux__
+int64_t CopyFileRange(NativeHandle from, int64_t offset, NativeHandle to, int64_t length,
+                      const std::string& fromPath, const std::string& toPath)
+{
+    CheckFault(toPath);
+    off_t in = static_cast<off_t>(offset);
+    const ssize_t done = ::copy_file_range(from, &in, to, nullptr, static_cast<size_t>(length), 0);
+    if (done >= 0)
+        return done;
+    switch (errno) {
+    case EXDEV:
+    case EINVAL:
+    case ENOSYS:
+    case EOPNOTSUPP:
+    case EBADF:
+    case ETXTBSY:
+    case EINTR:
+        return -1; // the caller copies through its own buffer instead
+    case ENOSPC:
+#ifdef EDQUOT
+    case EDQUOT:
+#endif
+    case EFBIG:
+        ThrowSystemError(errno, toPath);
+    default:
+        ThrowSystemError(errno, fromPath);
+    }
+}
+#endif
+
+#endif
+
+} // namespace trackmint::sys

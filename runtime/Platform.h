@@ -1,0 +1,38 @@
+#pragma once
+
+// Internal to the run-time layer: the few system calls it is built on, each
+// checked against the fault seam and turned into an IoError on failure.
+
+#include "runtime/ByteFile.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace trackmint::sys {
+
+#ifdef _WIN32
+std::wstring Widen(const std::string& utf8);
+[[noreturn]] void ThrowLastError(const std::string& path);
+#endif
+
+extern const NativeHandle InvalidHandle;
+
+NativeHandle OpenForRead(const std::string& path);
+NativeHandle CreateForWrite(const std::string& path, bool exclusive);
+size_t Read(NativeHandle handle, const std::string& path, std::byte* data, size_t size);
+void WriteAll(NativeHandle handle, const std::string& path, const std::byte* data, size_t size);
+void SeekTo(NativeHandle handle, const std::string& path, int64_t position);
+int64_t SizeOf(NativeHandle handle, const std::string& path);
+void Sync(NativeHandle handle, const std::string& path);
+void Close(NativeHandle handle, const std::string& path);
+void CloseQuietly(NativeHandle handle) noexcept;
+
+#ifdef __linux__
+// The kernel's own copy between two files: the bytes copied (0 at the end of
+// from), or -1 when this pair of files cannot use it.
+int64_t CopyFileRange(NativeHandle from, int64_t offset, NativeHandle to, int64_t length,
+                      const std::string& fromPath, const std::string& toPath);
+#endif
+
+} // namespace trackmint::sys

@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that Trackmint needs to build and test, and
+# does nothing when they are all present. Run as root, or with sudo at hand.
+#   scripts/setup.sh           everything
+#   scripts/setup.sh --no-gui  without Qt (for TRACKMINT_GUI=OFF)
+set -euo pipefail
+
+packages=(
+    cmake ninja-build g++ pkg-config
+    libgtest-dev libgmock-dev googletest
+    libcli11-dev nlohmann-json3-dev libbenchmark-dev
+)
+if [ "${1:-}" != "--no-gui" ]; then
+    packages+=(qt6-base-dev)
+fi
+
+missing=()
+for package in "${packages[@]}"; do
+    status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)
+    [ "$status" = "install ok installed" ] || missing+=("$package")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+echo "Installing: ${missing[*]}"
+sudo=()
+[ "$(id -u)" -eq 0 ] || sudo=(sudo)
+export DEBIAN_FRONTEND=noninteractive
+"${sudo[@]}" apt-get update -qq
+"${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -1,0 +1,48 @@
+#pragma once
+
+// Builds track packs for tests and benchmarks, so that no binary fixture is
+// kept in the tree.
+
+#include "format/TrackLevel.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace trackmint::testing {
+
+struct TrackSpec
+{
+    std::string name;
+    std::string data;
+};
+
+using PackSpec = PerLevel<std::vector<TrackSpec>>;
+
+// The pack as Trackmint writes it: data blocks right after the header, in
+// order, so every offset is the header length plus the blocks before it.
+std::string BuildPack(const PackSpec& spec);
+
+// Raw big-endian bytes, for hand-made damaged headers.
+std::string Int32BE(int32_t value);
+
+void WriteFileBytes(const std::string& path, const std::string& bytes);
+std::string ReadFileBytes(const std::string& path);
+
+// A fresh folder that is removed with everything in it at the end of scope.
+class TempFolder
+{
+public:
+    TempFolder();
+    ~TempFolder();
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+
+    const std::string& Path() const { return m_path; }
+    std::string File(const std::string& name) const;
+
+private:
+    std::string m_path;
+};
+
+} // namespace trackmint::testing
