@@ -78,6 +78,8 @@ size_t InputFile::ReadSome(std::byte* data, size_t size)
     if (m_begin == m_end) {
         // Large reads bypass the buffer rather than pass through it.
         if (size >= InputBufferSize) {
+            // The buffered bytes no longer lie just before the position.
+            m_begin = m_end = 0;
             const size_t done = sys::Read(m_handle, m_path, data, size);
             m_position += static_cast<int64_t>(done);
             return done;
