@@ -1,0 +1,110 @@
+#include "runtime/Permissions.h"
+
+#include "runtime/ByteFile.h"
+#include "runtime/Faults.h"
+#include "runtime/IoError.h"
+#include "runtime/Platform.h"
+
+#include <cerrno>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace trackmint {
+
+namespace {
+void CheckFault(const std::string& path)
+{
+    if (const int error = NextFault())
+        ThrowSystemError(error, path);
+}
+} // namespace
+
+#ifdef _WIN32
+
+void CreatePrivateFolder(const std::string& path)
+{
+    CheckFault(path);
+    if (!CreateDirectoryW(sys::Widen(path).c_str(), nullptr))
+        sys::ThrowLastError(path);
+}
+
+FolderSafety CheckPrivateFolder(const std::string& path)
+{
+    CheckFault(path);
+    const DWORD attributes = GetFileAttributesW(sys::Widen(path).c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        const DWORD error = GetLastError();
+        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
+            return FolderSafety::Missing;
+        sys::ThrowLastError(path);
+    }
+    if (attributes & FILE_ATTRIBUTE_REPARSE_POINT)
+        return FolderSafety::SymbolicLink;
+    if (!(attributes & FILE_ATTRIBUTE_DIRECTORY))
+        return FolderSafety::NotAFolder;
+    return FolderSafety::Private;
+}
+
+std::optional<uint32_t> FilePermissions(const std::string&)
+{
+    return std::nullopt;
+}
+
+void SetFilePermissions(OutputFile&, uint32_t) {}
+
+#else
+
+void CreatePrivateFolder(const std::string& path)
+{
+    CheckFault(path);
+    if (::mkdir(path.c_str(), 0700) != 0)
+        ThrowSystemError(errno, path);
+}
+
+FolderSafety CheckPrivateFolder(const std::string& path)
+{
+    CheckFault(path);
+    struct stat info;
+    if (::lstat(path.c_str(), &info) != 0) {
+        if (errno == ENOENT)
+            return FolderSafety::Missing;
+        ThrowSystemError(errno, path);
+    }
+    if (S_ISLNK(info.st_mode))
+        return FolderSafety::SymbolicLink;
+    if (!S_ISDIR(info.st_mode))
+        return FolderSafety::NotAFolder;
+    if (info.st_uid != ::geteuid())
+        return FolderSafety::ForeignOwner;
+    if ((info.st_mode & (S_IRWXG | S_IRWXO)) != 0)
+        return FolderSafety::OpenToOthers;
+    return FolderSafety::Private;
+}
+
+std::optional<uint32_t> FilePermissions(const std::string& path)
+{
+    CheckFault(path);
+    struct stat info;
+    if (::stat(path.c_str(), &info) != 0) {
+        if (errno == ENOENT)
+            return std::nullopt;
+        ThrowSystemError(errno, path);
+    }
+    return static_cast<uint32_t>(info.st_mode & 07777);
+}
+
+void SetFilePermissions(OutputFile& file, uint32_t permissions)
+{
+    CheckFault(file.Path());
+    if (::fchmod(file.Handle(), static_cast<mode_t>(permissions)) != 0)
+        ThrowSystemError(errno, file.Path());
+}
+
+#endif
+
+} // namespace trackmint
