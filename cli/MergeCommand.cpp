@@ -1,13 +1,112 @@
+#include "cli/Cli.h"
 #include "cli/Commands.h"
+#include "merge/Merge.h"
+#include "runtime/IoError.h"
+#include "state/CollectionState.h"
 
 #include <CLI/CLI.hpp>
+#include <chrono>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
 
 namespace trackmint {
 
+namespace {
+
+struct MergeOptions
+{
+    std::string output;
+    std::string workBase;
+    std::vector<std::string> packs;
+};
+
+// "Merging: DONE of TOTAL tracks" on a terminal, rewritten in place, once a
+// merge has run for a second: quick merges stay quiet. The line is cleared at
+// the end, so the prompt or an error message starts on a clean line.
+class ProgressLine
+{
+public:
+    using Clock = std::chrono::steady_clock;
+
+    ProgressLine(std::ostream& err, bool enabled) : m_err(err), m_enabled(enabled) {}
+    ~ProgressLine() { Clear(); }
+    ProgressLine(const ProgressLine&) = delete;
+    ProgressLine& operator=(const ProgressLine&) = delete;
+
+    void Show(int64_t done, int64_t total)
+    {
+        if (!m_enabled)
+            return;
+        const Clock::time_point now = Clock::now();
+        if (now - m_start < std::chrono::seconds(1) ||
+            (m_width > 0 && now - m_shown < std::chrono::milliseconds(100) && done < total))
+            return;
+        m_shown = now;
+        const std::string line =
+            "Merging: " + std::to_string(done) + " of " + std::to_string(total) + " tracks";
+        m_err << '\r' << line;
+        if (line.size() < m_width)
+            m_err << std::string(m_width - line.size(), ' ');
+        m_err << std::flush;
+        m_width = std::max(m_width, line.size());
+    }
+
+    void Clear()
+    {
+        if (m_width == 0)
+            return;
+        m_err << '\r' << std::string(m_width, ' ') << '\r' << std::flush;
+        m_width = 0;
+    }
+
+private:
+    std::ostream& m_err;
+    bool m_enabled;
+    Clock::time_point m_start = Clock::now();
+    Clock::time_point m_shown;
+    size_t m_width = 0; // of the longest line shown; 0 while none is
+};
+
+int RunMerge(const MergeOptions& options, CliContext& context)
+{
+    const WorkFolders folders =
+        WorkFoldersUnder(options.workBase.empty() ? DefaultWorkBase() : options.workBase);
+    CollectionState state;
+    state.OutputPath = options.output; // exactly as given: no suffix is added
+    ProgressLine line(context.err, context.errIsTerminal);
+    try {
+        // As the desktop program does at start-up.
+        PrepareWorkFolders(folders);
+        BuildMergedPack(options.packs, folders, state,
+                        [&line](int64_t done, int64_t total) { line.Show(done, total); });
+    } catch (const IoError& error) {
+        line.Clear();
+        ReportError(context, error.Path(), error.Text());
+        return ExitPackError;
+    }
+    return ExitSuccess;
+}
+
+} // namespace
+
 void AddMergeCommand(CLI::App& app, CliContext& context)
 {
-    (void)app;
-    (void)context;
+    auto options = std::make_shared<MergeOptions>();
+    CLI::App* command = app.add_subcommand(
+        "merge", "Writes one pack with every easy track of the packs in order, then every "
+                 "medium, then every hard one");
+    command
+        ->add_option("-o,--output", options->output,
+                     "The pack to write (replaced when it "
+                     "exists)")
+        ->required();
+    command->add_option("--work-base", options->workBase,
+                        "Keep the work files under this private folder instead of the user's "
+                        "temporary folder");
+    command->add_option("PACK", options->packs, "Track packs (.lvk), in merge order")->required();
+    command->callback([options, &context] { context.status = RunMerge(*options, context); });
 }
 
 } // namespace trackmint
