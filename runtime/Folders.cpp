@@ -8,6 +8,9 @@
 
 #ifdef _WIN32
 #include <windows.h>
+// <windows.h> makes DeleteFile a macro for DeleteFileW, which would rename the
+// run-time layer's own DeleteFile below.
+#undef DeleteFile
 #else
 #include <sys/stat.h>
 #include <unistd.h>
@@ -80,14 +83,14 @@ void CreateFolder(const std::string& path)
 void DeleteFile(const std::string& path)
 {
     CheckFault(path);
-    if (!DeleteFileW(sys::Widen(path).c_str()))
+    if (!::DeleteFileW(sys::Widen(path).c_str()))
         sys::ThrowLastError(path);
 }
 
 void DeleteFileQuietly(const std::string& path) noexcept
 {
     try {
-        DeleteFileW(sys::Widen(path).c_str());
+        ::DeleteFileW(sys::Widen(path).c_str());
     } catch (...) {
     }
 }

@@ -1,0 +1,21 @@
+# Makes NAME an imported target for the header-only library whose headers are
+# the folder /usr/include/FOLDER, seen through BUILD/host-headers/FOLDER so that
+# no other host header joins the cross-build's include path.
+function(trackmint_host_headers name folder)
+  if(TARGET ${name})
+    return()
+  endif()
+  set(source /usr/include/${folder})
+  if(NOT IS_DIRECTORY ${source})
+    set(${CMAKE_FIND_PACKAGE_NAME}_FOUND FALSE PARENT_SCOPE)
+    set(${CMAKE_FIND_PACKAGE_NAME}_NOT_FOUND_MESSAGE "${source} is missing" PARENT_SCOPE)
+    return()
+  endif()
+  set(staged ${CMAKE_BINARY_DIR}/host-headers)
+  if(NOT EXISTS ${staged}/${folder})
+    file(MAKE_DIRECTORY ${staged})
+    file(CREATE_LINK ${source} ${staged}/${folder} SYMBOLIC)
+  endif()
+  add_library(${name} INTERFACE IMPORTED)
+  set_target_properties(${name} PROPERTIES INTERFACE_INCLUDE_DIRECTORIES ${staged})
+endfunction()
