@@ -11,7 +11,11 @@ int32_t ReadInt32BE(InputFile& file)
     try {
         for (int i = 0; i < 4; ++i)
             value = (value << 8) | file.ReadByte();
-    } catch (const IoError&) {
+    } catch (const IoError& error) {
+        // Only the end of the file reads as 0: a failing disk must not pass
+        // for a pack without tracks.
+        if (error.Text() != IoText::ReadBeyondEnd)
+            throw;
         return 0;
     }
     return static_cast<int32_t>(value);
