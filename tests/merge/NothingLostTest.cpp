@@ -1,0 +1,233 @@
+// Whichever way a merge fails, an existing output stays exactly as it was,
+// the packs are untouched, nothing is left beside the output, the error says
+// what went wrong, and the next merge works.
+
+#include "runtime/Faults.h"
+#include "runtime/FileLock.h"
+#include "runtime/IoError.h"
+#include "tests/merge/MergeFixture.h"
+
+#include <cerrno>
+#include <cstring>
+#include <functional>
+#include <gtest/gtest.h>
+#include <map>
+#include <optional>
+
+namespace trackmint::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+const PackSpec PackA = {{{{"A1", "a1 data"}, {"A2", "a2"}}, {{"A3", ""}}, {{"A4", "a4"}}}};
+const PackSpec PackB = {{{{"B1", "b1"}}, {}, {{"B3", "b3 data"}}}};
+const std::string OldOutput = BuildPack({{{{"old", "previous merge"}}, {}, {}}});
+
+class NothingLostFixture : public MergeFixture
+{
+protected:
+    using Snapshot = std::map<std::string, std::string>;
+
+    NothingLostFixture()
+    {
+        m_packs = {WritePack("a.lvk", PackA), WritePack("b.lvk", PackB)};
+        WriteFileBytes(OutputPath(), OldOutput);
+    }
+
+    // Every file of the packs' and the output's folders, with its bytes.
+    Snapshot TakeSnapshot() const
+    {
+        Snapshot files;
+        for (const char* folder : {"packs", "out"})
+            for (const std::string& name : NamesIn(m_temp.File(folder))) {
+                const std::string path = m_temp.File(std::string(folder) + "/" + name);
+                files[path] = fs::is_directory(path) ? "(folder)" : ReadFileBytes(path);
+            }
+        return files;
+    }
+
+    void ExpectNextMergeWorks()
+    {
+        ASSERT_NO_THROW(Merge(m_packs, OutputPath()));
+        EXPECT_EQ(ReadFileBytes(OutputPath()), BuildPack(Combine({PackA, PackB})));
+        EXPECT_EQ(WorkFilesLeft(), std::vector<std::string>{});
+    }
+
+    std::vector<std::string> m_packs;
+    std::optional<FileLock> m_lock;
+};
+
+struct Failure
+{
+    std::vector<std::string> packs;
+    std::string output;
+    std::string text;
+    std::string path;
+    std::function<void()> undo = [] {};
+    bool foundBeforeCopying = true; // else the work files of the packs may stay
+};
+
+class NothingLost;
+
+struct FailureCase
+{
+    const char* name;
+    std::function<Failure(NothingLost&)> arrange;
+};
+
+std::ostream& operator<<(std::ostream& out, const FailureCase& row)
+{
+    return out << row.name;
+}
+
+class NothingLost : public NothingLostFixture, public ::testing::WithParamInterface<FailureCase>
+{
+public:
+    // Let the table's rows reach the fixture's helpers.
+    using NothingLostFixture::m_folders;
+    using NothingLostFixture::m_lock;
+    using NothingLostFixture::m_packs;
+    using NothingLostFixture::m_temp;
+    using NothingLostFixture::OutputPath;
+    using NothingLostFixture::PackPath;
+    using NothingLostFixture::WritePack;
+};
+
+const FailureCase FailureCases[] = {
+    {"MissingPack",
+     [](NothingLost& t) {
+         const std::string missing = t.PackPath("missing.lvk");
+         return Failure{{t.m_packs[0], missing}, t.OutputPath(), "File not found", missing};
+     }},
+    {"NameCutByTheEndOfThePack",
+     [](NothingLost& t) {
+         const std::string cut = t.WritePack("cut.lvk", Int32BE(1) + Int32BE(0) + "abc");
+         return Failure{{t.m_packs[0], cut}, t.OutputPath(), "Read beyond end of file", cut};
+     }},
+    {"BlockPastTheEndOfThePack",
+     [](NothingLost& t) {
+         const std::string bad = t.WritePack("bad.lvk", Int32BE(1) + Int32BE(100) + "x" + '\0' +
+                                                            Int32BE(0) + Int32BE(0) + "data");
+         return Failure{{t.m_packs[0], bad}, t.OutputPath(), "Read beyond end of file", bad};
+     }},
+    {"BlockEndingBeforeItBegins",
+     [](NothingLost& t) {
+         const std::string bad =
+             t.WritePack("bad.lvk", Int32BE(2) + Int32BE(26) + "x" + '\0' + Int32BE(24) + "y" +
+                                        '\0' + Int32BE(0) + Int32BE(0) + "data");
+         return Failure{{t.m_packs[0], bad}, t.OutputPath(), "Read beyond end of file", bad};
+     }},
+    {"MergeTooLargeForTheFormat",
+     [](NothingLost& t) {
+         // Sparse: a header and then nothing stored up to 2 GiB.
+         fs::create_directory(t.m_temp.File("big"));
+         const std::string huge = t.m_temp.File("big/huge.lvk");
+         WriteFileBytes(huge, Int32BE(1) + Int32BE(18) + "h" + '\0' + Int32BE(0) + Int32BE(0));
+         fs::resize_file(huge, uintmax_t{1} << 31);
+         return Failure{{t.m_packs[0], huge},
+                        t.OutputPath(),
+                        std::string(MergeText::TooLarge),
+                        t.OutputPath()};
+     }},
+    {"OutputFolderMissing",
+     [](NothingLost& t) {
+         const std::string output = t.OutputPath("missing/out.lvk");
+         return Failure{t.m_packs, output, "Invalid filename", output, [] {}, false};
+     }},
+    {"WorkFolderOpenToOthers",
+     [](NothingLost& t) {
+         PrepareWorkFolders(t.m_folders);
+         fs::permissions(t.m_folders.Base, fs::perms::group_read | fs::perms::group_exec,
+                         fs::perm_options::add);
+         const std::string base = t.m_folders.Base;
+         return Failure{t.m_packs, t.OutputPath(), std::string(WorkFolderText::Unsafe), base,
+                        [base] { fs::permissions(base, fs::perms::owner_all); }};
+     }},
+    {"SecondMergeWhileOneHoldsTheLock",
+     [](NothingLost& t) {
+         PrepareWorkFolders(t.m_folders);
+         t.m_lock = FileLock::TryLock(t.m_folders.LockFile());
+         return Failure{t.m_packs, t.OutputPath(), std::string(MergeText::Busy),
+                        t.m_folders.WorkRoot, [&t] { t.m_lock.reset(); }};
+     }},
+};
+
+TEST_P(NothingLost, WhenAMergeFails)
+{
+    const Failure failure = GetParam().arrange(*this);
+    const Snapshot before = TakeSnapshot();
+
+    try {
+        Merge(failure.packs, failure.output);
+        FAIL() << "the merge succeeded";
+    } catch (const IoError& error) {
+        EXPECT_EQ(error.Text(), failure.text);
+        EXPECT_EQ(error.Path(), failure.path);
+    }
+
+    EXPECT_EQ(TakeSnapshot(), before);
+    if (failure.foundBeforeCopying) {
+        EXPECT_EQ(WorkFilesLeft(), std::vector<std::string>{});
+    }
+    failure.undo();
+    ExpectNextMergeWorks();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, NothingLost, ::testing::ValuesIn(FailureCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+using NothingLostOnAnyCall = NothingLostFixture;
+
+// Makes the first I/O call of a merge fail, then the second, and so on until
+// the merge gets through untouched: once with one call failing, once with a
+// disk that stays full from that call on.
+TEST_F(NothingLostOnAnyCall, WhicheverIoCallFails)
+{
+    struct Mode
+    {
+        bool fromThereOn;
+        int errorNumber;
+        std::string text;
+    };
+    const Mode modes[] = {{false, EIO, std::strerror(EIO)}, {true, ENOSPC, "Disk full"}};
+    const std::string merged = BuildPack(Combine({PackA, PackB}));
+
+    for (const Mode& mode : modes) {
+        for (int64_t failAt = 1;; ++failAt) {
+            SCOPED_TRACE("failing I/O call " + std::to_string(failAt) + " with " + mode.text);
+            ASSERT_LT(failAt, 10000) << "the merge never got through";
+            WriteFileBytes(OutputPath(), OldOutput);
+            const Snapshot before = TakeSnapshot();
+
+            FaultPlan plan{failAt, mode.fromThereOn, mode.errorNumber};
+            std::optional<IoError> error;
+            {
+                ScopedFaultPlan scoped(plan);
+                try {
+                    Merge(m_packs, OutputPath());
+                } catch (const IoError& e) {
+                    error = e;
+                }
+            }
+
+            if (plan.failures == 0) {
+                EXPECT_FALSE(error) << error->Path() << ": " << error->Text();
+                EXPECT_EQ(ReadFileBytes(OutputPath()), merged);
+                break;
+            }
+            if (!error) {
+                // A failure the merge may shrug off, such as a work file that
+                // could not be deleted, must still leave the right pack.
+                EXPECT_EQ(ReadFileBytes(OutputPath()), merged);
+                continue;
+            }
+            EXPECT_EQ(error->Text(), mode.text) << error->Path();
+            EXPECT_FALSE(error->Path().empty());
+            EXPECT_EQ(TakeSnapshot(), before);
+            ExpectNextMergeWorks();
+        }
+    }
+}
+
+} // namespace
+} // namespace trackmint::testing

@@ -1,0 +1,201 @@
+#include "merge/WorkFolder.h"
+
+#include "runtime/FileLock.h"
+#include "runtime/IoError.h"
+#include "tests/support/PackBuilder.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <gtest/gtest.h>
+
+#ifndef _WIN32
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
+namespace trackmint::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+class WorkFolder : public ::testing::Test
+{
+protected:
+    std::vector<std::string> Tree() const
+    {
+        return {m_folders.Base + "/Quenlow", m_folders.Base + "/Quenlow/Temp",
+                m_folders.WorkRoot,          m_folders.WorkRoot + "/e",
+                m_folders.WorkRoot + "/m",   m_folders.WorkRoot + "/h"};
+    }
+
+    TempFolder m_temp;
+    WorkFolders m_folders = WorkFoldersUnder(m_temp.File("base"));
+};
+
+TEST_F(WorkFolder, NamesWorkFilesByLevelFolderAndNumber)
+{
+    EXPECT_EQ(m_folders.WorkRoot, m_temp.File("base/Quenlow/Temp/Assemblage"));
+    EXPECT_EQ(m_folders.WorkFile(TrackLevel::Easy, 3), m_folders.WorkRoot + "/e/3");
+    EXPECT_EQ(m_folders.WorkFile(TrackLevel::Hard, 12), m_folders.WorkRoot + "/h/12");
+}
+
+TEST_F(WorkFolder, CreatesAPrivateBaseAndTheTreeBelowIt)
+{
+    PrepareWorkFolders(m_folders);
+
+    EXPECT_EQ(fs::status(m_folders.Base).permissions(), fs::perms::owner_all);
+    for (const std::string& folder : Tree())
+        EXPECT_TRUE(fs::is_directory(folder)) << folder;
+}
+
+TEST_F(WorkFolder, CreatesOnlyWhatIsMissing)
+{
+    PrepareWorkFolders(m_folders);
+    fs::remove_all(m_folders.WorkRoot);
+    WriteFileBytes(m_folders.Base + "/Quenlow/Temp/kept", "x");
+
+    PrepareWorkFolders(m_folders);
+    PrepareWorkFolders(m_folders);
+
+    EXPECT_EQ(ReadFileBytes(m_folders.Base + "/Quenlow/Temp/kept"), "x");
+    for (const std::string& folder : Tree())
+        EXPECT_TRUE(fs::is_directory(folder)) << folder;
+}
+
+TEST_F(WorkFolder, StopsAtTheFirstFolderThatCannotBeCreated)
+{
+    PrepareWorkFolders(m_folders);
+    for (const char* level : {"/e", "/m", "/h"})
+        fs::remove(m_folders.WorkRoot + level);
+    WriteFileBytes(m_folders.WorkRoot + "/m", "a file where a folder should be");
+
+    try {
+        PrepareWorkFolders(m_folders);
+        FAIL() << "no error";
+    } catch (const IoError& error) {
+        EXPECT_EQ(error.Path(), m_folders.WorkRoot + "/m");
+    }
+    EXPECT_TRUE(fs::is_directory(m_folders.WorkRoot + "/e"));
+    EXPECT_FALSE(fs::exists(m_folders.WorkRoot + "/h"));
+}
+
+#ifndef _WIN32
+
+struct UnsafeBase
+{
+    const char* name;
+    std::function<void(const std::string& base)> arrange;
+    std::string_view text;
+};
+
+std::ostream& operator<<(std::ostream& out, const UnsafeBase& row)
+{
+    return out << row.name;
+}
+
+const UnsafeBase UnsafeBases[] = {
+    {"SymbolicLink",
+     [](const std::string& base) {
+         fs::create_directory(base + ".real");
+         fs::permissions(base + ".real", fs::perms::owner_all);
+         fs::create_directory_symlink(base + ".real", base);
+     },
+     WorkFolderText::SymbolicLink},
+    {"GroupMayEnter",
+     [](const std::string& base) {
+         fs::create_directory(base);
+         fs::permissions(base, fs::perms::owner_all | fs::perms::group_exec);
+     },
+     WorkFolderText::Unsafe},
+    {"OthersMayWrite",
+     [](const std::string& base) {
+         fs::create_directory(base);
+         fs::permissions(base, fs::perms::owner_all | fs::perms::others_write);
+     },
+     WorkFolderText::Unsafe},
+    {"AFile", [](const std::string& base) { WriteFileBytes(base, ""); },
+     WorkFolderText::NotAFolder},
+    {"OwnedByAnotherUser",
+     [](const std::string& base) {
+         if (::geteuid() != 0)
+             GTEST_SKIP() << "giving a folder away needs root";
+         fs::create_directory(base);
+         fs::permissions(base, fs::perms::owner_all);
+         ASSERT_EQ(::chown(base.c_str(), 54321, 54321), 0);
+     },
+     WorkFolderText::NotOwned},
+};
+
+class RefusedBase : public WorkFolder, public ::testing::WithParamInterface<UnsafeBase>
+{
+};
+
+TEST_P(RefusedBase, IsNeitherUsedNorChanged)
+{
+    GetParam().arrange(m_folders.Base);
+    if (IsSkipped())
+        return;
+
+    try {
+        PrepareWorkFolders(m_folders);
+        FAIL() << "the base was accepted";
+    } catch (const IoError& error) {
+        EXPECT_EQ(error.Text(), GetParam().text);
+        EXPECT_EQ(error.Path(), m_folders.Base);
+    }
+    EXPECT_FALSE(fs::exists(m_folders.Base + "/Quenlow"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RefusedBase, ::testing::ValuesIn(UnsafeBases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(DefaultWorkBase, IsTheUsersOwnFolderInTheTemporaryDirectory)
+{
+    const char* previous = std::getenv("TMPDIR");
+    const std::string saved = previous ? previous : "";
+    ::setenv("TMPDIR", "/some/tmp", 1);
+    const std::string base = DefaultWorkBase();
+    previous ? ::setenv("TMPDIR", saved.c_str(), 1) : ::unsetenv("TMPDIR");
+
+    EXPECT_EQ(base, "/some/tmp/trackmint-" + std::to_string(::geteuid()));
+}
+
+TEST(MergeLock, IsExclusiveAndFreedWhenItsHolderIsKilled)
+{
+    TempFolder temp;
+    const std::string path = temp.File("lock");
+    {
+        std::optional<FileLock> first = FileLock::TryLock(path);
+        ASSERT_TRUE(first);
+        EXPECT_FALSE(FileLock::TryLock(path));
+    }
+    EXPECT_TRUE(FileLock::TryLock(path));
+
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::optional<FileLock> held = FileLock::TryLock(path);
+        const char byte = held ? 'y' : 'n';
+        (void)!::write(ready[1], &byte, 1);
+        ::pause();
+        ::_exit(0);
+    }
+    char byte = 0;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+    EXPECT_EQ(byte, 'y');
+    EXPECT_FALSE(FileLock::TryLock(path));
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    ::close(ready[0]);
+    ::close(ready[1]);
+    EXPECT_TRUE(FileLock::TryLock(path));
+}
+
+#endif
+
+} // namespace
+} // namespace trackmint::testing
