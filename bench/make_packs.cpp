@@ -1,0 +1,48 @@
+// Writes packs for the merge benchmark: bench_make_packs FOLDER TRACKS BYTES
+// PACKS writes PACKS packs holding TRACKS tracks in all, dealt out over the
+// three levels, each with a data block of BYTES bytes, and prints their
+// paths one a line.
+
+#include "tests/support/PackBuilder.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <iostream>
+#include <random>
+#include <string>
+
+int main(int argc, char** argv)
+{
+    using namespace trackmint;
+    if (argc != 5) {
+        std::cerr << "usage: bench_make_packs FOLDER TRACKS BYTES PACKS\n";
+        return 2;
+    }
+    const std::string folder = argv[1];
+    const int64_t tracks = std::stoll(argv[2]);
+    const size_t bytes = std::stoul(argv[3]);
+    const int64_t packs = std::stoll(argv[4]);
+    if (tracks < 0 || packs < 1) {
+        std::cerr << "bench_make_packs: TRACKS must be 0 or more and PACKS 1 or more\n";
+        return 2;
+    }
+
+    std::mt19937_64 random(20240601);
+    int64_t next = 0;
+    for (int64_t p = 0; p < packs; ++p) {
+        // The first packs take the remainder, so that every track is written.
+        const int64_t count = tracks / packs + (p < tracks % packs ? 1 : 0);
+        testing::PackSpec spec;
+        for (int64_t i = 0; i < count; ++i, ++next) {
+            std::string data(bytes, '\0');
+            for (char& c : data)
+                c = static_cast<char>(random());
+            const size_t level = static_cast<size_t>(next) % TrackLevels.size();
+            spec[level].push_back({"Track " + std::to_string(next + 1), std::move(data)});
+        }
+        const std::string path = folder + "/pack" + std::to_string(p + 1) + ".lvk";
+        testing::WriteFileBytes(path, testing::BuildPack(spec));
+        std::cout << path << '\n';
+    }
+    return 0;
+}
