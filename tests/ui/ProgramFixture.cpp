@@ -1,0 +1,110 @@
+#include "tests/ui/ProgramFixture.h"
+
+#include "runtime/Folders.h"
+
+#include <QApplication>
+#include <QListWidget>
+#include <QTest>
+
+namespace trackmint::testing {
+
+namespace {
+
+QString Next(std::deque<QString>& answers)
+{
+    if (answers.empty())
+        return {};
+    QString answer = answers.front();
+    answers.pop_front();
+    return answer;
+}
+
+} // namespace
+
+QString ScriptedDialogs::OpenFileName(QWidget*, const QString& folder, const QString& filter)
+{
+    openFolders << folder;
+    filters << filter;
+    return Next(openAnswers);
+}
+
+QString ScriptedDialogs::SaveFileName(QWidget*, const QString& folder, const QString& filter)
+{
+    saveFolders << folder;
+    filters << filter;
+    return Next(saveAnswers);
+}
+
+void ScriptedDialogs::ShowError(QWidget*, const QString& text, const QString& detail)
+{
+    errors.push_back({text, detail});
+}
+
+Program::Program(const std::string& base)
+    : folders(WorkFoldersUnder(base.empty() ? JoinPath(temp.Path(), "work") : base))
+{
+    form1 = std::make_unique<TForm1>(state, folders, dialogs);
+    form2 = std::make_unique<TForm2>(form1.get());
+    form3 = std::make_unique<TForm3>(state, folders, dialogs, form1.get());
+    form1->SetOtherWindows(*form2, *form3);
+    form1->show();
+}
+
+void Program::Click(const char* name) const
+{
+    QWidget* control = Control(name);
+    QTest::mouseClick(control, Qt::LeftButton, {}, control->rect().center());
+}
+
+QString Program::WritePack(const std::string& name, const std::string& bytes) const
+{
+    const std::string path = temp.File(name);
+    WriteFileBytes(path, bytes);
+    return QString::fromStdString(path);
+}
+
+void Program::Add(const QString& path)
+{
+    dialogs.openAnswers.push_back(path);
+    Click("Button2");
+}
+
+QStringList Program::Totals() const
+{
+    return {LabelText("Label10"), LabelText("Label11"), LabelText("Label12"), LabelText("Label8"),
+            LabelText("Label9")};
+}
+
+QStringList Program::Listed() const
+{
+    QStringList listed;
+    const auto* list = Control<QListWidget>("ListBox1");
+    for (int row = 0; row < list->count(); ++row)
+        listed << list->item(row)->text();
+    return listed;
+}
+
+ModalWatcher::ModalWatcher(std::function<bool(QWidget*)> ready, std::function<void(QWidget*)> act)
+    : m_ready(std::move(ready)), m_act(std::move(act))
+{
+    m_clock.start();
+    QObject::connect(&m_timer, &QTimer::timeout, [this] { Poll(); });
+    m_timer.start(5);
+}
+
+void ModalWatcher::Poll()
+{
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal == nullptr)
+        return;
+    if (m_ready(modal)) {
+        m_timer.stop();
+        m_acted = true;
+        m_act(modal);
+    } else if (m_clock.elapsed() > 10000) {
+        m_timer.stop();
+        modal->close();
+    }
+}
+
+} // namespace trackmint::testing

@@ -1,0 +1,98 @@
+#pragma once
+
+// The desktop program as main() builds it, with scripted dialogs and a work
+// folder of its own, for tests that drive the windows through their handlers.
+
+#include "merge/WorkFolder.h"
+#include "state/CollectionState.h"
+#include "tests/support/PackBuilder.h"
+#include "ui/Dialogs.h"
+#include "ui/Unit1.h"
+#include "ui/Unit2.h"
+#include "ui/Unit3.h"
+
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QStringList>
+#include <QTimer>
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace trackmint::testing {
+
+// Answers file dialogs from queues (an empty answer, or none left, cancels)
+// and records every dialog that was opened and every error shown.
+class ScriptedDialogs : public DialogProvider
+{
+public:
+    struct Error
+    {
+        QString text;
+        QString detail;
+    };
+
+    QString OpenFileName(QWidget* parent, const QString& folder, const QString& filter) override;
+    QString SaveFileName(QWidget* parent, const QString& folder, const QString& filter) override;
+    void ShowError(QWidget* parent, const QString& text, const QString& detail) override;
+
+    std::deque<QString> openAnswers;
+    std::deque<QString> saveAnswers;
+    QStringList openFolders;
+    QStringList saveFolders;
+    QStringList filters;
+    std::vector<Error> errors;
+};
+
+struct Program
+{
+    // Work folders under base, or under a fresh folder of the test's own.
+    explicit Program(const std::string& base = {});
+
+    TempFolder temp;
+    CollectionState state;
+    ScriptedDialogs dialogs;
+    WorkFolders folders;
+    std::unique_ptr<TForm1> form1;
+    std::unique_ptr<TForm2> form2;
+    std::unique_ptr<TForm3> form3;
+
+    template <typename T = QWidget> T* Control(const char* name) const
+    {
+        return form1->findChild<T*>(QString::fromLatin1(name));
+    }
+    QString LabelText(const char* name) const { return Control<QLabel>(name)->text(); }
+    void Click(const char* name) const;
+
+    // Writes a pack into the test's folder and returns its path.
+    QString WritePack(const std::string& name, const std::string& bytes) const;
+    // Adds a pack through the Add button.
+    void Add(const QString& path);
+    // Easy, medium, hard, tracks and files, as the window shows them.
+    QStringList Totals() const;
+    QStringList Listed() const;
+};
+
+// Acts on the next modal window once ready(window) holds. A window that never
+// gets ready is closed after a few seconds, so that a failing test ends.
+class ModalWatcher
+{
+public:
+    ModalWatcher(std::function<bool(QWidget*)> ready, std::function<void(QWidget*)> act);
+
+    bool Acted() const { return m_acted; }
+
+private:
+    void Poll();
+
+    std::function<bool(QWidget*)> m_ready;
+    std::function<void(QWidget*)> m_act;
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    bool m_acted = false;
+};
+
+} // namespace trackmint::testing

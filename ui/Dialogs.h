@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+namespace trackmint {
+
+// The modal dialogs the windows open. The program uses QtDialogs; tests
+// answer them from a script instead.
+class DialogProvider
+{
+public:
+    virtual ~DialogProvider() = default;
+
+    // The chosen file, or an empty string when the user cancels.
+    virtual QString OpenFileName(QWidget* parent, const QString& folder, const QString& filter) = 0;
+    // The chosen name, which may be new; an existing file is only returned
+    // once the user has agreed to replace it.
+    virtual QString SaveFileName(QWidget* parent, const QString& folder, const QString& filter) = 0;
+    virtual void ShowError(QWidget* parent, const QString& text, const QString& detail) = 0;
+};
+
+class QtDialogs : public DialogProvider
+{
+public:
+    QString OpenFileName(QWidget* parent, const QString& folder, const QString& filter) override;
+    QString SaveFileName(QWidget* parent, const QString& folder, const QString& filter) override;
+    void ShowError(QWidget* parent, const QString& text, const QString& detail) override;
+};
+
+} // namespace trackmint

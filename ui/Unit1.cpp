@@ -1,0 +1,202 @@
+#include "ui/Unit1.h"
+
+#include "format/PackHeader.h"
+#include "state/CollectionState.h"
+#include "ui/Dialogs.h"
+#include "ui/ErrorBox.h"
+#include "ui/FormLook.h"
+#include "ui/PackPaths.h"
+#include "ui/Unit2.h"
+#include "ui/Unit3.h"
+#include "ui_Unit1.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QListWidgetItem>
+
+#include <array>
+#include <utility>
+
+Q_DECLARE_METATYPE(trackmint::LevelCounts)
+
+namespace trackmint {
+
+namespace {
+
+const QString PackFilter = QStringLiteral("Lvk files (*.lvk)");
+constexpr int ItemHeight = 13;
+constexpr QColor FormTextColour{0, 0, 255};
+
+// Caption and value label of each level.
+PerLevel<std::pair<QLabel*, QLabel*>> LevelLabels(Ui::TForm1& ui)
+{
+    return {{{ui.Label3, ui.Label10}, {ui.Label4, ui.Label11}, {ui.Label5, ui.Label12}}};
+}
+
+void SetNumber(QLabel* label, qint64 value)
+{
+    SetAutoSizeText(label, QString::number(value));
+}
+
+// A value follows its caption; with a wider font than the window was drawn
+// for, the caption would otherwise run into it.
+void PlaceAfter(QLabel* caption, QLabel* value)
+{
+    const int left = std::max(value->x(), caption->x() + caption->width());
+    value->move(left, value->y());
+}
+
+} // namespace
+
+TForm1::TForm1(CollectionState& state, WorkFolders folders, DialogProvider& dialogs,
+               QWidget* parent)
+    : QWidget(parent), m_ui(std::make_unique<Ui::TForm1>()), m_state(state),
+      m_folders(std::move(folders)), m_dialogs(dialogs)
+{
+    m_ui->setupUi(this);
+    for (TrackLevel level : TrackLevels)
+        LevelLabels(*m_ui)[LevelIndex(level)].first->setText(
+            QString::fromUtf8(LevelCaption(level)));
+    ApplyLook();
+
+    const auto guarded = [this](void (TForm1::*handler)()) {
+        return [this, handler] { RunHandler(m_dialogs, this, [&] { (this->*handler)(); }); };
+    };
+    connect(m_ui->Button2, &QPushButton::clicked, this, guarded(&TForm1::Button2Click));
+    connect(m_ui->Button1, &QPushButton::clicked, this, guarded(&TForm1::Button1Click));
+    connect(m_ui->Button3, &QPushButton::clicked, this, guarded(&TForm1::Button3Click));
+    connect(m_ui->Label2, &ClickLabel::Clicked, this, guarded(&TForm1::Label2Click));
+
+    // A failure is shown and the window opens all the same.
+    RunHandler(m_dialogs, this, [this] { FormCreate(); });
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::ApplyLook()
+{
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint);
+    setFixedSize(InsideSize(478, 330));
+    move(389, 265);
+    setFont(FormFont());
+
+    // Blue text on the button face; the group boxes and "Save: " in the
+    // window-text colour; "About..." on the window colour.
+    const QPalette system = QApplication::palette();
+    QPalette form = system;
+    form.setColor(QPalette::Window, system.color(QPalette::Button));
+    // Disabled controls keep the system's grey.
+    const auto setText = [](QPalette& palette, QPalette::ColorRole role, const QColor& colour) {
+        for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+            palette.setColor(group, role, colour);
+    };
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
+        setText(form, role, FormTextColour);
+    setPalette(form);
+    for (QWidget* plain :
+         {static_cast<QWidget*>(m_ui->Label1), static_cast<QWidget*>(m_ui->GroupBox1)}) {
+        QPalette palette = form;
+        setText(palette, QPalette::WindowText, system.color(QPalette::WindowText));
+        plain->setPalette(palette);
+    }
+    QPalette link = form;
+    link.setColor(QPalette::Window, system.color(QPalette::Base));
+    m_ui->Label2->setPalette(link);
+
+    for (QLabel* label : findChildren<QLabel*>())
+        label->adjustSize();
+    for (const auto& [caption, value] : LevelLabels(*m_ui))
+        PlaceAfter(caption, value);
+    PlaceAfter(m_ui->Label6, m_ui->Label8);
+    PlaceAfter(m_ui->Label7, m_ui->Label9);
+}
+
+void TForm1::SetOtherWindows(TForm2& about, TForm3& saving)
+{
+    m_about = &about;
+    m_saving = &saving;
+}
+
+std::vector<std::string> TForm1::ListedPacks() const
+{
+    std::vector<std::string> packs;
+    for (int row = 0; row < m_ui->ListBox1->count(); ++row)
+        packs.push_back(m_ui->ListBox1->item(row)->data(PathRole).toByteArray().toStdString());
+    return packs;
+}
+
+void TForm1::FormCreate()
+{
+    PrepareWorkFolders(m_folders);
+}
+
+void TForm1::Button2Click()
+{
+    const QString path = m_dialogs.OpenFileName(this, DialogFolder(), PackFilter);
+    if (path.isEmpty())
+        return;
+    m_dialogFolder = FolderOf(path);
+
+    // Read before listing: a pack that cannot be read is never listed
+    // uncounted.
+    const std::string bytes = PathBytes(path);
+    const PackHeader header = ReadPackHeader(bytes);
+
+    m_state.AddCounts(header.Counts);
+    auto item = std::make_unique<QListWidgetItem>(path);
+    item->setData(PathRole, QByteArray::fromStdString(bytes));
+    item->setData(CountsRole, QVariant::fromValue(header.Counts));
+    item->setSizeHint(QSize(m_ui->ListBox1->fontMetrics().horizontalAdvance(path) + 6, ItemHeight));
+    m_ui->ListBox1->addItem(item.release());
+    ShowTotals();
+    m_ui->Button3->setEnabled(true);
+}
+
+void TForm1::Button1Click()
+{
+    const QList<QListWidgetItem*> selected = m_ui->ListBox1->selectedItems();
+    if (!selected.isEmpty()) {
+        // The counts it added, not the file's: the file may have changed or
+        // gone since.
+        m_state.RemoveCounts(selected.constFirst()->data(CountsRole).value<LevelCounts>());
+        const std::unique_ptr<QListWidgetItem> removed(
+            m_ui->ListBox1->takeItem(m_ui->ListBox1->row(selected.constFirst())));
+        ShowTotals();
+    }
+    if (m_ui->ListBox1->count() == 0)
+        m_ui->Button3->setEnabled(false);
+}
+
+void TForm1::Button3Click()
+{
+    const QString chosen = m_dialogs.SaveFileName(this, DialogFolder(), PackFilter);
+    if (chosen.isEmpty())
+        return;
+    m_dialogFolder = FolderOf(chosen);
+    m_state.OutputPath = PathBytes(WithLvkExtension(chosen));
+    if (m_saving != nullptr)
+        m_saving->SavePacks(ListedPacks());
+}
+
+void TForm1::Label2Click()
+{
+    if (m_about != nullptr)
+        m_about->exec();
+}
+
+void TForm1::ShowTotals()
+{
+    for (TrackLevel level : TrackLevels)
+        SetNumber(LevelLabels(*m_ui)[LevelIndex(level)].second, m_state.Total(level));
+    SetNumber(m_ui->Label8, m_state.TrackTotal());
+    SetNumber(m_ui->Label9, m_ui->ListBox1->count());
+}
+
+QString TForm1::DialogFolder() const
+{
+    return m_dialogFolder.isEmpty() ? QDir::currentPath() : m_dialogFolder;
+}
+
+} // namespace trackmint

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "merge/WorkFolder.h"
+
+#include <QString>
+#include <QWidget>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Ui {
+class TForm1;
+}
+
+class QLabel;
+
+namespace trackmint {
+
+class CollectionState;
+class DialogProvider;
+class TForm2;
+class TForm3;
+
+// The main window: the list of packs, the totals per level, and the buttons
+// that add and delete packs, start a merge and open the About window. Each
+// listed item carries the counts it added, so the totals always equal the
+// sums over the list.
+class TForm1 : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // The item data under which a listed pack keeps its path bytes and the
+    // counts it added.
+    static constexpr int PathRole = Qt::UserRole;
+    static constexpr int CountsRole = Qt::UserRole + 1;
+
+    TForm1(CollectionState& state, WorkFolders folders, DialogProvider& dialogs,
+           QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    // The About and Saving windows, which are created after this one.
+    void SetOtherWindows(TForm2& about, TForm3& saving);
+
+    // The listed packs, in list order.
+    std::vector<std::string> ListedPacks() const;
+
+    void FormCreate();
+    void Button2Click(); // Add
+    void Button1Click(); // Delete
+    void Button3Click(); // Browse
+    void Label2Click();  // About...
+
+private:
+    void ApplyLook();
+    void ShowTotals();
+    QString DialogFolder() const;
+
+    std::unique_ptr<Ui::TForm1> m_ui;
+    CollectionState& m_state;
+    WorkFolders m_folders;
+    DialogProvider& m_dialogs;
+    TForm2* m_about = nullptr;
+    TForm3* m_saving = nullptr;
+    // Where the next file dialog starts: the folder of the last chosen file.
+    QString m_dialogFolder;
+};
+
+} // namespace trackmint
