@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Times trackmint-cli merge against cat of the same packs into one file, side
 # by side in one run, with peak memory from GNU time. A merge moves every byte
-# twice (into a work file, then into the pack), so cat is the floor.
+# twice (into a work file, then into the pack), so cat is the floor; and it
+# puts the pack on the disk before it replaces the output, so "cat+sync", a
+# cat whose file is then synced, is shown too.
 #
 #   bench/merge_bench.sh [BUILD_DIR]     (default build/release)
 #
@@ -42,8 +44,12 @@ best() {
     echo "$best_line"
 }
 
-printf '%-22s %7s %8s %8s %8s %6s %10s %10s\n' \
-    case tracks "MiB" "cat s" "merge s" ratio "cat RSS" "merge RSS"
+printf '%-18s %6s %5s %6s %9s %8s %6s %9s %8s %10s\n' case tracks MiB "cat s" \
+    "+sync s" "merge s" ratio "vs +sync" "cat RSS" "merge RSS"
+
+ratio() {
+    awk -v a="$1" -v b="$2" 'BEGIN { print (b > 0 ? a / b : 0) }'
+}
 
 run_case() {
     local name=$1 tracks=$2 bytes=$3 packs=$4
@@ -55,13 +61,14 @@ run_case() {
     cat "${files[@]}" >/dev/null # both start from a warm cache
 
     read -r cat_s cat_kib < <(best sh -c 'cat "$@" > "$0"' "$folder/cat.out" "${files[@]}")
+    read -r sync_s _ < <(best sh -c 'cat "$@" > "$0" && sync "$0"' "$folder/cat.out" "${files[@]}")
     read -r merge_s merge_kib < <(best "$cli" merge --work-base "$scratch/work" \
         -o "$folder/merged.lvk" "${files[@]}")
     rm -f "$folder/cat.out" "$folder/merged.lvk"
 
-    printf '%-22s %7d %8d %8.2f %8.2f %6.2f %7d MiB %7d MiB\n' "$name" "$tracks" "$mib" \
-        "$cat_s" "$merge_s" "$(awk -v m="$merge_s" -v c="$cat_s" 'BEGIN { print (c > 0 ? m / c : 0) }')" \
-        $((cat_kib / 1024)) $((merge_kib / 1024))
+    printf '%-18s %6d %5d %6.2f %9.2f %8.2f %6.2f %9.2f %4d MiB %6d MiB\n' "$name" "$tracks" \
+        "$mib" "$cat_s" "$sync_s" "$merge_s" "$(ratio "$merge_s" "$cat_s")" \
+        "$(ratio "$merge_s" "$sync_s")" $((cat_kib / 1024)) $((merge_kib / 1024))
     rm -rf "$folder"
     last_merge_s=$merge_s
 }

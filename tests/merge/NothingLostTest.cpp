@@ -134,6 +134,7 @@ const FailureCase FailureCases[] = {
          const std::string output = t.OutputPath("missing/out.lvk");
          return Failure{t.m_packs, output, "Invalid filename", output, [] {}, false};
      }},
+#ifndef _WIN32
     {"WorkFolderOpenToOthers",
      [](NothingLost& t) {
          PrepareWorkFolders(t.m_folders);
@@ -143,6 +144,7 @@ const FailureCase FailureCases[] = {
          return Failure{t.m_packs, t.OutputPath(), std::string(WorkFolderText::Unsafe), base,
                         [base] { fs::permissions(base, fs::perms::owner_all); }};
      }},
+#endif
     {"SecondMergeWhileOneHoldsTheLock",
      [](NothingLost& t) {
          PrepareWorkFolders(t.m_folders);

@@ -1,6 +1,7 @@
 #include "merge/WorkFolder.h"
 
 #include "runtime/FileLock.h"
+#include "runtime/Folders.h"
 #include "runtime/IoError.h"
 #include "tests/support/PackBuilder.h"
 
@@ -25,9 +26,13 @@ class WorkFolder : public ::testing::Test
 protected:
     std::vector<std::string> Tree() const
     {
-        return {m_folders.Base + "/Quenlow", m_folders.Base + "/Quenlow/Temp",
-                m_folders.WorkRoot,          m_folders.WorkRoot + "/e",
-                m_folders.WorkRoot + "/m",   m_folders.WorkRoot + "/h"};
+        const std::string program = JoinPath(m_folders.Base, "Quenlow");
+        return {program,
+                JoinPath(program, "Temp"),
+                m_folders.WorkRoot,
+                JoinPath(m_folders.WorkRoot, "e"),
+                JoinPath(m_folders.WorkRoot, "m"),
+                JoinPath(m_folders.WorkRoot, "h")};
     }
 
     TempFolder m_temp;
@@ -36,16 +41,21 @@ protected:
 
 TEST_F(WorkFolder, NamesWorkFilesByLevelFolderAndNumber)
 {
-    EXPECT_EQ(m_folders.WorkRoot, m_temp.File("base/Quenlow/Temp/Assemblage"));
-    EXPECT_EQ(m_folders.WorkFile(TrackLevel::Easy, 3), m_folders.WorkRoot + "/e/3");
-    EXPECT_EQ(m_folders.WorkFile(TrackLevel::Hard, 12), m_folders.WorkRoot + "/h/12");
+    EXPECT_EQ(m_folders.WorkRoot,
+              JoinPath(JoinPath(JoinPath(m_folders.Base, "Quenlow"), "Temp"), "Assemblage"));
+    EXPECT_EQ(m_folders.WorkFile(TrackLevel::Easy, 3),
+              JoinPath(JoinPath(m_folders.WorkRoot, "e"), "3"));
+    EXPECT_EQ(m_folders.WorkFile(TrackLevel::Hard, 12),
+              JoinPath(JoinPath(m_folders.WorkRoot, "h"), "12"));
 }
 
 TEST_F(WorkFolder, CreatesAPrivateBaseAndTheTreeBelowIt)
 {
     PrepareWorkFolders(m_folders);
 
+#ifndef _WIN32
     EXPECT_EQ(fs::status(m_folders.Base).permissions(), fs::perms::owner_all);
+#endif
     for (const std::string& folder : Tree())
         EXPECT_TRUE(fs::is_directory(folder)) << folder;
 }
@@ -54,12 +64,13 @@ TEST_F(WorkFolder, CreatesOnlyWhatIsMissing)
 {
     PrepareWorkFolders(m_folders);
     fs::remove_all(m_folders.WorkRoot);
-    WriteFileBytes(m_folders.Base + "/Quenlow/Temp/kept", "x");
+    const std::string kept = JoinPath(Tree()[1], "kept");
+    WriteFileBytes(kept, "x");
 
     PrepareWorkFolders(m_folders);
     PrepareWorkFolders(m_folders);
 
-    EXPECT_EQ(ReadFileBytes(m_folders.Base + "/Quenlow/Temp/kept"), "x");
+    EXPECT_EQ(ReadFileBytes(kept), "x");
     for (const std::string& folder : Tree())
         EXPECT_TRUE(fs::is_directory(folder)) << folder;
 }
@@ -67,18 +78,19 @@ TEST_F(WorkFolder, CreatesOnlyWhatIsMissing)
 TEST_F(WorkFolder, StopsAtTheFirstFolderThatCannotBeCreated)
 {
     PrepareWorkFolders(m_folders);
-    for (const char* level : {"/e", "/m", "/h"})
-        fs::remove(m_folders.WorkRoot + level);
-    WriteFileBytes(m_folders.WorkRoot + "/m", "a file where a folder should be");
+    const std::vector<std::string> tree = Tree();
+    for (size_t level = 3; level < tree.size(); ++level)
+        fs::remove(tree[level]);
+    WriteFileBytes(tree[4], "a file where a folder should be");
 
     try {
         PrepareWorkFolders(m_folders);
         FAIL() << "no error";
     } catch (const IoError& error) {
-        EXPECT_EQ(error.Path(), m_folders.WorkRoot + "/m");
+        EXPECT_EQ(error.Path(), tree[4]);
     }
-    EXPECT_TRUE(fs::is_directory(m_folders.WorkRoot + "/e"));
-    EXPECT_FALSE(fs::exists(m_folders.WorkRoot + "/h"));
+    EXPECT_TRUE(fs::is_directory(tree[3]));
+    EXPECT_FALSE(fs::exists(tree[5]));
 }
 
 #ifndef _WIN32
@@ -145,7 +157,7 @@ TEST_P(RefusedBase, IsNeitherUsedNorChanged)
         EXPECT_EQ(error.Text(), GetParam().text);
         EXPECT_EQ(error.Path(), m_folders.Base);
     }
-    EXPECT_FALSE(fs::exists(m_folders.Base + "/Quenlow"));
+    EXPECT_FALSE(fs::exists(Tree()[0]));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RefusedBase, ::testing::ValuesIn(UnsafeBases),
