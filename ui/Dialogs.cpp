@@ -1,26 +1,19 @@
 #include "ui/Dialogs.h"
 
+#include "ui/PackPaths.h"
+
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 
 namespace trackmint {
 
 namespace {
 
-QString RunFileDialog(QWidget* parent, const QString& folder, const QString& filter,
-                      QFileDialog::AcceptMode mode)
+QString RunFileDialog(QFileDialog& dialog)
 {
-    QFileDialog dialog(parent, QString(), folder, filter);
-    dialog.setAcceptMode(mode);
-    if (mode == QFileDialog::AcceptOpen) {
-        dialog.setFileMode(QFileDialog::ExistingFile);
-    } else {
-        // Typing "pack" names pack.lvk, so the overwrite question is asked
-        // about the file that will be written.
-        dialog.setFileMode(QFileDialog::AnyFile);
-        dialog.setDefaultSuffix(QStringLiteral("lvk"));
-    }
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
     return dialog.selectedFiles().constFirst();
@@ -30,12 +23,33 @@ QString RunFileDialog(QWidget* parent, const QString& folder, const QString& fil
 
 QString QtDialogs::OpenFileName(QWidget* parent, const QString& folder, const QString& filter)
 {
-    return RunFileDialog(parent, folder, filter, QFileDialog::AcceptOpen);
+    QFileDialog dialog(parent, QString(), folder, filter);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    return RunFileDialog(dialog);
 }
 
 QString QtDialogs::SaveFileName(QWidget* parent, const QString& folder, const QString& filter)
 {
-    return RunFileDialog(parent, folder, filter, QFileDialog::AcceptSave);
+    QFileDialog dialog(parent, QString(), folder, filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    // The question is asked below, about the name that will be written:
+    // "pack" writes pack.lvk, and "pack.txt" writes pack.txt.lvk.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    for (;;) {
+        const QString chosen = RunFileDialog(dialog);
+        if (chosen.isEmpty())
+            return {};
+        const QString target = WithLvkExtension(chosen);
+        if (!QFileInfo::exists(target))
+            return target;
+        const QString question = QStringLiteral("%1 already exists.\nDo you want to replace it?")
+                                     .arg(QDir::toNativeSeparators(target));
+        if (QMessageBox::question(parent, dialog.windowTitle(), question) == QMessageBox::Yes)
+            return target;
+        dialog.selectFile(chosen);
+    }
 }
 
 void QtDialogs::ShowError(QWidget* parent, const QString& text, const QString& detail)

@@ -15,8 +15,9 @@ public:
 
     // The chosen file, or an empty string when the user cancels.
     virtual QString OpenFileName(QWidget* parent, const QString& folder, const QString& filter) = 0;
-    // The chosen name, which may be new; an existing file is only returned
-    // once the user has agreed to replace it.
+    // The name of the pack to write, which may be new, with ".lvk" added as
+    // WithLvkExtension does; an existing file only once the user has agreed
+    // to replace it.
     virtual QString SaveFileName(QWidget* parent, const QString& folder, const QString& filter) = 0;
     virtual void ShowError(QWidget* parent, const QString& text, const QString& detail) = 0;
 };
