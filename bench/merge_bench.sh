@@ -23,13 +23,14 @@ scratch=$(mktemp -d "${TMPDIR:-/tmp}/trackmint-bench.XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
 mkdir -m 0700 "$scratch/work"
 
-# Runs a command under GNU time and prints "SECONDS PEAK_KIB".
+# Runs a command under GNU time and prints "SECONDS PEAK_KIB CPU_SECONDS".
 measure() {
     /usr/bin/time -v -o "$scratch/time.txt" "$@" >/dev/null
     awk -F': ' '
         /Elapsed \(wall clock\)/ { n = split($2, t, ":"); s = 0; for (i = 1; i <= n; i++) s = s * 60 + t[i] }
         /Maximum resident set size/ { kib = $2 }
-        END { printf "%.3f %d\n", s, kib }' "$scratch/time.txt"
+        /User time|System time/ { cpu += $2 }
+        END { printf "%.3f %d %.3f\n", s, kib, cpu }' "$scratch/time.txt"
 }
 
 # The best of several runs, for the time; the memory of that run.
@@ -37,7 +38,7 @@ best() {
     local best_line="" line
     for _ in $(seq "$runs"); do
         line=$(measure "$@")
-        if [ -z "$best_line" ] || awk -v a="${line% *}" -v b="${best_line% *}" 'BEGIN { exit !(a < b) }'; then
+        if [ -z "$best_line" ] || awk -v a="${line%% *}" -v b="${best_line%% *}" 'BEGIN { exit !(a < b) }'; then
             best_line=$line
         fi
     done
@@ -60,9 +61,9 @@ run_case() {
     mib=$(du -cm --apparent-size "${files[@]}" | tail -1 | cut -f1)
     cat "${files[@]}" >/dev/null # both start from a warm cache
 
-    read -r cat_s cat_kib < <(best sh -c 'cat "$@" > "$0"' "$folder/cat.out" "${files[@]}")
-    read -r sync_s _ < <(best sh -c 'cat "$@" > "$0" && sync "$0"' "$folder/cat.out" "${files[@]}")
-    read -r merge_s merge_kib < <(best "$cli" merge --work-base "$scratch/work" \
+    read -r cat_s cat_kib _ < <(best sh -c 'cat "$@" > "$0"' "$folder/cat.out" "${files[@]}")
+    read -r sync_s _ _ < <(best sh -c 'cat "$@" > "$0" && sync "$0"' "$folder/cat.out" "${files[@]}")
+    read -r merge_s merge_kib merge_cpu < <(best "$cli" merge --work-base "$scratch/work" \
         -o "$folder/merged.lvk" "${files[@]}")
     rm -f "$folder/cat.out" "$folder/merged.lvk"
 
@@ -71,11 +72,14 @@ run_case() {
         "$(ratio "$merge_s" "$sync_s")" $((cat_kib / 1024)) $((merge_kib / 1024))
     rm -rf "$folder"
     last_merge_s=$merge_s
+    last_merge_cpu=$merge_cpu
 }
 
 run_case "large blocks" 300 700000 3
 run_case "small blocks" 3000 300 10
 small_s=$last_merge_s
+small_cpu=$last_merge_cpu
 run_case "small blocks x10" 30000 300 10
-awk -v a="$small_s" -v b="$last_merge_s" \
-    'BEGIN { if (a > 0) printf "\nten times the tracks: %.1f times the merge time\n", b / a }'
+echo
+printf 'ten times the tracks: %.1f times the merge time, %.1f times its CPU time\n' \
+    "$(ratio "$last_merge_s" "$small_s")" "$(ratio "$last_merge_cpu" "$small_cpu")"
