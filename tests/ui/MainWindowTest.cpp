@@ -374,6 +374,7 @@ void MainWindowTest::aboutWindow()
     QVERIFY(inside);
     QVERIFY(!program.form2->isVisible());
     QCOMPARE(program.form2->height(), InsideSize(249, 154).height());
+    QCOMPARE(program.form2->pos(), QPoint(529, 338));
     QCOMPARE(program.form2->minimumSize(), program.form2->maximumSize());
 }
 

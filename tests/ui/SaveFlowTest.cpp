@@ -4,6 +4,7 @@
 #include "merge/Merge.h"
 #include "runtime/Folders.h"
 #include "tests/ui/ProgramFixture.h"
+#include "ui/FormLook.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -104,11 +105,33 @@ class SaveFlowTest : public QObject
     Q_OBJECT
 
 private slots:
+    void savingWindowAtStartUp();
     void browseWritesTheMergedPack();
     void failedMergeSaysSo();
     void outputName_data();
     void outputName();
 };
+
+void SaveFlowTest::savingWindowAtStartUp()
+{
+    Program program;
+    TForm3& form = *program.form3;
+    QCOMPARE(form.windowTitle(), QString("Saving..."));
+    QCOMPARE(form.size(), InsideSize(265, 135));
+    QCOMPARE(form.maximumSize(), InsideSize(265, 135));
+    QCOMPARE(form.minimumSize(), QSize(0, 0));
+    QCOMPARE(form.pos(), QPoint(508, 414));
+    QVERIFY(form.windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
+
+    auto* label = form.findChild<QLabel*>("Label2");
+    auto* ok = form.findChild<QAbstractButton*>("Button1");
+    QCOMPARE(label->text(), QString("Please wait..."));
+    QCOMPARE(label->pos(), QPoint(85, 16));
+    QVERIFY(label->font().bold());
+    QCOMPARE(ok->text(), QString("Ok"));
+    QCOMPARE(ok->geometry(), QRect(88, 64, 75, 25));
+    QVERIFY(!ok->isEnabled());
+}
 
 void SaveFlowTest::browseWritesTheMergedPack()
 {
