@@ -75,11 +75,16 @@ TEST_F(CliPacks, InfoJson)
 {
     const CliRun run = RunWith({"info", "--json", a, b, a});
     EXPECT_EQ(run.status, ExitSuccess);
-    const auto expected = nlohmann::json::parse(R"({"packs":[
-        {"path":")" + a + R"(","easy":1,"medium":1,"hard":1},
-        {"path":")" + b + R"(","easy":2,"medium":0,"hard":1},
-        {"path":")" + a + R"(","easy":1,"medium":1,"hard":1}],
-        "easy":4,"medium":2,"hard":3,"tracks":9,"files":3})");
+    const auto counts = [](const std::string& path, int easy, int medium, int hard) {
+        return nlohmann::json{{"path", path}, {"easy", easy}, {"medium", medium}, {"hard", hard}};
+    };
+    const nlohmann::json expected = {
+        {"packs", {counts(a, 1, 1, 1), counts(b, 2, 0, 1), counts(a, 1, 1, 1)}},
+        {"easy", 4},
+        {"medium", 2},
+        {"hard", 3},
+        {"tracks", 9},
+        {"files", 3}};
     EXPECT_EQ(nlohmann::json::parse(run.out), expected);
     // Keys come in the documented order.
     EXPECT_EQ(run.out.substr(0, 18), R"({"packs":[{"path":)");
@@ -159,7 +164,7 @@ TEST_F(CliPacks, ListJsonShape)
     const CliRun run = RunWith({"list", "--json", a});
     EXPECT_EQ(
         run.out,
-        R"({"path":")" + a + R"(","entries":[)" +
+        R"({"path":)" + nlohmann::json(a).dump() + R"(,"entries":[)" +
             R"({"level":"easy","index":1,"offset":30,"size":3,"name":"A","name_hex":"41"},)" +
             R"({"level":"medium","index":1,"offset":33,"size":2,"name":"B","name_hex":"42"},)" +
             R"({"level":"hard","index":1,"offset":35,"size":4,"name":"C","name_hex":"43"}]})" +
@@ -168,6 +173,9 @@ TEST_F(CliPacks, ListJsonShape)
 
 TEST_F(CliPacks, NonUtf8PathsAreReportedNotThrown)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "paths reach Windows as UTF-16, so every readable pack has a UTF-8 name";
+#endif
     const std::string odd = folder.File("pack\xE9.lvk");
     WriteFileBytes(odd, BuildPack({{{{"A", "a"}}, {}, {}}}));
     for (const char* command : {"info", "list"}) {
