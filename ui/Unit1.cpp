@@ -14,7 +14,7 @@
 #include <QDir>
 #include <QListWidgetItem>
 
-#include <array>
+#include <algorithm>
 #include <utility>
 
 Q_DECLARE_METATYPE(trackmint::LevelCounts)
