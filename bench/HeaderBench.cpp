@@ -24,12 +24,13 @@ const testing::TempFolder& BenchFolder()
 std::string LargePack()
 {
     const std::string path = BenchFolder().File("large.lvk");
-    testing::PackSpec spec;
+    testing::PackSpec tracks;
     for (int i = 0; i < EntryCount; ++i) {
         const TrackLevel level = TrackLevels[static_cast<size_t>(i) % TrackLevels.size()];
-        spec[LevelIndex(level)].push_back({"Track " + std::to_string(i + 1), std::string(16, 'd')});
+        tracks[LevelIndex(level)].push_back(
+            {"Track " + std::to_string(i + 1), std::string(16, 'd')});
     }
-    testing::WriteFileBytes(path, testing::BuildPack(spec));
+    testing::WriteFileBytes(path, testing::BuildPack(tracks));
     return path;
 }
 
