@@ -1,12 +1,14 @@
 #!/bin/sh
 # Runs a cross-built Windows program under wine64: wine-run.sh PREFIX PROGRAM ARGS...
-# The wine prefix is made on first use, once even when tests start side by side.
 set -eu
 WINEPREFIX=$1
 shift
 export WINEPREFIX
 export WINEDEBUG="${WINEDEBUG:--all}"
-wine=$(command -v wine64 || echo /usr/lib/wine/wine64)
+wine=$(command -v wine64 || true)
+[ -x "$wine" ] || wine=/usr/lib/wine/wine64
+
+# The prefix is made on first use, once even when tests start side by side.
 if [ ! -f "$WINEPREFIX.ready" ]; then
     mkdir -p "$(dirname "$WINEPREFIX")"
     flock "$WINEPREFIX.lock" sh -c '
@@ -14,4 +16,15 @@ if [ ! -f "$WINEPREFIX.ready" ]; then
         "$1" wineboot --init >/dev/null 2>&1
         touch "$WINEPREFIX.ready"' sh "$wine"
 fi
-exec "$wine" "$@"
+
+# Wine's server and service processes outlive the program by seconds and
+# inherit its output; were that CTest's pipe, CTest would wait for them after
+# every test. So the output goes through files, passed on at the end.
+out=$(mktemp)
+err=$(mktemp)
+trap 'rm -f "$out" "$err"' EXIT
+status=0
+"$wine" "$@" </dev/null >"$out" 2>"$err" || status=$?
+cat "$out"
+cat "$err" >&2
+exit "$status"
