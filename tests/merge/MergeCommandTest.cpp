@@ -59,6 +59,9 @@ TEST_F(MergeCommand, ReportsAFailureAndLeavesTheOutputAlone)
 
 TEST_F(MergeCommand, ReportsAnUnsafeWorkFolder)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "the per-user temporary folder is private already";
+#endif
     std::filesystem::create_directory(m_folders.Base); // as the umask leaves it: open to others
     std::filesystem::permissions(m_folders.Base, std::filesystem::perms::others_read,
                                  std::filesystem::perm_options::add);
