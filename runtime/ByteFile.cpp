@@ -58,7 +58,8 @@ bool InputFile::IsOpen() const noexcept
 
 bool InputFile::Fill()
 {
-    m_begin = 0;
+    // Forget the old bytes first, so a failed read leaves none to be read again.
+    m_begin = m_end = 0;
     m_end = sys::Read(m_handle, m_path, m_buffer.get(), InputBufferSize);
     return m_end > 0;
 }

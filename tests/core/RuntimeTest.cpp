@@ -337,6 +337,24 @@ TEST(BufferedFiles, SeekWithinAndBeyondTheBuffer)
     EXPECT_EQ(ErrorOf([&] { file.ReadByte(); }).Text(), IoText::ReadBeyondEnd);
 }
 
+TEST(BufferedFiles, AFailedReadLeavesNoOldBytesToReadAgain)
+{
+    const std::string bytes = Pattern(100'000);
+    TempFolder folder;
+    WriteFileBytes(folder.File("data"), bytes);
+    InputFile file(folder.File("data"));
+    file.ReadByte();      // fills the buffer
+    ReadAll(file, 65535); // and reads it to its end
+
+    FaultPlan plan{.failAt = 1, .errorNumber = EIO};
+    {
+        ScopedFaultPlan scope(plan);
+        EXPECT_NE(ErrorOf([&] { file.ReadByte(); }).Text(), IoText::ReadBeyondEnd);
+    }
+    // The next byte is the file's, not one left from the buffer before.
+    EXPECT_EQ(file.ReadByte(), static_cast<uint8_t>(bytes[65536]));
+}
+
 TEST(BufferedFiles, CopyRangeCopiesTheRangeAndAppends)
 {
     const std::string bytes = Pattern(3 * 1024 * 1024 + 17);
