@@ -19,14 +19,24 @@ QString RunFileDialog(QFileDialog& dialog)
     return dialog.selectedFiles().constFirst();
 }
 
+void ShowMessage(QMessageBox::Icon icon, QWidget* parent, const QString& text,
+                 const QString& detail)
+{
+    QMessageBox box(icon, QApplication::applicationName(), text, QMessageBox::Ok, parent);
+    box.setInformativeText(detail);
+    box.exec();
+}
+
 } // namespace
 
-QString QtDialogs::OpenFileName(QWidget* parent, const QString& folder, const QString& filter)
+QStringList QtDialogs::OpenFileNames(QWidget* parent, const QString& folder, const QString& filter)
 {
     QFileDialog dialog(parent, QString(), folder, filter);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    return RunFileDialog(dialog);
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    return dialog.selectedFiles();
 }
 
 QString QtDialogs::SaveFileName(QWidget* parent, const QString& folder, const QString& filter)
@@ -54,10 +64,12 @@ QString QtDialogs::SaveFileName(QWidget* parent, const QString& folder, const QS
 
 void QtDialogs::ShowError(QWidget* parent, const QString& text, const QString& detail)
 {
-    QMessageBox box(QMessageBox::Critical, QApplication::applicationName(), text, QMessageBox::Ok,
-                    parent);
-    box.setInformativeText(detail);
-    box.exec();
+    ShowMessage(QMessageBox::Critical, parent, text, detail);
+}
+
+void QtDialogs::ShowNotice(QWidget* parent, const QString& text, const QString& detail)
+{
+    ShowMessage(QMessageBox::Information, parent, text, detail);
 }
 
 } // namespace trackmint

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class QWidget;
 
@@ -13,21 +14,28 @@ class DialogProvider
 public:
     virtual ~DialogProvider() = default;
 
-    // The chosen file, or an empty string when the user cancels.
-    virtual QString OpenFileName(QWidget* parent, const QString& folder, const QString& filter) = 0;
+    // The chosen files in the order the dialog gives them; none when the user
+    // cancels.
+    virtual QStringList OpenFileNames(QWidget* parent, const QString& folder,
+                                      const QString& filter) = 0;
     // The name of the pack to write, which may be new, with ".lvk" added as
     // WithLvkExtension does; an existing file only once the user has agreed
     // to replace it.
     virtual QString SaveFileName(QWidget* parent, const QString& folder, const QString& filter) = 0;
     virtual void ShowError(QWidget* parent, const QString& text, const QString& detail) = 0;
+    // Tells the user something that is not an error, such as what a drop
+    // left out.
+    virtual void ShowNotice(QWidget* parent, const QString& text, const QString& detail) = 0;
 };
 
 class QtDialogs : public DialogProvider
 {
 public:
-    QString OpenFileName(QWidget* parent, const QString& folder, const QString& filter) override;
+    QStringList OpenFileNames(QWidget* parent, const QString& folder,
+                              const QString& filter) override;
     QString SaveFileName(QWidget* parent, const QString& folder, const QString& filter) override;
     void ShowError(QWidget* parent, const QString& text, const QString& detail) override;
+    void ShowNotice(QWidget* parent, const QString& text, const QString& detail) override;
 };
 
 } // namespace trackmint

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <string>
 
@@ -11,11 +12,23 @@ namespace trackmint {
 std::string PathBytes(const QString& path);
 QString PathText(const std::string& path);
 
+// A pack's name ends in ".lvk", in any case.
+bool IsPackName(const QString& path);
+
 // The name of the pack to write: ".lvk" is added unless the name already
 // ends in it, in any case.
 QString WithLvkExtension(const QString& path);
 
 // The folder that holds a chosen file, where the next file dialog starts.
 QString FolderOf(const QString& file);
+
+// File names in the order people count: digit runs compare as numbers
+// ("2.lvk" before "10.lvk"), letters without regard to case. Names that
+// differ only in case or leading zeros still have a fixed order.
+bool NaturalLess(const QString& a, const QString& b);
+
+// The packs directly inside folder (not in its subfolders), in natural order
+// of their names; none when the folder cannot be read.
+QStringList PacksInFolder(const QString& folder);
 
 } // namespace trackmint

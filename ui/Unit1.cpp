@@ -1,10 +1,13 @@
 #include "ui/Unit1.h"
 
 #include "format/PackHeader.h"
+#include "runtime/ByteFile.h"
 #include "state/CollectionState.h"
 #include "ui/Dialogs.h"
 #include "ui/ErrorBox.h"
 #include "ui/FormLook.h"
+#include "ui/PackInfo.h"
+#include "ui/PackList.h"
 #include "ui/PackPaths.h"
 #include "ui/Unit2.h"
 #include "ui/Unit3.h"
@@ -12,6 +15,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QListWidgetItem>
 
 #include <algorithm>
@@ -66,6 +70,15 @@ TForm1::TForm1(CollectionState& state, WorkFolders folders, DialogProvider& dial
     connect(m_ui->Button1, &QPushButton::clicked, this, guarded(&TForm1::Button1Click));
     connect(m_ui->Button3, &QPushButton::clicked, this, guarded(&TForm1::Button3Click));
     connect(m_ui->Label2, &ClickLabel::Clicked, this, guarded(&TForm1::Label2Click));
+    connect(m_ui->ListBox1, &PackList::DeletePressed, this, guarded(&TForm1::Button1Click));
+    // Handled once the drop is over: the file manager is not kept waiting
+    // while an error box is open.
+    connect(
+        m_ui->ListBox1, &PackList::FilesDropped, this,
+        [this](const QList<QUrl>& urls) {
+            RunHandler(m_dialogs, this, [&] { ListBox1DragDrop(urls); });
+        },
+        Qt::QueuedConnection);
 
     // A failure is shown and the window opens all the same.
     RunHandler(m_dialogs, this, [this] { FormCreate(); });
@@ -134,20 +147,62 @@ void TForm1::FormCreate()
 
 void TForm1::Button2Click()
 {
-    const QString path = m_dialogs.OpenFileName(this, DialogFolder(), PackFilter);
-    if (path.isEmpty())
+    const QStringList paths = m_dialogs.OpenFileNames(this, DialogFolder(), PackFilter);
+    if (paths.isEmpty())
         return;
-    m_dialogFolder = FolderOf(path);
+    m_dialogFolder = FolderOf(paths.constFirst());
+    AddPacks(paths);
+}
 
+void TForm1::ListBox1DragDrop(const QList<QUrl>& urls)
+{
+    QStringList packs;
+    QStringList ignored;
+    for (const QUrl& url : urls) {
+        if (!url.isLocalFile()) {
+            ignored << url.toDisplayString();
+            continue;
+        }
+        const QString path = url.toLocalFile();
+        if (QFileInfo(path).isDir()) {
+            const QStringList inside = PacksInFolder(path);
+            if (inside.isEmpty())
+                ignored << QDir::toNativeSeparators(path);
+            packs << inside;
+        } else if (IsPackName(path)) {
+            packs << path;
+        } else {
+            ignored << QDir::toNativeSeparators(path);
+        }
+    }
+    AddPacks(packs);
+    if (!ignored.isEmpty())
+        m_dialogs.ShowNotice(
+            this, QStringLiteral("Only packs (*.lvk) and folders that hold them can be added."),
+            QStringLiteral("Not added:\n") + ignored.join(u'\n'));
+}
+
+void TForm1::AddPacks(const QStringList& paths)
+{
+    for (const QString& path : paths)
+        RunHandler(m_dialogs, this, [&] { AddPack(path); });
+}
+
+void TForm1::AddPack(const QString& path)
+{
     // Read before listing: a pack that cannot be read is never listed
     // uncounted.
     const std::string bytes = PathBytes(path);
-    const PackHeader header = ReadPackHeader(bytes);
+    InputFile file(bytes);
+    const PackHeader header = ReadPackHeader(file);
+    const int64_t size = file.Size();
+    file.Close();
 
     m_state.AddCounts(header.Counts);
     auto item = std::make_unique<QListWidgetItem>(path);
     item->setData(PathRole, QByteArray::fromStdString(bytes));
     item->setData(CountsRole, QVariant::fromValue(header.Counts));
+    item->setToolTip(PackToolTip(header.Counts, size));
     item->setSizeHint(QSize(m_ui->ListBox1->fontMetrics().horizontalAdvance(path) + 6, ItemHeight));
     m_ui->ListBox1->addItem(item.release());
     ShowTotals();
@@ -157,14 +212,15 @@ void TForm1::Button2Click()
 void TForm1::Button1Click()
 {
     const QList<QListWidgetItem*> selected = m_ui->ListBox1->selectedItems();
-    if (!selected.isEmpty()) {
+    for (QListWidgetItem* item : selected) {
         // The counts it added, not the file's: the file may have changed or
         // gone since.
-        m_state.RemoveCounts(selected.constFirst()->data(CountsRole).value<LevelCounts>());
+        m_state.RemoveCounts(item->data(CountsRole).value<LevelCounts>());
         const std::unique_ptr<QListWidgetItem> removed(
-            m_ui->ListBox1->takeItem(m_ui->ListBox1->row(selected.constFirst())));
-        ShowTotals();
+            m_ui->ListBox1->takeItem(m_ui->ListBox1->row(item)));
     }
+    if (!selected.isEmpty())
+        ShowTotals();
     if (m_ui->ListBox1->count() == 0)
         m_ui->Button3->setEnabled(false);
 }

@@ -2,7 +2,10 @@
 
 #include "merge/WorkFolder.h"
 
+#include <QList>
 #include <QString>
+#include <QStringList>
+#include <QUrl>
 #include <QWidget>
 
 #include <memory>
@@ -48,11 +51,18 @@ public:
 
     void FormCreate();
     void Button2Click(); // Add
-    void Button1Click(); // Delete
+    void Button1Click(); // Delete, also the Delete key on the list
     void Button3Click(); // Browse
     void Label2Click();  // About...
+    // Files and folders dropped on the list from outside.
+    void ListBox1DragDrop(const QList<QUrl>& urls);
 
 private:
+    // The one way packs get listed: each path is read and counted as a
+    // single pack, in order; one that cannot be read is reported and left
+    // out, and the others are listed all the same.
+    void AddPacks(const QStringList& paths);
+    void AddPack(const QString& path);
     void ApplyLook();
     void ShowTotals();
     QString DialogFolder() const;

@@ -314,7 +314,7 @@ void MainWindowTest::dialogsStartInTheLastChosenFolder()
     std::filesystem::create_directory(program.temp.File("sub"));
     const QString inSub = program.WritePack("sub/a.lvk", PackA());
 
-    program.dialogs.openAnswers = {QString()}; // cancelled: the folder stays
+    program.dialogs.openAnswers = {QStringList()}; // cancelled: the folder stays
     program.Click("Button2");
     program.Add(inSub);
     program.Click("Button2");

@@ -10,18 +10,18 @@ namespace trackmint::testing {
 
 namespace {
 
-QString Next(std::deque<QString>& answers)
+template <typename Answer> Answer Next(std::deque<Answer>& answers)
 {
     if (answers.empty())
         return {};
-    QString answer = answers.front();
+    Answer answer = answers.front();
     answers.pop_front();
     return answer;
 }
 
 } // namespace
 
-QString ScriptedDialogs::OpenFileName(QWidget*, const QString& folder, const QString& filter)
+QStringList ScriptedDialogs::OpenFileNames(QWidget*, const QString& folder, const QString& filter)
 {
     openFolders << folder;
     filters << filter;
@@ -38,6 +38,11 @@ QString ScriptedDialogs::SaveFileName(QWidget*, const QString& folder, const QSt
 void ScriptedDialogs::ShowError(QWidget*, const QString& text, const QString& detail)
 {
     errors.push_back({text, detail});
+}
+
+void ScriptedDialogs::ShowNotice(QWidget*, const QString& text, const QString& detail)
+{
+    notices.push_back({text, detail});
 }
 
 Program::Program(const std::string& base)
@@ -63,9 +68,9 @@ QString Program::WritePack(const std::string& name, const std::string& bytes) co
     return QString::fromStdString(path);
 }
 
-void Program::Add(const QString& path)
+void Program::Add(const QStringList& paths)
 {
-    dialogs.openAnswers.push_back(path);
+    dialogs.openAnswers.push_back(paths);
     Click("Button2");
 }
 

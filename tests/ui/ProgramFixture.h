@@ -25,26 +25,30 @@
 namespace trackmint::testing {
 
 // Answers file dialogs from queues (an empty answer, or none left, cancels)
-// and records every dialog that was opened and every error shown.
+// and records every dialog that was opened and every message shown.
 class ScriptedDialogs : public DialogProvider
 {
 public:
-    struct Error
+    struct Message
     {
         QString text;
         QString detail;
     };
+    using Error = Message;
 
-    QString OpenFileName(QWidget* parent, const QString& folder, const QString& filter) override;
+    QStringList OpenFileNames(QWidget* parent, const QString& folder,
+                              const QString& filter) override;
     QString SaveFileName(QWidget* parent, const QString& folder, const QString& filter) override;
     void ShowError(QWidget* parent, const QString& text, const QString& detail) override;
+    void ShowNotice(QWidget* parent, const QString& text, const QString& detail) override;
 
-    std::deque<QString> openAnswers;
+    std::deque<QStringList> openAnswers;
     std::deque<QString> saveAnswers;
     QStringList openFolders;
     QStringList saveFolders;
     QStringList filters;
-    std::vector<Error> errors;
+    std::vector<Message> errors;
+    std::vector<Message> notices;
 };
 
 struct Program
@@ -69,8 +73,9 @@ struct Program
 
     // Writes a pack into the test's folder and returns its path.
     QString WritePack(const std::string& name, const std::string& bytes) const;
-    // Adds a pack through the Add button.
-    void Add(const QString& path);
+    // Adds packs through the Add button, chosen together in one dialog.
+    void Add(const QStringList& paths);
+    void Add(const QString& path) { Add(QStringList{path}); }
     // Easy, medium, hard, tracks and files, as the window shows them.
     QStringList Totals() const;
     QStringList Listed() const;

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "state/CollectionState.h"
+
+#include <QString>
+
+#include <cstdint>
+
+namespace trackmint {
+
+// A file size as people read it: "12,345 bytes" below a mebibyte, then
+// "1.2 MiB (1,234,567 bytes)" and the like, the same in every locale.
+QString SizeText(int64_t bytes);
+
+// What a listed pack holds, shown when the pointer rests on it: its easy,
+// medium and hard counts and its size as they were when it was added.
+QString PackToolTip(const LevelCounts& counts, int64_t size);
+
+} // namespace trackmint

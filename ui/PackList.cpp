@@ -1,0 +1,184 @@
+#include "ui/PackList.h"
+
+#include <QCoreApplication>
+#include <QDragMoveEvent>
+#include <QDropEvent>
+#include <QKeyEvent>
+#include <QMimeData>
+
+#include <algorithm>
+#include <utility>
+
+namespace trackmint {
+
+namespace {
+
+const QString OwnDragFormat = QStringLiteral("application/x-trackmint-list-rows");
+
+// External drops add packs; they must never take the files away from where
+// they were dragged, so a copy is all that is ever accepted.
+bool IsFileDrop(const QDropEvent* event)
+{
+    return event->mimeData()->hasUrls() && event->possibleActions().testFlag(Qt::CopyAction);
+}
+
+} // namespace
+
+void PackList::MoveSelection(int step)
+{
+    std::vector<QListWidgetItem*> order;
+    for (int row = 0; row < count(); ++row)
+        order.push_back(item(row));
+    const auto movable = [&](size_t at, size_t neighbour) {
+        return order[at]->isSelected() && !order[neighbour]->isSelected();
+    };
+    bool moved = false;
+    if (step < 0) {
+        for (size_t at = 1; at < order.size(); ++at)
+            if (movable(at, at - 1)) {
+                std::swap(order[at], order[at - 1]);
+                moved = true;
+            }
+    } else {
+        for (size_t at = order.size(); at-- > 1;)
+            if (movable(at - 1, at)) {
+                std::swap(order[at - 1], order[at]);
+                moved = true;
+            }
+    }
+    if (!moved)
+        return;
+    Reorder(order);
+    scrollToItem(currentItem());
+}
+
+void PackList::MoveSelectionTo(int row)
+{
+    std::vector<QListWidgetItem*> moving;
+    std::vector<QListWidgetItem*> order;
+    for (int at = 0; at < count(); ++at)
+        if (item(at)->isSelected())
+            moving.push_back(item(at));
+    if (moving.empty())
+        return;
+    for (int at = 0; at <= count(); ++at) {
+        if (at == row)
+            order.insert(order.end(), moving.begin(), moving.end());
+        if (at < count() && !item(at)->isSelected())
+            order.push_back(item(at));
+    }
+    Reorder(order);
+}
+
+void PackList::Reorder(const std::vector<QListWidgetItem*>& order)
+{
+    QListWidgetItem* current = currentItem();
+    std::vector<bool> selected;
+    for (QListWidgetItem* listed : order)
+        selected.push_back(listed->isSelected());
+    // Taken out and put back, the same items carry all their data along.
+    while (count() > 0)
+        takeItem(count() - 1);
+    for (QListWidgetItem* listed : order)
+        addItem(listed);
+    for (size_t at = 0; at < order.size(); ++at)
+        order[at]->setSelected(selected[at]);
+    if (current != nullptr)
+        setCurrentItem(current, QItemSelectionModel::NoUpdate);
+}
+
+QMimeData* PackList::mimeData(const QList<QListWidgetItem*>& items) const
+{
+    QMimeData* data = QListWidget::mimeData(items);
+    if (data != nullptr)
+        data->setData(OwnDragFormat, OwnDragMark());
+    return data;
+}
+
+// Marks a drag as started in this very list, so that a drag from another
+// list or another running copy of the program is never taken for a move.
+QByteArray PackList::OwnDragMark() const
+{
+    return QByteArray::number(QCoreApplication::applicationPid()) + '/' +
+           QByteArray::number(reinterpret_cast<quintptr>(this));
+}
+
+bool PackList::IsOwnDrag(const QMimeData* data) const
+{
+    return data->hasFormat(OwnDragFormat) && data->data(OwnDragFormat) == OwnDragMark();
+}
+
+int PackList::DropRow(QPoint position) const
+{
+    const QModelIndex index = indexAt(position);
+    if (!index.isValid())
+        return count();
+    return position.y() < visualRect(index).center().y() ? index.row() : index.row() + 1;
+}
+
+void PackList::keyPressEvent(QKeyEvent* event)
+{
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    if (modifiers == Qt::ControlModifier &&
+        (event->key() == Qt::Key_Up || event->key() == Qt::Key_Down)) {
+        MoveSelection(event->key() == Qt::Key_Up ? -1 : 1);
+        event->accept();
+        return;
+    }
+    if (event->matches(QKeySequence::Delete)) {
+        emit DeletePressed();
+        event->accept();
+        return;
+    }
+    QListWidget::keyPressEvent(event);
+}
+
+void PackList::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (IsOwnDrag(event->mimeData())) {
+        // The view's own handling draws where the items will go.
+        QListWidget::dragEnterEvent(event);
+        event->setDropAction(Qt::MoveAction);
+        event->accept();
+    } else if (IsFileDrop(event)) {
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}
+
+void PackList::dragMoveEvent(QDragMoveEvent* event)
+{
+    if (IsOwnDrag(event->mimeData())) {
+        QListWidget::dragMoveEvent(event);
+        event->setDropAction(Qt::MoveAction);
+        event->accept();
+    } else if (IsFileDrop(event)) {
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}
+
+void PackList::dropEvent(QDropEvent* event)
+{
+    if (IsOwnDrag(event->mimeData())) {
+        MoveSelectionTo(DropRow(event->position().toPoint()));
+        // The items are in their new places already; reported as a move, the
+        // drag would end with the view removing them from the list.
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+        setState(NoState);
+        viewport()->update();
+    } else if (IsFileDrop(event)) {
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+        emit FilesDropped(event->mimeData()->urls());
+    } else {
+        event->ignore();
+    }
+}
+
+} // namespace trackmint
