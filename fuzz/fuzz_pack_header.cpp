@@ -1,0 +1,64 @@
+// The header reader and the extent rule on arbitrary bytes: no crash, no
+// hang, no allocation sized by a count from the file, and a header that
+// reads stops exactly where its last entry ends.
+
+#include "format/PackHeader.h"
+#include "fuzz/FuzzSupport.h"
+#include "runtime/ByteFile.h"
+#include "runtime/IoError.h"
+#include "tests/support/PackBuilder.h"
+
+namespace {
+
+using namespace trackmint;
+
+void Check(const std::string& path, int64_t fileSize)
+{
+    InputFile file(path);
+    PackHeader header;
+    try {
+        header = ReadPackHeader(file);
+    } catch (const IoError&) {
+        return; // a name cut off by the end of the file
+    }
+
+    int64_t headerLength = 12;
+    for (TrackLevel level : TrackLevels) {
+        const int32_t count = header.Count(level);
+        const size_t entries = header.EntriesOf(level).size();
+        if (entries != static_cast<size_t>(count > 0 ? count : 0))
+            fuzz::Fail("the entries read differ from the count");
+        for (const TrackEntry& entry : header.EntriesOf(level))
+            headerLength += 5 + static_cast<int64_t>(entry.Name.size());
+    }
+    // A count cut off by the end of the file reads as 0, which leaves the
+    // reader at the end; otherwise it stops right after the header.
+    if (file.Position() != std::min(headerLength, fileSize))
+        fuzz::Fail("the reader stopped elsewhere than at the end of the header");
+
+    const PerLevel<std::vector<BlockExtent>> extents = DataExtents(header, file.Size());
+    int64_t next = fileSize;
+    for (size_t level = TrackLevels.size(); level-- > 0;) {
+        if (extents[level].size() != header.Entries[level].size())
+            fuzz::Fail("an entry has no extent");
+        for (size_t i = extents[level].size(); i-- > 0;) {
+            const BlockExtent& extent = extents[level][i];
+            if (extent.Begin != header.Entries[level][i].Offset || extent.End != next)
+                fuzz::Fail("a block does not run up to the next entry in file order");
+            next = extent.Begin;
+            if (extent.IsValid(fileSize) && (extent.Size() < 0 || extent.End > fileSize))
+                fuzz::Fail("a valid block lies outside the file");
+        }
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static const fuzz::ScratchFolder scratch;
+    static const std::string path = scratch.File("input.lvk");
+    testing::WriteFileBytes(path, std::string(reinterpret_cast<const char*>(data), size));
+    Check(path, static_cast<int64_t>(size));
+    return 0;
+}
