@@ -6,7 +6,7 @@
 #include <QKeyEvent>
 #include <QMimeData>
 
-#include <algorithm>
+#include <memory>
 #include <utility>
 
 namespace trackmint {
@@ -87,12 +87,18 @@ void PackList::Reorder(const std::vector<QListWidgetItem*>& order)
         setCurrentItem(current, QItemSelectionModel::NoUpdate);
 }
 
-QMimeData* PackList::mimeData(const QList<QListWidgetItem*>& items) const
+QStringList PackList::mimeTypes() const
 {
-    QMimeData* data = QListWidget::mimeData(items);
-    if (data != nullptr)
-        data->setData(OwnDragFormat, OwnDragMark());
-    return data;
+    return {OwnDragFormat};
+}
+
+// A drag within the list moves the selected items themselves, so it carries
+// only the mark of where it started, not the items' data.
+QMimeData* PackList::mimeData(const QList<QListWidgetItem*>&) const
+{
+    auto data = std::make_unique<QMimeData>();
+    data->setData(OwnDragFormat, OwnDragMark());
+    return data.release();
 }
 
 // Marks a drag as started in this very list, so that a drag from another

@@ -21,8 +21,6 @@
 #include <algorithm>
 #include <utility>
 
-Q_DECLARE_METATYPE(trackmint::LevelCounts)
-
 namespace trackmint {
 
 namespace {

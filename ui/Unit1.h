@@ -1,6 +1,7 @@
 #pragma once
 
 #include "merge/WorkFolder.h"
+#include "state/CollectionState.h"
 
 #include <QList>
 #include <QString>
@@ -20,7 +21,6 @@ class QLabel;
 
 namespace trackmint {
 
-class CollectionState;
 class DialogProvider;
 class TForm2;
 class TForm3;
@@ -35,7 +35,7 @@ class TForm1 : public QWidget
 
 public:
     // The item data under which a listed pack keeps its path bytes and the
-    // counts it added.
+    // counts it added (a LevelCounts).
     static constexpr int PathRole = Qt::UserRole;
     static constexpr int CountsRole = Qt::UserRole + 1;
 
@@ -78,3 +78,5 @@ private:
 };
 
 } // namespace trackmint
+
+Q_DECLARE_METATYPE(trackmint::LevelCounts)

@@ -3,7 +3,9 @@
 #include "runtime/Folders.h"
 
 #include <QApplication>
-#include <QListWidget>
+#include <QDragEnterEvent>
+#include <QDragMoveEvent>
+#include <QDropEvent>
 #include <QTest>
 
 namespace trackmint::testing {
@@ -72,6 +74,45 @@ void Program::Add(const QStringList& paths)
 {
     dialogs.openAnswers.push_back(paths);
     Click("Button2");
+}
+
+void Program::Select(const std::vector<int>& rows) const
+{
+    QWidget* viewport = List()->viewport();
+    Qt::KeyboardModifiers modifiers;
+    for (int row : rows) {
+        QTest::mouseClick(viewport, Qt::LeftButton, modifiers, RowPoint(row, false));
+        modifiers = Qt::ControlModifier;
+    }
+}
+
+QPoint Program::RowPoint(int row, bool lowerHalf) const
+{
+    const QRect rect = List()->visualItemRect(List()->item(row));
+    return {rect.center().x(), lowerHalf ? rect.bottom() : rect.top()};
+}
+
+std::unique_ptr<QMimeData> Program::DragSelected() const
+{
+    return std::unique_ptr<QMimeData>(
+        List()->model()->mimeData(List()->selectionModel()->selectedIndexes()));
+}
+
+Qt::DropAction Program::DropOnList(const QMimeData& data, QPoint at, Qt::DropActions offered) const
+{
+    QWidget* viewport = List()->viewport();
+    QDragEnterEvent enter(at, offered, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(viewport, &enter);
+    if (!enter.isAccepted())
+        return Qt::IgnoreAction;
+    QDragMoveEvent move(at, offered, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(viewport, &move);
+    if (!move.isAccepted())
+        return Qt::IgnoreAction;
+    QDropEvent drop(at, offered, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(viewport, &drop);
+    QCoreApplication::processEvents();
+    return drop.isAccepted() ? drop.dropAction() : Qt::IgnoreAction;
 }
 
 QStringList Program::Totals() const

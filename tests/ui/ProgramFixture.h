@@ -13,6 +13,8 @@
 
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QListWidget>
+#include <QMimeData>
 #include <QStringList>
 #include <QTimer>
 
@@ -76,6 +78,20 @@ struct Program
     // Adds packs through the Add button, chosen together in one dialog.
     void Add(const QStringList& paths);
     void Add(const QString& path) { Add(QStringList{path}); }
+    QListWidget* List() const { return Control<QListWidget>("ListBox1"); }
+    // Selects the listed packs at rows by clicking them, the later ones with
+    // Ctrl held.
+    void Select(const std::vector<int>& rows) const;
+    // A point on row, in the upper or the lower half of its item.
+    QPoint RowPoint(int row, bool lowerHalf) const;
+    // What dragging the selected packs out of the list carries.
+    std::unique_ptr<QMimeData> DragSelected() const;
+    // Drags data over the list and drops it at the given point, as the window
+    // system does, then lets the window handle it. The action the list took;
+    // Qt::IgnoreAction when it refused the drag.
+    Qt::DropAction DropOnList(const QMimeData& data, QPoint at,
+                              Qt::DropActions offered = Qt::CopyAction | Qt::MoveAction |
+                                                        Qt::LinkAction) const;
     // Easy, medium, hard, tracks and files, as the window shows them.
     QStringList Totals() const;
     QStringList Listed() const;

@@ -25,6 +25,23 @@ PackSpec SpecB()
     return {{{{"b1", "1"}, {"b2", "22"}}, {}, {{"b3", "\x80\xff"}}}};
 }
 
+PackSpec SpecC()
+{
+    return {{{}, {{"c1", "c"}, {"c2", ""}}, {}}};
+}
+
+// The pack that merging packs of these specs writes: all easy tracks in
+// order, then all medium, then all hard.
+std::string MergedSpecs(const std::vector<PackSpec>& specs)
+{
+    PackSpec all;
+    for (const PackSpec& spec : specs)
+        for (TrackLevel level : TrackLevels)
+            for (const TrackSpec& track : spec[LevelIndex(level)])
+                all[LevelIndex(level)].push_back(track);
+    return BuildPack(all);
+}
+
 // What one showing of the Saving window looked like.
 struct Showing
 {
@@ -107,6 +124,7 @@ class SaveFlowTest : public QObject
 private slots:
     void savingWindowAtStartUp();
     void browseWritesTheMergedPack();
+    void mergeFollowsTheReorderedList();
     void failedMergeSaysSo();
     void outputName_data();
     void outputName();
@@ -160,12 +178,7 @@ void SaveFlowTest::browseWritesTheMergedPack()
     const std::vector<std::string> packs = {b.toStdString(), a.toStdString(), b.toStdString()};
     const std::string merged = ReadFileBytes(output);
     QCOMPARE(merged, EngineResult(packs));
-    PackSpec all;
-    for (const PackSpec& spec : {SpecB(), SpecA(), SpecB()})
-        for (TrackLevel level : TrackLevels)
-            for (const TrackSpec& track : spec[LevelIndex(level)])
-                all[LevelIndex(level)].push_back(track);
-    QCOMPARE(merged, BuildPack(all));
+    QCOMPARE(merged, MergedSpecs({SpecB(), SpecA(), SpecB()}));
     QCOMPARE(program.Listed(), listed);
     QCOMPARE(program.Totals(), totals);
 
@@ -177,6 +190,26 @@ void SaveFlowTest::browseWritesTheMergedPack()
     QVERIFY(!second.firstOkEnabled);
     QCOMPARE(second.text, QString("  Save ok!"));
     QCOMPARE(ReadFileBytes(output), merged);
+}
+
+void SaveFlowTest::mergeFollowsTheReorderedList()
+{
+    Program program;
+    program.Add({program.WritePack("a.lvk", BuildPack(SpecA())),
+                 program.WritePack("b.lvk", BuildPack(SpecB())),
+                 program.WritePack("c.lvk", BuildPack(SpecC()))});
+
+    // c dragged to the top, then b moved up past a.
+    program.Select({2});
+    const auto dragged = program.DragSelected();
+    QCOMPARE(program.DropOnList(*dragged, program.RowPoint(0, false)), Qt::CopyAction);
+    program.Select({2});
+    QTest::keyClick(program.List(), Qt::Key_Up, Qt::ControlModifier);
+
+    const std::string output = program.temp.File("out.lvk");
+    QCOMPARE(Browse(program, QString::fromStdString(output), output).text, QString("  Save ok!"));
+    QCOMPARE(ReadFileBytes(output), MergedSpecs({SpecC(), SpecB(), SpecA()}));
+    QVERIFY(program.dialogs.errors.empty());
 }
 
 void SaveFlowTest::failedMergeSaysSo()
