@@ -9,6 +9,13 @@ packages=(
     cmake ninja-build g++ pkg-config
     libgtest-dev libgmock-dev googletest
     libcli11-dev nlohmann-json3-dev libbenchmark-dev
+    # The Windows build: mingw-w64 with POSIX threads, its windres, and
+    # wine64 to run the cross-built tests.
+    g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine64
+    # The fuzzers: clang with libFuzzer and the sanitizer run times.
+    clang libclang-rt-14-dev
+    # flock for the wine prefix; /usr/bin/time for the benchmarks' peak memory.
+    util-linux time
 )
 if [ "${1:-}" != "--no-gui" ]; then
     packages+=(qt6-base-dev)
