@@ -1,10 +1,12 @@
 #include "ui/PackList.h"
 
 #include <QCoreApplication>
+#include <QDrag>
 #include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QPointer>
 
 #include <memory>
 #include <utility>
@@ -101,6 +103,23 @@ QMimeData* PackList::mimeData(const QList<QListWidgetItem*>&) const
     return data.release();
 }
 
+// The view's own drag removes the moved rows afterwards whenever the drop
+// reports a move; here the drop itself moves them, and nothing is removed.
+void PackList::startDrag(Qt::DropActions)
+{
+    const QList<QListWidgetItem*> items = selectedItems();
+    if (items.isEmpty())
+        return;
+    // Qt's drags live on the heap, owned by their source.
+    const QPointer<QDrag> drag = new QDrag(this);
+    drag->setMimeData(mimeData(items));
+    if (QListWidgetItem* current = currentItem(); current != nullptr && current->isSelected())
+        drag->setPixmap(viewport()->grab(visualItemRect(current)));
+    drag->exec(Qt::MoveAction, Qt::MoveAction);
+    if (drag != nullptr)
+        drag->deleteLater();
+}
+
 // Marks a drag as started in this very list, so that a drag from another
 // list or another running copy of the program is never taken for a move.
 QByteArray PackList::OwnDragMark() const
@@ -172,9 +191,7 @@ void PackList::dropEvent(QDropEvent* event)
 {
     if (IsOwnDrag(event->mimeData())) {
         MoveSelectionTo(DropRow(event->position().toPoint()));
-        // The items are in their new places already; reported as a move, the
-        // drag would end with the view removing them from the list.
-        event->setDropAction(Qt::CopyAction);
+        event->setDropAction(Qt::MoveAction);
         event->accept();
         setState(NoState);
         viewport()->update();

@@ -269,9 +269,7 @@ void PackListTest::moveByDragging()
     const QPoint at = dropRow >= 0 ? program.RowPoint(dropRow, lowerHalf)
                                    : QPoint(5, program.List()->viewport()->height() - 2);
 
-    // Reported as a copy: the items are moved already, and a move would have
-    // the view remove them.
-    QCOMPARE(program.DropOnList(*data, at), Qt::CopyAction);
+    QCOMPARE(program.DropOnList(*data, at), Qt::MoveAction);
     QCOMPARE(packs.Order(), order);
     QCOMPARE(program.List()->selectedItems().size(), qsizetype(selected.size()));
     QCOMPARE(program.Totals(), totals);

@@ -202,7 +202,7 @@ void SaveFlowTest::mergeFollowsTheReorderedList()
     // c dragged to the top, then b moved up past a.
     program.Select({2});
     const auto dragged = program.DragSelected();
-    QCOMPARE(program.DropOnList(*dragged, program.RowPoint(0, false)), Qt::CopyAction);
+    QCOMPARE(program.DropOnList(*dragged, program.RowPoint(0, false)), Qt::MoveAction);
     program.Select({2});
     QTest::keyClick(program.List(), Qt::Key_Up, Qt::ControlModifier);
 
