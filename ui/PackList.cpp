@@ -51,7 +51,8 @@ void PackList::MoveSelection(int step)
     if (!moved)
         return;
     Reorder(order);
-    scrollToItem(currentItem());
+    if (QListWidgetItem* current = currentItem(); current != nullptr)
+        scrollToItem(current);
 }
 
 void PackList::MoveSelectionTo(int row)
