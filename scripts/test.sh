@@ -3,9 +3,10 @@
 # Windows build under wine, the fuzzers, and everything again under
 # AddressSanitizer and UndefinedBehaviorSanitizer.
 #
-# Measured on a 2-core machine from a fresh clone, in seconds (the installs
-# with nothing of them present yet):
-#   setup ~?   release ~?   mingw ~?   fuzz ~?   debug ~?   all ~?
+# Measured from a fresh clone on a 2-core machine that other builds shared,
+# in seconds: setup 1 with everything present (installing mingw-w64 and
+# wine64 took 22 more), release 137, mingw 124 (of which 8 make the wine
+# prefix), fuzz 134 (two targets at 60 each), debug 156; 551 in all.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
