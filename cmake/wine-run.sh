@@ -8,12 +8,13 @@ export WINEDEBUG="${WINEDEBUG:--all}"
 wine=$(command -v wine64 || true)
 [ -x "$wine" ] || wine=/usr/lib/wine/wine64
 
-# The prefix is made on first use, once even when tests start side by side.
+# The prefix is made on first use, once even when tests start side by side;
+# without Mono and Gecko, whose installers would ask on a desktop.
 if [ ! -f "$WINEPREFIX.ready" ]; then
     mkdir -p "$(dirname "$WINEPREFIX")"
     flock "$WINEPREFIX.lock" sh -c '
         [ -f "$WINEPREFIX.ready" ] && exit 0
-        "$1" wineboot --init >/dev/null 2>&1
+        WINEDLLOVERRIDES="mscoree,mshtml=" "$1" wineboot --init >/dev/null 2>&1
         touch "$WINEPREFIX.ready"' sh "$wine"
 fi
 
