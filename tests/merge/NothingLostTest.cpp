@@ -178,58 +178,97 @@ TEST_P(NothingLost, WhenAMergeFails)
 INSTANTIATE_TEST_SUITE_P(Cases, NothingLost, ::testing::ValuesIn(FailureCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-using NothingLostOnAnyCall = NothingLostFixture;
-
-// Makes the first I/O call of a merge fail, then the second, and so on until
-// the merge gets through untouched: once with one call failing, once with a
-// disk that stays full from that call on.
-TEST_F(NothingLostOnAnyCall, WhicheverIoCallFails)
+// How an I/O call is made to fail: with which of the run time's errors, and
+// whether only that call fails or every one after it too (a disk that stays
+// full, a folder whose permissions stay taken away).
+struct SweepMode
 {
-    struct Mode
-    {
-        bool fromThereOn;
-        int errorNumber;
-        std::string text;
-    };
-    const Mode modes[] = {{false, EIO, std::strerror(EIO)}, {true, ENOSPC, "Disk full"}};
-    const std::string merged = BuildPack(Combine({PackA, PackB}));
+    const char* name;
+    int errorNumber;
+    bool fromThereOn;
+};
 
-    for (const Mode& mode : modes) {
-        for (int64_t failAt = 1;; ++failAt) {
-            SCOPED_TRACE("failing I/O call " + std::to_string(failAt) + " with " + mode.text);
-            ASSERT_LT(failAt, 10000) << "the merge never got through";
-            WriteFileBytes(OutputPath(), OldOutput);
-            const Snapshot before = TakeSnapshot();
+std::ostream& operator<<(std::ostream& out, const SweepMode& mode)
+{
+    return out << mode.name;
+}
 
-            FaultPlan plan{failAt, mode.fromThereOn, mode.errorNumber};
-            std::optional<IoError> error;
-            {
-                ScopedFaultPlan scoped(plan);
-                try {
-                    Merge(m_packs, OutputPath());
-                } catch (const IoError& e) {
-                    error = e;
-                }
-            }
+const SweepMode SweepModes[] = {
+    {"DiskFullOnce", ENOSPC, false},     {"DiskFullFromThereOn", ENOSPC, true},
+    {"AccessDeniedOnce", EACCES, false}, {"AccessDeniedFromThereOn", EACCES, true},
+    {"ReadErrorOnce", EIO, false},       {"ReadErrorFromThereOn", EIO, true},
+};
 
-            if (plan.failures == 0) {
-                EXPECT_FALSE(error) << error->Path() << ": " << error->Text();
-                EXPECT_EQ(ReadFileBytes(OutputPath()), merged);
-                break;
-            }
-            if (!error) {
-                // A failure the merge may shrug off, such as a work file that
-                // could not be deleted, must still leave the right pack.
-                EXPECT_EQ(ReadFileBytes(OutputPath()), merged);
-                continue;
-            }
-            EXPECT_EQ(error->Text(), mode.text) << error->Path();
-            EXPECT_FALSE(error->Path().empty());
-            EXPECT_EQ(TakeSnapshot(), before);
-            ExpectNextMergeWorks();
-        }
+std::string TextOf(int errorNumber)
+{
+    switch (errorNumber) {
+    case ENOSPC:
+        return std::string(IoText::DiskFull);
+    case EACCES:
+        return std::string(IoText::AccessDenied);
+    default:
+        return std::strerror(errorNumber);
     }
 }
+
+class NothingLostOnAnyCall : public NothingLostFixture,
+                             public ::testing::WithParamInterface<SweepMode>
+{
+protected:
+    // The error must point at something the merge works on: a pack, the
+    // output, or the work folder.
+    bool NamesAFileOfTheMerge(const std::string& path) const
+    {
+        return path == OutputPath() || path == m_packs[0] || path == m_packs[1] ||
+               path.rfind(m_folders.Base, 0) == 0;
+    }
+};
+
+// Makes the first I/O call of a merge fail, then the second, and so on until
+// the merge gets through untouched.
+TEST_P(NothingLostOnAnyCall, WhicheverIoCallFails)
+{
+    const SweepMode& mode = GetParam();
+    const std::string text = TextOf(mode.errorNumber);
+    const std::string merged = BuildPack(Combine({PackA, PackB}));
+
+    for (int64_t failAt = 1;; ++failAt) {
+        SCOPED_TRACE("failing I/O call " + std::to_string(failAt));
+        ASSERT_LT(failAt, 10000) << "the merge never got through";
+        WriteFileBytes(OutputPath(), OldOutput);
+        const Snapshot before = TakeSnapshot();
+
+        FaultPlan plan{failAt, mode.fromThereOn, mode.errorNumber};
+        std::optional<IoError> error;
+        {
+            ScopedFaultPlan scoped(plan);
+            try {
+                Merge(m_packs, OutputPath());
+            } catch (const IoError& e) {
+                error = e;
+            }
+        }
+
+        if (plan.failures == 0) {
+            EXPECT_FALSE(error) << error->Path() << ": " << error->Text();
+            EXPECT_EQ(ReadFileBytes(OutputPath()), merged);
+            break;
+        }
+        if (!error) {
+            // A failure the merge may shrug off, such as a work file that
+            // could not be deleted, must still leave the right pack.
+            EXPECT_EQ(ReadFileBytes(OutputPath()), merged);
+            continue;
+        }
+        EXPECT_EQ(error->Text(), text) << error->Path();
+        EXPECT_TRUE(NamesAFileOfTheMerge(error->Path())) << error->Path();
+        EXPECT_EQ(TakeSnapshot(), before);
+        ExpectNextMergeWorks();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, NothingLostOnAnyCall, ::testing::ValuesIn(SweepModes),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace trackmint::testing

@@ -1,0 +1,156 @@
+// trackmint-cli merge killed outright at a series of moments: whatever the
+// moment, the output is the old pack byte for byte or the complete new one,
+// and the next merge gets through with no cleaning up by hand (the killed
+// process's lock is gone with it, its work files are simply written over).
+
+#include "tests/merge/MergeFixture.h"
+
+#include <chrono>
+#include <gtest/gtest.h>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#ifndef _WIN32
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+#endif
+
+namespace trackmint::testing {
+namespace {
+
+#ifndef _WIN32
+
+using Clock = std::chrono::steady_clock;
+
+// Four packs of 600 tracks of 2 to 3 KiB: about 6 MiB in 2,400 tracks, so a
+// merge lasts long enough to be caught in every phase.
+PackSpec BigPack(int seed)
+{
+    std::mt19937 random(static_cast<unsigned>(seed));
+    PackSpec spec;
+    for (int i = 0; i < 600; ++i) {
+        const size_t size = 2048 + random() % 1024;
+        spec[static_cast<size_t>(i % 3)].push_back(
+            {std::to_string(seed).append(".").append(std::to_string(i)),
+             std::string(size, static_cast<char>('a' + random() % 26))});
+    }
+    return spec;
+}
+
+class MergeKilled : public MergeFixture
+{
+protected:
+    // Starts trackmint-cli merge with its output thrown away.
+    pid_t StartMerge() const
+    {
+        std::vector<std::string> args = {TRACKMINT_CLI,  "merge", "--work-base",
+                                         m_folders.Base, "-o",    OutputPath()};
+        args.insert(args.end(), m_packs.begin(), m_packs.end());
+        std::vector<char*> argv;
+        for (const std::string& arg : args)
+            argv.push_back(const_cast<char*>(arg.c_str()));
+        argv.push_back(nullptr);
+
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        pid_t pid = -1;
+        const int error = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        EXPECT_EQ(error, 0) << std::strerror(error);
+        return error == 0 ? pid : -1;
+    }
+
+    static int Wait(pid_t pid)
+    {
+        int status = 0;
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        return status;
+    }
+
+    std::vector<std::string> m_packs;
+};
+
+TEST_F(MergeKilled, LeavesTheOldOutputOrTheNewOne)
+{
+    std::vector<PackSpec> specs;
+    for (int seed = 1; seed <= 4; ++seed) {
+        specs.push_back(BigPack(seed));
+        m_packs.push_back(WritePack(std::to_string(seed).append(".lvk"), specs.back()));
+    }
+    const std::string merged = BuildPack(Combine(specs));
+    const std::string old = BuildPack({{{{"old", "previous merge"}}, {}, {}}});
+
+    // How long a whole merge takes here sets the range the kills fall in.
+    const Clock::time_point start = Clock::now();
+    const pid_t first = StartMerge();
+    ASSERT_GT(first, 0);
+    const int firstStatus = Wait(first);
+    ASSERT_TRUE(WIFEXITED(firstStatus) && WEXITSTATUS(firstStatus) == 0);
+    const auto duration =
+        std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start);
+    ASSERT_EQ(ReadFileBytes(OutputPath()), merged);
+
+    // A fixed series of moments from the start of the process to a little
+    // past the usual end.
+    std::mt19937 random(20240531);
+    std::uniform_real_distribution<double> share(0.0, 1.1);
+    int killedBeforeTheEnd = 0;
+    for (int point = 0; point < 10; ++point) {
+        const auto delay = std::chrono::microseconds(
+            static_cast<int64_t>(share(random) * static_cast<double>(duration.count())));
+        SCOPED_TRACE("killed after " + std::to_string(delay.count()) + " us");
+        WriteFileBytes(OutputPath(), old);
+
+        const pid_t pid = StartMerge();
+        ASSERT_GT(pid, 0);
+        std::this_thread::sleep_for(delay);
+        ::kill(pid, SIGKILL);
+        const int status = Wait(pid);
+        if (WIFSIGNALED(status))
+            ++killedBeforeTheEnd;
+
+        const std::string after = ReadFileBytes(OutputPath());
+        EXPECT_TRUE(after == old || after == merged)
+            << "the output holds " << after.size() << " bytes, neither pack";
+        // A process killed outright cannot remove its pending file; what it
+        // leaves is hidden and named after the output, never the output.
+        for (const std::string& name : NamesIn(m_temp.File("out")))
+            if (name != "out.lvk") {
+                EXPECT_TRUE(name.starts_with(".out.lvk.") && name.ends_with(".tmp")) << name;
+            }
+
+        const pid_t next = StartMerge();
+        ASSERT_GT(next, 0);
+        const int nextStatus = Wait(next);
+        EXPECT_TRUE(WIFEXITED(nextStatus) && WEXITSTATUS(nextStatus) == 0)
+            << "the next merge failed";
+        EXPECT_EQ(ReadFileBytes(OutputPath()), merged);
+        EXPECT_EQ(WorkFilesLeft(), std::vector<std::string>{});
+    }
+    // Else the series said nothing about a merge cut short.
+    EXPECT_GT(killedBeforeTheEnd, 0);
+}
+
+#else
+
+TEST(MergeKilled, LeavesTheOldOutputOrTheNewOne)
+{
+    GTEST_SKIP() << "SIGKILL is POSIX only";
+}
+
+#endif
+
+} // namespace
+} // namespace trackmint::testing
