@@ -10,11 +10,11 @@ namespace trackmint {
 // engines prove that an operation loses nothing whichever call breaks.
 struct FaultPlan
 {
-    int64_t failAt = 0;            // the 1-based call that fails; 0 never
-    bool fromThereOn = false;      // every later call fails too
-    int errorNumber = 0;           // the system error the call reports
-    int64_t calls = 0;             // calls counted so far
-    int64_t failures = 0;          // calls made to fail so far
+    int64_t failAt = 0;       // the 1-based call that fails; 0 never
+    bool fromThereOn = false; // every later call fails too
+    int errorNumber = 0;      // the system error the call reports
+    int64_t calls = 0;        // calls counted so far
+    int64_t failures = 0;     // calls made to fail so far
 };
 
 // Installs a plan on the current thread for its lifetime.

@@ -1,6 +1,5 @@
 #include "runtime/FileLock.h"
 
-#include "runtime/Faults.h"
 #include "runtime/IoError.h"
 #include "runtime/Platform.h"
 
@@ -17,26 +16,18 @@
 
 namespace trackmint {
 
-namespace {
-void CheckFault(const std::string& path)
-{
-    if (const int error = NextFault())
-        ThrowSystemError(error, path);
-}
-} // namespace
-
 #ifdef _WIN32
 
 std::optional<FileLock> FileLock::TryLock(const std::string& path)
 {
-    CheckFault(path);
+    sys::CheckFault(path);
     HANDLE handle = CreateFileW(sys::Widen(path).c_str(), GENERIC_READ | GENERIC_WRITE,
                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                 OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE)
         sys::ThrowLastError(path);
     FileLock lock(handle);
-    CheckFault(path);
+    sys::CheckFault(path);
     OVERLAPPED whole = {};
     if (!LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD,
                     MAXDWORD, &whole)) {
@@ -57,7 +48,7 @@ void FileLock::Release() noexcept
 
 std::optional<FileLock> FileLock::TryLock(const std::string& path)
 {
-    CheckFault(path);
+    sys::CheckFault(path);
     int fd;
     do
         fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
@@ -65,7 +56,7 @@ std::optional<FileLock> FileLock::TryLock(const std::string& path)
     if (fd < 0)
         ThrowSystemError(errno, path);
     FileLock lock(fd);
-    CheckFault(path);
+    sys::CheckFault(path);
     int result;
     do
         result = ::flock(fd, LOCK_EX | LOCK_NB);

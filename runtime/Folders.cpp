@@ -1,6 +1,5 @@
 #include "runtime/Folders.h"
 
-#include "runtime/Faults.h"
 #include "runtime/IoError.h"
 #include "runtime/Platform.h"
 
@@ -19,11 +18,6 @@
 namespace trackmint {
 
 namespace {
-void CheckFault(const std::string& path)
-{
-    if (const int error = NextFault())
-        ThrowSystemError(error, path);
-}
 
 bool IsSeparator(char c)
 {
@@ -75,14 +69,14 @@ bool FileExists(const std::string& path)
 
 void CreateFolder(const std::string& path)
 {
-    CheckFault(path);
+    sys::CheckFault(path);
     if (!CreateDirectoryW(sys::Widen(path).c_str(), nullptr))
         sys::ThrowLastError(path);
 }
 
 void DeleteFile(const std::string& path)
 {
-    CheckFault(path);
+    sys::CheckFault(path);
     if (!::DeleteFileW(sys::Widen(path).c_str()))
         sys::ThrowLastError(path);
 }
@@ -97,7 +91,7 @@ void DeleteFileQuietly(const std::string& path) noexcept
 
 void RenameFile(const std::string& from, const std::string& to)
 {
-    CheckFault(to);
+    sys::CheckFault(to);
     if (!MoveFileExW(sys::Widen(from).c_str(), sys::Widen(to).c_str(),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         sys::ThrowLastError(to);
@@ -133,14 +127,14 @@ bool FileExists(const std::string& path)
 
 void CreateFolder(const std::string& path)
 {
-    CheckFault(path);
+    sys::CheckFault(path);
     if (::mkdir(path.c_str(), 0777) != 0)
         ThrowSystemError(errno, path);
 }
 
 void DeleteFile(const std::string& path)
 {
-    CheckFault(path);
+    sys::CheckFault(path);
     if (::unlink(path.c_str()) != 0)
         ThrowSystemError(errno, path);
 }
@@ -152,7 +146,7 @@ void DeleteFileQuietly(const std::string& path) noexcept
 
 void RenameFile(const std::string& from, const std::string& to)
 {
-    CheckFault(to);
+    sys::CheckFault(to);
     if (::rename(from.c_str(), to.c_str()) != 0)
         ThrowSystemError(errno, to);
 }

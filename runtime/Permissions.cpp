@@ -1,7 +1,6 @@
 #include "runtime/Permissions.h"
 
 #include "runtime/ByteFile.h"
-#include "runtime/Faults.h"
 #include "runtime/IoError.h"
 #include "runtime/Platform.h"
 
@@ -16,26 +15,18 @@
 
 namespace trackmint {
 
-namespace {
-void CheckFault(const std::string& path)
-{
-    if (const int error = NextFault())
-        ThrowSystemError(error, path);
-}
-} // namespace
-
 #ifdef _WIN32
 
 void CreatePrivateFolder(const std::string& path)
 {
-    CheckFault(path);
+    sys::CheckFault(path);
     if (!CreateDirectoryW(sys::Widen(path).c_str(), nullptr))
         sys::ThrowLastError(path);
 }
 
 FolderSafety CheckPrivateFolder(const std::string& path)
 {
-    CheckFault(path);
+    sys::CheckFault(path);
     const DWORD attributes = GetFileAttributesW(sys::Widen(path).c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
         const DWORD error = GetLastError();
@@ -61,14 +52,14 @@ void SetFilePermissions(OutputFile&, uint32_t) {}
 
 void CreatePrivateFolder(const std::string& path)
 {
-    CheckFault(path);
+    sys::CheckFault(path);
     if (::mkdir(path.c_str(), 0700) != 0)
         ThrowSystemError(errno, path);
 }
 
 FolderSafety CheckPrivateFolder(const std::string& path)
 {
-    CheckFault(path);
+    sys::CheckFault(path);
     struct stat info;
     if (::lstat(path.c_str(), &info) != 0) {
         if (errno == ENOENT)
@@ -88,7 +79,7 @@ FolderSafety CheckPrivateFolder(const std::string& path)
 
 std::optional<uint32_t> FilePermissions(const std::string& path)
 {
-    CheckFault(path);
+    sys::CheckFault(path);
     struct stat info;
     if (::stat(path.c_str(), &info) != 0) {
         if (errno == ENOENT)
@@ -100,7 +91,7 @@ std::optional<uint32_t> FilePermissions(const std::string& path)
 
 void SetFilePermissions(OutputFile& file, uint32_t permissions)
 {
-    CheckFault(file.Path());
+    sys::CheckFault(file.Path());
     if (::fchmod(file.Handle(), static_cast<mode_t>(permissions)) != 0)
         ThrowSystemError(errno, file.Path());
 }

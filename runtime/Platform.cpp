@@ -16,13 +16,11 @@
 
 namespace trackmint::sys {
 
-namespace {
 void CheckFault(const std::string& path)
 {
     if (const int error = NextFault())
         ThrowSystemError(error, path);
 }
-} // namespace
 
 #ifdef _WIN32
 
@@ -32,8 +30,8 @@ std::wstring Widen(const std::string& utf8)
 {
     if (utf8.empty())
         return {};
-    const int length = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()),
-                                           nullptr, 0);
+    const int length =
+        MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
     if (length <= 0)
         throw IoError(IoText::InvalidFilename, utf8);
     std::wstring wide(static_cast<size_t>(length), L'\0');
@@ -95,9 +93,9 @@ NativeHandle OpenForRead(const std::string& path)
 NativeHandle CreateForWrite(const std::string& path, bool exclusive)
 {
     CheckFault(path);
-    HANDLE handle = CreateFileW(Widen(path).c_str(), GENERIC_WRITE, 0, nullptr,
-                                exclusive ? CREATE_NEW : CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                                nullptr);
+    HANDLE handle =
+        CreateFileW(Widen(path).c_str(), GENERIC_WRITE, 0, nullptr,
+                    exclusive ? CREATE_NEW : CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE)
         ThrowLastError(path);
     return handle;

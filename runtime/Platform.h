@@ -16,6 +16,9 @@ std::wstring Widen(const std::string& utf8);
 [[noreturn]] void ThrowLastError(const std::string& path);
 #endif
 
+// Raises the error that the fault seam chooses for this call, if any.
+void CheckFault(const std::string& path);
+
 extern const NativeHandle InvalidHandle;
 
 NativeHandle OpenForRead(const std::string& path);
