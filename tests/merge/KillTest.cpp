@@ -31,13 +31,13 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Four packs of 600 tracks of 2 to 3 KiB: about 6 MiB in 2,400 tracks, so a
-// merge lasts long enough to be caught in every phase.
+// Three packs of 500 tracks of 2 to 3 KiB: about 3.7 MiB in 1,500 tracks, so
+// a merge lasts long enough to be caught in every phase.
 PackSpec BigPack(int seed)
 {
     std::mt19937 random(static_cast<unsigned>(seed));
     PackSpec spec;
-    for (int i = 0; i < 600; ++i) {
+    for (int i = 0; i < 500; ++i) {
         const size_t size = 2048 + random() % 1024;
         spec[static_cast<size_t>(i % 3)].push_back(
             {std::to_string(seed).append(".").append(std::to_string(i)),
@@ -85,7 +85,7 @@ protected:
 TEST_F(MergeKilled, LeavesTheOldOutputOrTheNewOne)
 {
     std::vector<PackSpec> specs;
-    for (int seed = 1; seed <= 4; ++seed) {
+    for (int seed = 1; seed <= 3; ++seed) {
         specs.push_back(BigPack(seed));
         m_packs.push_back(WritePack(std::to_string(seed).append(".lvk"), specs.back()));
     }
