@@ -43,12 +43,9 @@ else()
   set(CPACK_DEBIAN_PACKAGE_NAME trackmint)
   set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Trackmint developers")
   set(CPACK_DEBIAN_PACKAGE_SECTION utils)
-  # The libraries come from dpkg-shlibdeps; Qt's platform plugins are only
-  # recommended by Qt, yet the window cannot open without them.
+  # The libraries come from dpkg-shlibdeps; the window's xcb platform plugin
+  # ships in libqt6gui6 itself.
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-  if(TRACKMINT_GUI)
-    set(CPACK_DEBIAN_PACKAGE_DEPENDS qt6-qpa-plugins)
-  endif()
 endif()
 
 include(CPack)

@@ -16,6 +16,8 @@ packages=(
     clang libclang-rt-14-dev
     # flock for the wine prefix; /usr/bin/time for the benchmarks' peak memory.
     util-linux time
+    # dpkg-shlibdeps, for the Debian package's dependencies.
+    dpkg-dev
 )
 if [ "${1:-}" != "--no-gui" ]; then
     packages+=(qt6-base-dev)

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs the whole test suite: the release build, the
 # Windows build under wine, the fuzzers, and everything again under
-# AddressSanitizer and UndefinedBehaviorSanitizer.
+# AddressSanitizer and UndefinedBehaviorSanitizer. The release build uses
+# GCC and the sanitized one clang, so both compilers build every change.
 #
 # Measured from a fresh clone on a 2-core machine that other builds shared,
 # in seconds: setup 1 with everything present (installing mingw-w64 and
@@ -21,7 +22,9 @@ stage() {
 stage setup scripts/setup.sh
 export QT_QPA_PLATFORM=offscreen
 stage release cmake --workflow --preset release
+stage package scripts/check-package.sh build/release
 stage mingw cmake --workflow --preset mingw
+stage zip bash -c 'cd build/mingw && cpack -G ZIP >/dev/null && ls trackmint-cli-*.zip'
 stage fuzz fuzz/run.sh "${FUZZ_SECONDS:-60}"
 # Last, so that the closing lines are the sanitized suite's.
 stage debug cmake --workflow --preset debug
