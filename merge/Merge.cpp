@@ -74,29 +74,77 @@ std::string FileNamePart(const std::string& path)
     return cut == std::string::npos ? path : path.substr(cut + 1);
 }
 
+// A pending file is named ".NAME." + 16 hex digits + ".tmp" after its target.
+constexpr size_t PendingSuffixLength = 16;
+
+std::string PendingPrefix(const std::string& targetName)
+{
+    return "." + targetName + ".";
+}
+
+bool IsPendingFileOf(const std::string& entry, const std::string& targetName)
+{
+    const std::string prefix = PendingPrefix(targetName);
+    if (entry.size() != prefix.size() + PendingSuffixLength + 4 || !entry.starts_with(prefix) ||
+        !entry.ends_with(".tmp"))
+        return false;
+    return std::all_of(entry.begin() + static_cast<std::ptrdiff_t>(prefix.size()), entry.end() - 4,
+                       [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
+// A merge killed while it writes cannot remove its pending file. Every
+// writer holds a kernel lock on its own until it is gone, so a pending file
+// whose lock can be taken has no writer left and is deleted; a locked one
+// belongs to a merge still running. Only clean-up: whatever fails here is let
+// go, and the merge goes on.
+void RemoveAbandonedPendingFiles(const std::string& target)
+{
+    const std::string folder = ParentFolder(target);
+    const std::string name = FileNamePart(target);
+    std::vector<std::string> entries;
+    try {
+        entries = FolderEntries(folder);
+    } catch (const IoError&) {
+        return;
+    }
+    for (const std::string& entry : entries) {
+        if (!IsPendingFileOf(entry, name))
+            continue;
+        try {
+            DeleteFileIfUnlocked(JoinPath(folder, entry));
+        } catch (const IoError&) {
+        }
+    }
+}
+
 // A new file beside target that takes target's place only when Replace() is
-// called; otherwise it is removed when the object goes.
+// called; otherwise it is removed when the object goes. It stays locked for
+// as long as it is open, so that no other merge takes it for abandoned.
 class PendingFile
 {
 public:
     explicit PendingFile(std::string target) : m_target(std::move(target))
     {
         const std::string folder = ParentFolder(m_target);
-        const std::string name = FileNamePart(m_target);
+        const std::string prefix = PendingPrefix(FileNamePart(m_target));
         std::random_device random;
         for (int attempt = 0;; ++attempt) {
             char suffix[24];
             std::snprintf(suffix, sizeof suffix, "%08x%08x", static_cast<unsigned>(random()),
                           static_cast<unsigned>(random()));
-            m_path = JoinPath(folder, "." + name + "." + suffix + ".tmp");
+            m_path = JoinPath(folder, prefix + suffix + ".tmp");
             try {
                 m_file.emplace(m_path, OutputFile::Mode::CreateNew);
-                return;
             } catch (const IoError& error) {
                 if (attempt < 8 && FileExists(m_path))
                     continue; // the name is taken: draw another
                 throw IoError(error.Text(), m_target);
             }
+            if (Lock() || attempt >= 8)
+                return;
+            // Another merge's clean-up opened the file between its creation
+            // and this lock, and deletes it: draw another name.
+            m_file.reset();
         }
     }
 
@@ -119,9 +167,28 @@ public:
     {
         RenameFile(m_path, m_target);
         m_replaced = true;
+        // The new pack is on the disk already; this makes its rename survive a
+        // power cut too. The output is replaced by now, so a failure here must
+        // not report a merge that left it as it was: it is let go.
+        try {
+            SyncFolder(ParentFolder(m_target));
+        } catch (const IoError&) {
+        }
     }
 
 private:
+    // False when another holds the lock. A file system that cannot lock is
+    // written unlocked: a clean-up there cannot take the lock either, and so
+    // never deletes the file.
+    bool Lock()
+    {
+        try {
+            return TryLockOpenFile(m_file->Handle(), m_path);
+        } catch (const IoError&) {
+            return true;
+        }
+    }
+
     std::string m_target;
     std::string m_path;
     std::optional<OutputFile> m_file;
@@ -219,6 +286,7 @@ void WriteMergedPack(const ExtractedTracks& tracks, const WorkFolders& folders,
     const std::string& output = state.OutputPath;
     const std::optional<uint32_t> permissions = FilePermissions(output);
 
+    RemoveAbandonedPendingFiles(output);
     PendingFile pending(output);
     try {
         OutputFile& pack = pending.File();

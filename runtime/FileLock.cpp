@@ -11,10 +11,22 @@
 #else
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
 namespace trackmint {
+
+namespace {
+
+// A handle opened only to look at a file, closed (and so unlocked) when it goes.
+struct OpenHandle
+{
+    NativeHandle handle;
+    ~OpenHandle() { sys::CloseQuietly(handle); }
+};
+
+} // namespace
 
 #ifdef _WIN32
 
@@ -27,15 +39,52 @@ std::optional<FileLock> FileLock::TryLock(const std::string& path)
     if (handle == INVALID_HANDLE_VALUE)
         sys::ThrowLastError(path);
     FileLock lock(handle);
+    if (!TryLockOpenFile(handle, path))
+        return std::nullopt;
+    return lock;
+}
+
+bool TryLockOpenFile(NativeHandle handle, const std::string& path)
+{
     sys::CheckFault(path);
     OVERLAPPED whole = {};
     if (!LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD,
                     MAXDWORD, &whole)) {
         if (GetLastError() == ERROR_LOCK_VIOLATION)
-            return std::nullopt;
+            return false;
         sys::ThrowLastError(path);
     }
-    return lock;
+    return true;
+}
+
+bool DeleteFileIfUnlocked(const std::string& path)
+{
+    sys::CheckFault(path);
+    // A writer keeps its file open without sharing, so a live one refuses this
+    // open; one that holds only a lock refuses the lock below.
+    HANDLE handle = CreateFileW(sys::Widen(path).c_str(), GENERIC_READ | DELETE,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        if (GetLastError() == ERROR_SHARING_VIOLATION)
+            return false;
+        sys::ThrowLastError(path);
+    }
+    const OpenHandle open{handle};
+    sys::CheckFault(path);
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!GetFileInformationByHandle(handle, &info))
+        sys::ThrowLastError(path);
+    if (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT))
+        return false;
+    if (!TryLockOpenFile(handle, path))
+        return false;
+    sys::CheckFault(path);
+    // Deleted when the handle closes, still under the lock.
+    FILE_DISPOSITION_INFO disposition = {TRUE};
+    if (!SetFileInformationByHandle(handle, FileDispositionInfo, &disposition, sizeof disposition))
+        sys::ThrowLastError(path);
+    return true;
 }
 
 void FileLock::Release() noexcept
@@ -56,17 +105,46 @@ std::optional<FileLock> FileLock::TryLock(const std::string& path)
     if (fd < 0)
         ThrowSystemError(errno, path);
     FileLock lock(fd);
+    if (!TryLockOpenFile(fd, path))
+        return std::nullopt;
+    return lock;
+}
+
+bool TryLockOpenFile(NativeHandle handle, const std::string& path)
+{
     sys::CheckFault(path);
     int result;
     do
-        result = ::flock(fd, LOCK_EX | LOCK_NB);
+        result = ::flock(handle, LOCK_EX | LOCK_NB);
     while (result != 0 && errno == EINTR);
     if (result != 0) {
         if (errno == EWOULDBLOCK)
-            return std::nullopt;
+            return false;
         ThrowSystemError(errno, path);
     }
-    return lock;
+    return true;
+}
+
+bool DeleteFileIfUnlocked(const std::string& path)
+{
+    sys::CheckFault(path);
+    int fd;
+    do // O_NONBLOCK: a FIFO of that name must not stop the caller
+        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        ThrowSystemError(errno, path);
+    const OpenHandle open{fd}; // unlocks only after the unlink
+    sys::CheckFault(path);
+    struct stat info;
+    if (::fstat(fd, &info) != 0)
+        ThrowSystemError(errno, path);
+    if (!S_ISREG(info.st_mode) || !TryLockOpenFile(fd, path))
+        return false;
+    sys::CheckFault(path);
+    if (::unlink(path.c_str()) != 0)
+        ThrowSystemError(errno, path);
+    return true;
 }
 
 void FileLock::Release() noexcept

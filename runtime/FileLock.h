@@ -30,4 +30,14 @@ private:
     NativeHandle m_handle;
 };
 
+// Takes the same exclusive lock on a file its caller already holds open, for
+// as long as that handle stays open: false when someone else holds it.
+// Raises IoError when the file system cannot lock.
+bool TryLockOpenFile(NativeHandle handle, const std::string& path);
+
+// Deletes a regular file when nobody holds it locked or, on Windows, open;
+// false, leaving it alone, when someone does or when it is no regular file.
+// Raises IoError when it cannot be opened, locked or deleted.
+bool DeleteFileIfUnlocked(const std::string& path);
+
 } // namespace trackmint

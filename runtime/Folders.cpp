@@ -4,6 +4,7 @@
 #include "runtime/Platform.h"
 
 #include <cerrno>
+#include <memory>
 
 #ifdef _WIN32
 #include <windows.h>
@@ -11,6 +12,8 @@
 // run-time layer's own DeleteFile below.
 #undef DeleteFile
 #else
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -27,6 +30,33 @@ bool IsSeparator(char c)
     return c == '/';
 #endif
 }
+
+#ifdef _WIN32
+std::string Narrow(const std::wstring& wide)
+{
+    const int size = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
+                                         nullptr, 0, nullptr, nullptr);
+    std::string utf8(static_cast<size_t>(size), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), utf8.data(), size,
+                        nullptr, nullptr);
+    return utf8;
+}
+#endif
+
+#ifndef _WIN32
+// Closes a descriptor that is only read from when it goes.
+struct Descriptor
+{
+    int fd;
+    ~Descriptor() { ::close(fd); }
+};
+#endif
+
+bool IsDotEntry(const std::string& name)
+{
+    return name == "." || name == "..";
+}
+
 } // namespace
 
 std::string ParentFolder(const std::string& path)
@@ -103,13 +133,32 @@ std::string CurrentFolder()
     std::wstring wide(length, L'\0');
     const DWORD written = GetCurrentDirectoryW(length, wide.data());
     wide.resize(written);
-    const int size = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
-                                         nullptr, 0, nullptr, nullptr);
-    std::string utf8(static_cast<size_t>(size), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), utf8.data(), size,
-                        nullptr, nullptr);
-    return utf8;
+    return Narrow(wide);
 }
+
+std::vector<std::string> FolderEntries(const std::string& folder)
+{
+    sys::CheckFault(folder);
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW(sys::Widen(JoinPath(folder, "*")).c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE)
+        sys::ThrowLastError(folder);
+    std::vector<std::string> names;
+    do {
+        std::string name = Narrow(found.cFileName);
+        if (!IsDotEntry(name))
+            names.push_back(std::move(name));
+    } while (FindNextFileW(search, &found));
+    const DWORD error = GetLastError();
+    FindClose(search);
+    if (error != ERROR_NO_MORE_FILES) {
+        SetLastError(error);
+        sys::ThrowLastError(folder);
+    }
+    return names;
+}
+
+void SyncFolder(const std::string&) {}
 
 #else
 
@@ -161,6 +210,42 @@ std::string CurrentFolder()
     }
     folder.resize(folder.find('\0'));
     return folder;
+}
+
+std::vector<std::string> FolderEntries(const std::string& folder)
+{
+    sys::CheckFault(folder);
+    const std::unique_ptr<DIR, int (*)(DIR*)> stream(::opendir(folder.c_str()), ::closedir);
+    if (!stream)
+        ThrowSystemError(errno, folder);
+    std::vector<std::string> names;
+    for (;;) {
+        errno = 0;
+        const dirent* entry = ::readdir(stream.get());
+        if (!entry)
+            break;
+        std::string name = entry->d_name;
+        if (!IsDotEntry(name))
+            names.push_back(std::move(name));
+    }
+    if (errno != 0)
+        ThrowSystemError(errno, folder);
+    return names;
+}
+
+void SyncFolder(const std::string& folder)
+{
+    sys::CheckFault(folder);
+    int fd;
+    do
+        fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        ThrowSystemError(errno, folder);
+    const Descriptor folderHandle{fd};
+    sys::CheckFault(folder);
+    if (::fsync(fd) != 0)
+        ThrowSystemError(errno, folder);
 }
 
 #endif

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace trackmint {
 
@@ -26,6 +27,12 @@ void DeleteFileQuietly(const std::string& path) noexcept;
 // Replaces to by from in one step.
 void RenameFile(const std::string& from, const std::string& to);
 std::string CurrentFolder();
+// The names in a folder, in no particular order, without "." and "..".
+std::vector<std::string> FolderEntries(const std::string& folder);
+// Asks the system to put the folder's own entries on the disk, so that a
+// rename into it survives a power cut. Nothing to do on Windows, where
+// RenameFile writes through.
+void SyncFolder(const std::string& folder);
 
 // The folder part of a path ("." for a bare name) and the joining of two parts.
 std::string ParentFolder(const std::string& path);

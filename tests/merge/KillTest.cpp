@@ -1,7 +1,8 @@
 // trackmint-cli merge killed outright at a series of moments: whatever the
 // moment, the output is the old pack byte for byte or the complete new one,
 // and the next merge gets through with no cleaning up by hand (the killed
-// process's lock is gone with it, its work files are simply written over).
+// process's locks are gone with it, its work files are simply written over,
+// its pending file is deleted) and leaves nothing beside the output.
 
 #include "tests/merge/MergeFixture.h"
 
@@ -138,6 +139,8 @@ TEST_F(MergeKilled, LeavesTheOldOutputOrTheNewOne)
             << "the next merge failed";
         EXPECT_EQ(ReadFileBytes(OutputPath()), merged);
         EXPECT_EQ(WorkFilesLeft(), std::vector<std::string>{});
+        // Nor does anything the killed merge left stay beside the output.
+        EXPECT_EQ(NamesIn(m_temp.File("out")), std::vector<std::string>{"out.lvk"});
     }
     // Else the series said nothing about a merge cut short.
     EXPECT_GT(killedBeforeTheEnd, 0);

@@ -1,10 +1,13 @@
 #include "merge/Merge.h"
 
 #include "format/PackHeader.h"
+#include "runtime/FileLock.h"
 #include "runtime/IoError.h"
 #include "tests/merge/MergeFixture.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace trackmint::testing {
 namespace {
@@ -160,6 +163,53 @@ TEST_F(Merging, ReportsProgressUpToEveryTrack)
     EXPECT_EQ(calls.front(), std::make_pair(int64_t{0}, int64_t{7}));
     EXPECT_EQ(calls.back(), std::make_pair(int64_t{7}, int64_t{7}));
     EXPECT_TRUE(std::is_sorted(calls.begin(), calls.end()));
+}
+
+// A merge killed while writing leaves its pending file; the next merge into
+// the same output deletes it, but not one whose writer still holds its lock,
+// nor any other file.
+TEST_F(Merging, RemovesOnlyAbandonedPendingFilesOfItsOutput)
+{
+    const std::string abandoned = ".out.lvk.0123456789abcdef.tmp";
+    const std::string stillWriting = ".out.lvk.fedcba9876543210.tmp";
+    std::vector<std::string> left = {stillWriting,
+                                     ".other.lvk.0123456789abcdef.tmp",
+                                     "out.lvk.tmp",
+                                     ".out.lvk.tmp",
+                                     ".out.lvk.0123456789abcde.tmp",
+                                     ".out.lvk.0123456789abcdef0.tmp",
+                                     ".out.lvk.0123456789abcdeg.tmp",
+                                     ".out.lvk.0123456789abcdef.tmp.old",
+                                     "x.out.lvk.0123456789abcdef.tmp"};
+    WriteFileBytes(OutputPath(abandoned), "cut short");
+    for (const std::string& name : left)
+        WriteFileBytes(OutputPath(name), "kept");
+    // A second open file description: its lock conflicts with the merge's own.
+    const std::optional<FileLock> writer = FileLock::TryLock(OutputPath(stillWriting));
+    ASSERT_TRUE(writer);
+
+    Merge({WritePack("a.lvk", PackA)}, OutputPath());
+
+    left.push_back("out.lvk");
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(NamesIn(m_temp.File("out")), left);
+    EXPECT_EQ(ReadFileBytes(OutputPath(stillWriting)), "kept");
+    EXPECT_EQ(ReadFileBytes(OutputPath()), BuildPack(PackA));
+}
+
+// What keeps another merge's clean-up off a pack being written.
+TEST_F(Merging, PendingFileIsLockedWhileItIsWritten)
+{
+    int pendingSeen = 0;
+    Merge({WritePack("a.lvk", PackA)}, OutputPath(), [&](int64_t, int64_t) {
+        for (const std::string& name : NamesIn(m_temp.File("out")))
+            if (name.ends_with(".tmp")) {
+                ++pendingSeen;
+                EXPECT_FALSE(DeleteFileIfUnlocked(OutputPath(name))) << name;
+            }
+    });
+    EXPECT_GT(pendingSeen, 0);
+    EXPECT_EQ(ReadFileBytes(OutputPath()), BuildPack(PackA));
 }
 
 TEST_F(Merging, ReplacedPackKeepsItsPermissionsAndANewOneGetsTheUsual)
