@@ -90,11 +90,11 @@ std::ostream& operator<<(std::ostream& out, const FullDiskCase& row)
 // left, while the work files of both (a 4 KiB page each) fit on the empty disk.
 PackSpec LargePack(char tag)
 {
-    PackSpec spec;
+    PackSpec packSpec;
     for (int i = 0; i < 60; ++i)
-        spec[static_cast<size_t>(i % 3)].push_back(
+        packSpec[static_cast<size_t>(i % 3)].push_back(
             {std::string(1, tag).append(std::to_string(i)), std::string(3000 + i, tag)});
-    return spec;
+    return packSpec;
 }
 
 const std::string OldOutput = BuildPack({{{{"old", "previous merge"}}, {}, {}}});

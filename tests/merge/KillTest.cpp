@@ -37,14 +37,14 @@ using Clock = std::chrono::steady_clock;
 PackSpec BigPack(int seed)
 {
     std::mt19937 random(static_cast<unsigned>(seed));
-    PackSpec spec;
+    PackSpec packSpec;
     for (int i = 0; i < 500; ++i) {
         const size_t size = 2048 + random() % 1024;
-        spec[static_cast<size_t>(i % 3)].push_back(
+        packSpec[static_cast<size_t>(i % 3)].push_back(
             {std::to_string(seed).append(".").append(std::to_string(i)),
              std::string(size, static_cast<char>('a' + random() % 26))});
     }
-    return spec;
+    return packSpec;
 }
 
 class MergeKilled : public MergeFixture
@@ -85,12 +85,12 @@ protected:
 
 TEST_F(MergeKilled, LeavesTheOldOutputOrTheNewOne)
 {
-    std::vector<PackSpec> specs;
+    std::vector<PackSpec> packSpecs;
     for (int seed = 1; seed <= 3; ++seed) {
-        specs.push_back(BigPack(seed));
-        m_packs.push_back(WritePack(std::to_string(seed).append(".lvk"), specs.back()));
+        packSpecs.push_back(BigPack(seed));
+        m_packs.push_back(WritePack(std::to_string(seed).append(".lvk"), packSpecs.back()));
     }
-    const std::string merged = BuildPack(Combine(specs));
+    const std::string merged = BuildPack(Combine(packSpecs));
     const std::string old = BuildPack({{{{"old", "previous merge"}}, {}, {}}});
 
     // How long a whole merge takes here sets the range the kills fall in.

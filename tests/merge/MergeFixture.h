@@ -1,6 +1,6 @@
 #pragma once
 
-// What the merge tests share: a private work base, packs written from specs,
+// What the merge tests share: a private work base, packs written from packSpecs,
 // and a look at what a merge left on disk.
 
 #include "merge/Merge.h"
@@ -57,9 +57,9 @@ protected:
         WriteFileBytes(PackPath(name), bytes);
         return PackPath(name);
     }
-    std::string WritePack(const std::string& name, const PackSpec& spec) const
+    std::string WritePack(const std::string& name, const PackSpec& packSpec) const
     {
-        return WritePack(name, BuildPack(spec));
+        return WritePack(name, BuildPack(packSpec));
     }
 
     void Merge(const std::vector<std::string>& packs, const std::string& output,

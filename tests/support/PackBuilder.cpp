@@ -15,19 +15,20 @@ std::string Int32BE(int32_t value)
             static_cast<char>(bits >> 8), static_cast<char>(bits)};
 }
 
-std::string BuildPack(const PackSpec& spec)
+std::string BuildPack(const PackSpec& packSpec)
 {
     int64_t headerLength = 12;
-    for (const auto& tracks : spec)
+    for (const auto& tracks : packSpec)
         for (const TrackSpec& track : tracks)
             headerLength += 5 + static_cast<int64_t>(track.name.size());
 
     std::string header;
     std::string data;
-    for (const auto& tracks : spec) {
+    for (const auto& tracks : packSpec) {
         header += Int32BE(static_cast<int32_t>(tracks.size()));
         for (const TrackSpec& track : tracks) {
-            header += Int32BE(static_cast<int32_t>(headerLength + static_cast<int64_t>(data.size())));
+            header +=
+                Int32BE(static_cast<int32_t>(headerLength + static_cast<int64_t>(data.size())));
             header += track.name;
             header += '\0';
             data += track.data;

@@ -21,7 +21,7 @@ using PackSpec = PerLevel<std::vector<TrackSpec>>;
 
 // The pack as Trackmint writes it: data blocks right after the header, in
 // order, so every offset is the header length plus the blocks before it.
-std::string BuildPack(const PackSpec& spec);
+std::string BuildPack(const PackSpec& packSpec);
 
 // Raw big-endian bytes, for hand-made damaged headers.
 std::string Int32BE(int32_t value);

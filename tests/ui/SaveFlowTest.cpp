@@ -30,14 +30,14 @@ PackSpec SpecC()
     return {{{}, {{"c1", "c"}, {"c2", ""}}, {}}};
 }
 
-// The pack that merging packs of these specs writes: all easy tracks in
+// The pack that merging packs of these packSpecs writes: all easy tracks in
 // order, then all medium, then all hard.
-std::string MergedSpecs(const std::vector<PackSpec>& specs)
+std::string MergedSpecs(const std::vector<PackSpec>& packSpecs)
 {
     PackSpec all;
-    for (const PackSpec& spec : specs)
+    for (const PackSpec& packSpec : packSpecs)
         for (TrackLevel level : TrackLevels)
-            for (const TrackSpec& track : spec[LevelIndex(level)])
+            for (const TrackSpec& track : packSpec[LevelIndex(level)])
                 all[LevelIndex(level)].push_back(track);
     return BuildPack(all);
 }
