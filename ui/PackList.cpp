@@ -161,23 +161,19 @@ void PackList::keyPressEvent(QKeyEvent* event)
 
 void PackList::dragEnterEvent(QDragEnterEvent* event)
 {
-    if (IsOwnDrag(event->mimeData())) {
-        // The view's own handling draws where the items will go.
-        QListWidget::dragEnterEvent(event);
-        event->setDropAction(Qt::MoveAction);
-        event->accept();
-    } else if (IsFileDrop(event)) {
-        event->setDropAction(Qt::CopyAction);
-        event->accept();
-    } else {
-        event->ignore();
-    }
+    AcceptDrag(event, [&] { QListWidget::dragEnterEvent(event); });
 }
 
 void PackList::dragMoveEvent(QDragMoveEvent* event)
 {
+    AcceptDrag(event, [&] { QListWidget::dragMoveEvent(event); });
+}
+
+void PackList::AcceptDrag(QDragMoveEvent* event, const std::function<void()>& viewHandling)
+{
     if (IsOwnDrag(event->mimeData())) {
-        QListWidget::dragMoveEvent(event);
+        // The view's own handling draws where the items will go.
+        viewHandling();
         event->setDropAction(Qt::MoveAction);
         event->accept();
     } else if (IsFileDrop(event)) {

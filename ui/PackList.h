@@ -4,6 +4,7 @@
 #include <QListWidget>
 #include <QUrl>
 
+#include <functional>
 #include <vector>
 
 namespace trackmint {
@@ -42,6 +43,8 @@ protected:
 private:
     QByteArray OwnDragMark() const;
     bool IsOwnDrag(const QMimeData* data) const;
+    // Takes the list's own drags as moves and file drops as copies.
+    void AcceptDrag(QDragMoveEvent* event, const std::function<void()>& viewHandling);
     int DropRow(QPoint position) const;
     // Puts the items in the given order, keeping the selection and the
     // current item.

@@ -20,18 +20,6 @@ using namespace trackmint::testing;
 
 namespace {
 
-// Easy 1, medium 2, hard 0.
-std::string PackA()
-{
-    return BuildPack({{{{"a1", "xx"}}, {{"a2", "y"}, {"a3", "zzz"}}, {}}});
-}
-
-// Hard 3 only.
-std::string PackB()
-{
-    return BuildPack({{{}, {}, {{"b1", "1"}, {"b2", "22"}, {"b3", "333"}}}});
-}
-
 // Easy 1 only.
 std::string PackC()
 {

@@ -10,6 +10,16 @@
 
 namespace trackmint::testing {
 
+std::string PackA()
+{
+    return BuildPack({{{{"a1", "xx"}}, {{"a2", "y"}, {"a3", "zzz"}}, {}}});
+}
+
+std::string PackB()
+{
+    return BuildPack({{{}, {}, {{"b1", "1"}, {"b2", "22"}, {"b3", "333"}}}});
+}
+
 namespace {
 
 template <typename Answer> Answer Next(std::deque<Answer>& answers)

@@ -26,6 +26,11 @@
 
 namespace trackmint::testing {
 
+// Two small packs the window tests list: easy 1, medium 2, hard 0; and hard 3
+// only.
+std::string PackA();
+std::string PackB();
+
 // Answers file dialogs from queues (an empty answer, or none left, cancels)
 // and records every dialog that was opened and every message shown.
 class ScriptedDialogs : public DialogProvider
