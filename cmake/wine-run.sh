@@ -7,15 +7,20 @@ export WINEPREFIX
 export WINEDEBUG="${WINEDEBUG:--all}"
 wine=$(command -v wine64 || true)
 [ -x "$wine" ] || wine=/usr/lib/wine/wine64
+wineserver=$(command -v wineserver || true)
+[ -x "$wineserver" ] || wineserver=/usr/lib/wine/wineserver
 
 # The prefix is made on first use, once even when tests start side by side;
-# without Mono and Gecko, whose installers would ask on a desktop.
+# without Mono and Gecko, whose installers would ask on a desktop. Waiting
+# for the server to go lets the prefix's first start finish before any
+# program runs in it.
 if [ ! -f "$WINEPREFIX.ready" ]; then
     mkdir -p "$(dirname "$WINEPREFIX")"
     flock "$WINEPREFIX.lock" sh -c '
         [ -f "$WINEPREFIX.ready" ] && exit 0
         WINEDLLOVERRIDES="mscoree,mshtml=" "$1" wineboot --init >/dev/null 2>&1
-        touch "$WINEPREFIX.ready"' sh "$wine"
+        "$2" -w
+        touch "$WINEPREFIX.ready"' sh "$wine" "$wineserver"
 fi
 
 # Wine's server and service processes outlive the program by seconds and
@@ -24,8 +29,17 @@ fi
 out=$(mktemp)
 err=$(mktemp)
 trap 'rm -f "$out" "$err"' EXIT
-status=0
-"$wine" "$@" </dev/null >"$out" 2>"$err" || status=$?
+run() {
+    status=0
+    "$wine" "$@" </dev/null >"$out" 2>"$err" || status=$?
+}
+run "$@"
+# A program of ours always prints something, so a failure without a word
+# is wine failing to start it (seen once on a fresh machine): once more.
+if [ "$status" -ne 0 ] && [ ! -s "$out" ] && [ ! -s "$err" ]; then
+    echo "wine-run.sh: $1 exited with $status before printing anything; running it again" >&2
+    run "$@"
+fi
 cat "$out"
 cat "$err" >&2
 exit "$status"
