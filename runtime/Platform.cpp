@@ -87,6 +87,11 @@ NativeHandle OpenForRead(const std::string& path)
                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE)
         ThrowLastError(path);
+    // Pipes and devices such as CON open too but are no byte files.
+    if (GetFileType(handle) != FILE_TYPE_DISK) {
+        CloseHandle(handle);
+        throw IoError(IoText::AccessDenied, path);
+    }
     return handle;
 }
 
@@ -174,17 +179,25 @@ NativeHandle OpenForRead(const std::string& path)
 {
     CheckFault(path);
     int fd;
+    // O_NONBLOCK: opening a FIFO must not wait for a writer.
     do
-        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     while (fd < 0 && errno == EINTR);
     if (fd < 0)
         ThrowSystemError(errno, path);
-    // A folder opens on POSIX systems but is no byte file.
+    // Folders, FIFOs and devices open on POSIX systems but are no byte files:
+    // a FIFO or a terminal would stall a read, /dev/urandom never ends.
     struct stat info;
-    if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+    if (::fstat(fd, &info) != 0) {
+        const int error = errno;
+        ::close(fd);
+        ThrowSystemError(error, path);
+    }
+    if (!S_ISREG(info.st_mode)) {
         ::close(fd);
         ThrowSystemError(EISDIR, path);
     }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     return fd;
 }
 

@@ -177,6 +177,19 @@ TEST(RuntimeErrorText, UnreadableFileIsAccessDenied)
     EXPECT_EQ(error.Text(), IoText::AccessDenied);
 }
 
+// A FIFO would stall the open and every read, a device may never end: neither
+// is a pack, and both are refused at once.
+TEST(RuntimeErrorText, FifosAndDevicesAreNoByteFiles)
+{
+    TempFolder folder;
+    ASSERT_EQ(::mkfifo(folder.File("fifo").c_str(), 0600), 0);
+    for (const std::string& path : {folder.File("fifo"), std::string("/dev/zero")}) {
+        const IoError error = ErrorOf([&] { InputFile file(path); });
+        EXPECT_EQ(error.Text(), IoText::AccessDenied) << path;
+        EXPECT_EQ(error.Path(), path);
+    }
+}
+
 TEST(FileHandles, CloseOnDestructionAndOnMove)
 {
     TempFolder folder;
