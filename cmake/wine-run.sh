@@ -34,9 +34,11 @@ run() {
     "$wine" "$@" </dev/null >"$out" 2>"$err" || status=$?
 }
 run "$@"
-# A program of ours always prints something, so a failure without a word
-# is wine failing to start it (seen once on a fresh machine): once more.
-if [ "$status" -ne 0 ] && [ ! -s "$out" ] && [ ! -s "$err" ]; then
+# Every program run here prints to its output before it can fail, so a
+# failure with none is wine failing to start it (seen once on a fresh
+# machine, without a word): what wine said is passed on, and it runs again.
+if [ "$status" -ne 0 ] && [ ! -s "$out" ]; then
+    cat "$err" >&2
     echo "wine-run.sh: $1 exited with $status before printing anything; running it again" >&2
     run "$@"
 fi
