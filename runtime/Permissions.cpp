@@ -1,6 +1,7 @@
 #include "runtime/Permissions.h"
 
 #include "runtime/ByteFile.h"
+#include "runtime/Folders.h"
 #include "runtime/IoError.h"
 #include "runtime/Platform.h"
 
@@ -17,11 +18,10 @@ namespace trackmint {
 
 #ifdef _WIN32
 
+// A folder under the per-user temporary folder takes that folder's protection.
 void CreatePrivateFolder(const std::string& path)
 {
-    sys::CheckFault(path);
-    if (!CreateDirectoryW(sys::Widen(path).c_str(), nullptr))
-        sys::ThrowLastError(path);
+    CreateFolder(path);
 }
 
 FolderSafety CheckPrivateFolder(const std::string& path)

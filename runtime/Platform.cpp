@@ -195,7 +195,7 @@ NativeHandle OpenForRead(const std::string& path)
     }
     if (!S_ISREG(info.st_mode)) {
         ::close(fd);
-        ThrowSystemError(EISDIR, path);
+        throw IoError(IoText::AccessDenied, path);
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     return fd;
