@@ -325,7 +325,7 @@ void WriteMergedPack(const ExtractedTracks& tracks, const WorkFolders& folders,
 }
 
 void BuildMergedPack(const std::vector<std::string>& packs, const WorkFolders& folders,
-                     CollectionState& state, const MergeProgress& progress)
+                     CollectionState& state, const MergeProgress& progress, std::stop_token stop)
 {
     // Prepared again here: a long-running program may find its folders
     // removed by a cleaner of the temporary directory, or opened to others.
@@ -343,6 +343,8 @@ void BuildMergedPack(const std::vector<std::string>& packs, const WorkFolders& f
         progress(done, std::max(expected, done));
     };
     const TrackCopied copied = [&] {
+        if (stop.stop_requested())
+            throw MergeStopped();
         ++copies;
         report();
     };

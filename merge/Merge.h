@@ -4,7 +4,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <functional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,6 +28,14 @@ inline constexpr int64_t LargestPackLength = INT32_MAX;
 // is copied twice, out of its pack and then into the merged one; it counts as
 // half done after the first copy.
 using MergeProgress = std::function<void(int64_t done, int64_t total)>;
+
+// Raised by a merge that stopped because it was asked to. It leaves behind
+// what a failed merge leaves: the output as it was.
+class MergeStopped : public std::exception
+{
+public:
+    const char* what() const noexcept override { return "merge stopped"; }
+};
 
 // Called once for every track copied, in either phase.
 using TrackCopied = std::function<void()>;
@@ -74,8 +84,10 @@ void WriteMergedPack(const ExtractedTracks& tracks, const WorkFolders& folders,
 // Merges packs, in list order, into state.OutputPath: every easy track, then
 // every medium, then every hard one. Prepares the work folders and holds
 // their lock throughout, so a second merge fails at once. Raises IoError on
-// any failure; an existing output is then left as it was.
+// any failure, and MergeStopped once stop is requested; an existing output is
+// then left as it was.
 void BuildMergedPack(const std::vector<std::string>& packs, const WorkFolders& folders,
-                     CollectionState& state, const MergeProgress& progress = {});
+                     CollectionState& state, const MergeProgress& progress = {},
+                     std::stop_token stop = {});
 
 } // namespace trackmint
