@@ -154,6 +154,21 @@ void TForm1::Button2Click()
 
 void TForm1::ListBox1DragDrop(const QList<QUrl>& urls)
 {
+    AddFilesAndFolders(urls, true);
+}
+
+void TForm1::OpenPacks(const QStringList& paths)
+{
+    QList<QUrl> urls;
+    // Listed by full path, as the file dialog names them.
+    for (const QString& path : paths)
+        urls << QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath());
+    // A file named on purpose is read whatever its name, as Add reads it.
+    AddFilesAndFolders(urls, false);
+}
+
+void TForm1::AddFilesAndFolders(const QList<QUrl>& urls, bool onlyPackNames)
+{
     QStringList packs;
     QStringList ignored;
     for (const QUrl& url : urls) {
@@ -167,7 +182,7 @@ void TForm1::ListBox1DragDrop(const QList<QUrl>& urls)
             if (inside.isEmpty())
                 ignored << QDir::toNativeSeparators(path);
             packs << inside;
-        } else if (IsPackName(path)) {
+        } else if (!onlyPackNames || IsPackName(path)) {
             packs << path;
         } else {
             ignored << QDir::toNativeSeparators(path);

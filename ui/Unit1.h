@@ -56,6 +56,9 @@ public:
     void Label2Click();  // About...
     // Files and folders dropped on the list from outside.
     void ListBox1DragDrop(const QList<QUrl>& urls);
+    // Packs and folders named on the command line, listed as Add lists them;
+    // a folder adds the packs directly inside it.
+    void OpenPacks(const QStringList& paths);
 
 private:
     // The one way packs get listed: each path is read and counted as a
@@ -63,6 +66,10 @@ private:
     // out, and the others are listed all the same.
     void AddPacks(const QStringList& paths);
     void AddPack(const QString& path);
+    // Lists files and the packs inside folders, in order, then names in one
+    // notice what was left out: what is not a local file, folders without
+    // packs, and when onlyPackNames is set, files whose names are not a pack's.
+    void AddFilesAndFolders(const QList<QUrl>& urls, bool onlyPackNames);
     void ApplyLook();
     void ShowTotals();
     QString DialogFolder() const;

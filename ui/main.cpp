@@ -7,9 +7,29 @@
 #include "ui/Unit3.h"
 
 #include <QApplication>
+#include <QCommandLineParser>
 #include <QIcon>
 
 #include <string>
+
+namespace {
+
+// The packs and folders to list at start; --help and --version print and end
+// the program here.
+QStringList StartPacks(const QApplication& application)
+{
+    QCommandLineParser options;
+    options.setApplicationDescription(QStringLiteral("Merges track packs (.lvk) level by level."));
+    options.addHelpOption();
+    options.addVersionOption();
+    options.addPositionalArgument(QStringLiteral("PACK"),
+                                  QStringLiteral("Packs, or folders of packs, to list at start."),
+                                  QStringLiteral("[PACK...]"));
+    options.process(application);
+    return options.positionalArguments();
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -20,6 +40,7 @@ int main(int argc, char** argv)
     for (int size : {16, 24, 32, 48, 64, 128, 256})
         icon.addFile(QStringLiteral(":/icons/trackmint-%1.png").arg(size), QSize(size, size));
     QApplication::setWindowIcon(icon);
+    const QStringList packs = StartPacks(application);
 
     trackmint::CollectionState state;
     trackmint::QtDialogs dialogs;
@@ -37,5 +58,6 @@ int main(int argc, char** argv)
     form1.SetOtherWindows(form2, form3);
 
     form1.show();
+    form1.OpenPacks(packs);
     return QApplication::exec();
 }

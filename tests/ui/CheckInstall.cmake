@@ -30,7 +30,7 @@ endforeach()
 
 file(READ ${PREFIX}/share/applications/trackmint.desktop entry)
 file(READ ${PREFIX}/share/mime/packages/trackmint.xml mime)
-foreach(line "Exec=trackmint" "Icon=trackmint" "MimeType=application/x-trackmint-pack;")
+foreach(line "Exec=trackmint %F" "Icon=trackmint" "MimeType=application/x-trackmint-pack;")
   string(FIND "${entry}" "${line}" at)
   if(at EQUAL -1)
     message(FATAL_ERROR "the desktop entry lacks ${line}")

@@ -1,4 +1,5 @@
-// The pack list: several packs per Add, drops from the file manager, moving
+// The pack list: several packs per Add, drops from the file manager, packs
+// named on the command line, moving
 // packs by dragging and with Ctrl+Up/Ctrl+Down, deleting several with the
 // Delete key, and what a pack's tooltip says.
 
@@ -8,6 +9,7 @@
 #include "ui/PackPaths.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QHelpEvent>
 #include <QTest>
 #include <QToolTip>
@@ -86,6 +88,7 @@ private slots:
     void dropPacks();
     void dropFolderAddsItsPacksInNaturalOrder();
     void dropLeavesOutWhatIsNotAPack();
+    void openPacksNamedAtStart();
     void naturalOrder_data();
     void naturalOrder();
     void moveByDragging_data();
@@ -196,6 +199,47 @@ void PackListTest::dropLeavesOutWhatIsNotAPack()
                                          QDir::toNativeSeparators(QString::fromStdString(empty)),
                                          "https://example.org/b.lvk"}));
     QVERIFY(program.dialogs.errors.empty());
+}
+
+void PackListTest::openPacksNamedAtStart()
+{
+    Program program;
+    const std::string folder = program.temp.File("packs");
+    std::filesystem::create_directories(folder + "/sub");
+    for (const char* name : {"10.lvk", "2.lvk", "sub/3.lvk"})
+        program.WritePack(std::string("packs/") + name, PackC());
+    program.WritePack("packs/notes.txt", "not a pack");
+    const QString b = program.WritePack("b.lvk", PackB());
+    // Named on purpose, a pack is read whatever its name ends in.
+    const QString renamed = program.WritePack("a.pack", PackA());
+    const QString broken = program.WritePack("broken.lvk", Int32BE(0) + Int32BE(2));
+    const QString gone = QString::fromStdString(program.temp.File("gone.lvk"));
+    const std::string empty = program.temp.File("empty");
+    std::filesystem::create_directory(empty);
+
+    // A relative name is listed by its full path, as the file dialog gives it.
+    const QString started = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(QString::fromStdString(program.temp.Path())));
+    program.form1->OpenPacks({"b.lvk", gone, "packs", broken, renamed, "empty", b});
+    QVERIFY(QDir::setCurrent(started));
+
+    const QString in = QString::fromStdString(folder) + '/';
+    QCOMPARE(program.Listed(), QStringList({b, in + "2.lvk", in + "10.lvk", renamed, b}));
+    QCOMPARE(program.Totals(), QStringList({"3", "2", "6", "11", "5"}));
+    QVERIFY(program.Control("Button3")->isEnabled());
+    QCOMPARE(program.dialogs.errors.size(), size_t(2));
+    QCOMPARE(program.dialogs.errors[0].detail, gone);
+    QCOMPARE(program.dialogs.errors[1].detail, broken);
+    QCOMPARE(program.dialogs.notices.size(), size_t(1));
+    QCOMPARE(program.dialogs.notices[0].detail,
+             "Not added:\n" + QDir::toNativeSeparators(QString::fromStdString(empty)));
+
+    // Nothing named, nothing listed and nothing said.
+    Program plain;
+    plain.form1->OpenPacks({});
+    QVERIFY(plain.Listed().isEmpty());
+    QCOMPARE(plain.Totals(), QStringList({"", "", "", "", ""}));
+    QVERIFY(plain.dialogs.errors.empty() && plain.dialogs.notices.empty());
 }
 
 void PackListTest::naturalOrder_data()
