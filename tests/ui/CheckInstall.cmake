@@ -22,7 +22,11 @@ foreach(file
     share/icons/hicolor/scalable/apps/trackmint.svg
     share/icons/hicolor/16x16/apps/trackmint.png
     share/icons/hicolor/48x48/apps/trackmint.png
-    share/icons/hicolor/256x256/apps/trackmint.png)
+    share/icons/hicolor/256x256/apps/trackmint.png
+    share/metainfo/org.example.trackmint.metainfo.xml
+    share/man/man1/trackmint.1.gz
+    share/man/man1/trackmint-cli.1.gz
+    share/bash-completion/completions/trackmint-cli)
   if(NOT EXISTS ${PREFIX}/${file})
     message(FATAL_ERROR "not installed: ${file}")
   endif()

@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# Completes trackmint-cli command lines with the bash completion script, as
+# bash-completion loads it, and compares the candidates with what each line
+# should offer.
+#   CompletionTest.sh SCRIPT
+source /usr/share/bash-completion/bash_completion || exit 1
+source "$1" || exit 1
+set -uo pipefail
+
+function=$(complete -p trackmint-cli | sed -n 's/.*-F \([^ ]*\) .*/\1/p')
+[ -n "$function" ] || { echo "the script registers no completion for trackmint-cli" >&2; exit 1; }
+
+folder=$(mktemp -d)
+trap 'rm -rf "$folder"' EXIT
+cd "$folder" || exit 1
+mkdir sub
+touch a.lvk B.LVK notes.txt
+
+# The candidates for the last word of line, sorted, on one line.
+complete_line() {
+    local line=$1
+    COMP_LINE=$line
+    COMP_POINT=${#line}
+    read -ra COMP_WORDS <<<"$line"
+    [[ $line == *' ' ]] && COMP_WORDS+=("")
+    COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
+    COMPREPLY=()
+    "$function" trackmint-cli "${COMP_WORDS[COMP_CWORD]}" "${COMP_WORDS[COMP_CWORD - 1]}"
+    printf '%s\n' "${COMPREPLY[@]}" | LC_ALL=C sort | paste -sd ' '
+}
+
+failed=0
+while IFS='|' read -r line expected; do
+    got=$(complete_line "$line")
+    if [ "$got" != "$expected" ]; then
+        echo "'$line': offered '$got', expected '$expected'" >&2
+        failed=1
+    fi
+done <<'CASES'
+trackmint-cli |info list merge
+trackmint-cli m|merge
+trackmint-cli -|--help --version -h
+trackmint-cli merge -|--help --output --work-base -h -o
+trackmint-cli merge --w|--work-base
+trackmint-cli merge -o all.lvk a.lvk -|--help --output --work-base -h -o
+trackmint-cli info -|--help --json -h
+trackmint-cli list --json -|--help --json -h
+trackmint-cli info |B.LVK a.lvk sub
+trackmint-cli merge -o |B.LVK a.lvk sub
+trackmint-cli merge -o all.lvk a|a.lvk
+trackmint-cli merge --work-base |sub
+trackmint-cli --version info |B.LVK a.lvk sub
+trackmint-cli unknown -|
+CASES
+exit $failed
