@@ -1,11 +1,17 @@
 # Packages, made with cpack in a build folder:
 #   Linux:   trackmint_VERSION_amd64.deb, the desktop program and the command
-#            line with the desktop entry, icons and pack type (cpack -G DEB)
-#   Windows: a ZIP of trackmint-cli.exe and a README (cpack -G ZIP in the
-#            mingw build)
+#            line with the desktop entry, icons, pack type, AppStream
+#            metainfo, manual pages and bash completion (cpack -G DEB)
+#   Windows: a ZIP of trackmint-cli.exe, the license and a README (cpack -G ZIP
+#            in the mingw build)
+# The contact address and the homepage are placeholders under example.org
+# until the project publishes its own.
+set(TRACKMINT_CONTACT "Trackmint developers <trackmint@example.org>")
+set(TRACKMINT_HOMEPAGE "https://trackmint.example.org/")
 set(CPACK_PACKAGE_NAME trackmint)
 set(CPACK_PACKAGE_VENDOR "Trackmint developers")
-set(CPACK_PACKAGE_CONTACT "Trackmint developers")
+set(CPACK_PACKAGE_CONTACT ${TRACKMINT_CONTACT})
+set(CPACK_PACKAGE_HOMEPAGE_URL ${TRACKMINT_HOMEPAGE})
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Merges track packs (.lvk) level by level")
 string(CONCAT CPACK_PACKAGE_DESCRIPTION
@@ -34,18 +40,39 @@ no other files.
 Errors are printed as "trackmint-cli: PATH: TEXT" and the exit status is 1;
 a failed merge leaves the output as it was. trackmint-cli --help describes
 every command. A merge keeps its work files in the user's temporary folder.
+
+Trackmint is free software under the MIT license; see LICENSE.txt.
 ]])
   install(FILES ${readme} DESTINATION .)
+  install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION . RENAME LICENSE.txt)
 else()
   set(CPACK_GENERATOR DEB)
   set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
   set(CPACK_DEBIAN_PACKAGE_NAME trackmint)
-  set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Trackmint developers")
+  set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${TRACKMINT_CONTACT})
   set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+  set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+  set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${TRACKMINT_HOMEPAGE})
+  # Policy's modes for the control files, whatever the umask of the build.
+  set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
   # The libraries come from dpkg-shlibdeps; the window's xcb platform plugin
   # ships in libqt6gui6 itself.
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+
+  # The package's copyright file (machine-readable) and its changelog,
+  # compressed without a name or time so that every build gives the same bytes.
+  set(docdir ${CMAKE_INSTALL_DATADIR}/doc/trackmint)
+  set(changelog ${PROJECT_BINARY_DIR}/changelog)
+  find_program(TRACKMINT_GZIP gzip REQUIRED)
+  add_custom_command(OUTPUT ${changelog}.gz
+                     COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/packaging/changelog
+                             ${changelog}
+                     COMMAND ${TRACKMINT_GZIP} -9nf ${changelog}
+                     DEPENDS ${PROJECT_SOURCE_DIR}/packaging/changelog
+                     VERBATIM)
+  add_custom_target(changelog ALL DEPENDS ${changelog}.gz)
+  install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright ${changelog}.gz DESTINATION ${docdir})
 endif()
 
 include(CPack)

@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
-# Builds the Debian package in a build folder, installs it with apt as a user
-# would, checks that both programs arrived, and removes it again together with
-# anything apt brought in for it, so the machine is left as it was.
+# Builds the Debian package in a build folder, checks it with lintian (any
+# error or warning fails) and its desktop entry and AppStream metainfo with
+# their validators, installs it with apt as a user would, checks that both
+# programs arrived, and removes it again together with anything apt brought in
+# for it, so the machine is left as it was.
 #   scripts/check-package.sh [BUILD_DIR]    (build/release by default)
-# Run as root, or with sudo at hand. Needs dpkg-dev (dpkg-shlibdeps).
+# Run as root, or with sudo at hand. Needs dpkg-dev (dpkg-shlibdeps), lintian,
+# desktop-file-utils and appstream, which scripts/setup.sh installs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -37,12 +40,25 @@ for file in usr/bin/trackmint usr/bin/trackmint-cli \
         usr/share/applications/trackmint.desktop \
         usr/share/mime/packages/trackmint.xml \
         usr/share/icons/hicolor/scalable/apps/trackmint.svg \
-        usr/share/icons/hicolor/48x48/apps/trackmint.png; do
+        usr/share/icons/hicolor/48x48/apps/trackmint.png \
+        usr/share/metainfo/org.example.trackmint.metainfo.xml \
+        usr/share/man/man1/trackmint.1.gz usr/share/man/man1/trackmint-cli.1.gz \
+        usr/share/bash-completion/completions/trackmint-cli \
+        usr/share/doc/trackmint/copyright usr/share/doc/trackmint/changelog.gz; do
     grep -q " \./$file\$" <<<"$contents" || { echo "not in the package: /$file" >&2; exit 1; }
 done
 
+# A tag that is right for this package is overridden in the package itself,
+# with the reason beside it; lintian then does not count it.
+quiet lintian --fail-on error,warning "$deb"
+unpacked=$(mktemp -d)
+trap 'rm -rf "$log" "$unpacked"' EXIT
+dpkg-deb -x "$deb" "$unpacked"
+quiet desktop-file-validate "$unpacked/usr/share/applications/trackmint.desktop"
+quiet appstreamcli validate --no-net "$unpacked/usr/share/metainfo/org.example.trackmint.metainfo.xml"
+
 before=$(mktemp)
-trap 'rm -f "$log" "$before"' EXIT
+trap 'rm -rf "$log" "$unpacked" "$before"' EXIT
 installed >"$before"
 remove() {
     local added
@@ -50,7 +66,7 @@ remove() {
     # shellcheck disable=SC2086 # one word per package
     [ -z "$added" ] || quiet "${sudo[@]}" apt-get remove --purge -y $added
 }
-trap 'remove; rm -f "$log" "$before"' EXIT
+trap 'remove; rm -rf "$log" "$unpacked" "$before"' EXIT
 
 quiet "${sudo[@]}" apt-get install -y "$deb"
 [ -x /usr/bin/trackmint ] || { echo "no /usr/bin/trackmint after installing" >&2; exit 1; }

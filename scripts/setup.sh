@@ -16,8 +16,12 @@ packages=(
     clang libclang-rt-14-dev
     # flock for the wine prefix; /usr/bin/time for the benchmarks' peak memory.
     util-linux time
-    # dpkg-shlibdeps, for the Debian package's dependencies.
-    dpkg-dev
+    # dpkg-shlibdeps, for the Debian package's dependencies; lintian and the
+    # validators of the desktop entry and the AppStream metainfo check it.
+    dpkg-dev lintian desktop-file-utils appstream
+    # The manual pages' test renders them with man and groff's troff; the
+    # completion's test runs it with bash-completion's helpers.
+    man-db groff-base bash-completion
 )
 if [ "${1:-}" != "--no-gui" ]; then
     packages+=(qt6-base-dev)
