@@ -24,7 +24,10 @@ export QT_QPA_PLATFORM=offscreen
 stage release cmake --workflow --preset release
 stage package scripts/check-package.sh build/release
 stage mingw cmake --workflow --preset mingw
-stage zip bash -c 'cd build/mingw && cpack -G ZIP >/dev/null && ls trackmint-cli-*.zip'
+stage zip bash -c 'cd build/mingw && cpack -G ZIP >/dev/null && zip=$(ls trackmint-cli-*.zip) &&
+    for file in bin/trackmint-cli.exe LICENSE.txt README.txt; do
+        cmake -E tar tf "$zip" | grep -q "/$file\$" || { echo "not in $zip: $file" >&2; exit 1; }
+    done && echo "$zip"'
 stage fuzz fuzz/run.sh "${FUZZ_SECONDS:-60}"
 # Last, so that the closing lines are the sanitized suite's.
 stage debug cmake --workflow --preset debug
