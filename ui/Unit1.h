@@ -65,6 +65,7 @@ private:
     void AddPack(const QString& path);
     void ApplyLook();
     void ShowTotals();
+    static QString PackFilter();
     QString DialogFolder() const;
 
     std::unique_ptr<Ui::TForm1> m_ui;

@@ -41,8 +41,8 @@ void TForm3::SavePacks(std::vector<std::string> packs)
 
 void TForm3::FormShow()
 {
-    setWindowTitle(QStringLiteral("Saving..."));
-    SetAutoSizeText(m_ui->Label2, QStringLiteral("Please wait..."));
+    setWindowTitle(tr("Saving..."));
+    SetAutoSizeText(m_ui->Label2, tr("Please wait..."));
     m_ui->Button1->setEnabled(false);
     m_mergePending = true;
 }
@@ -77,9 +77,8 @@ void TForm3::RunMerge()
         return;
     const bool saved =
         RunHandler(m_dialogs, this, [this] { BuildMergedPack(m_packs, m_folders, m_state); });
-    setWindowTitle(saved ? QStringLiteral("Save ok") : QStringLiteral("Save failed"));
-    SetAutoSizeText(m_ui->Label2,
-                    saved ? QStringLiteral("  Save ok!") : QStringLiteral("  Save failed!"));
+    setWindowTitle(saved ? tr("Save ok") : tr("Save failed"));
+    SetAutoSizeText(m_ui->Label2, saved ? tr("  Save ok!") : tr("  Save failed!"));
     m_ui->Button1->setEnabled(true);
 }
 

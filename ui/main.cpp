@@ -2,18 +2,22 @@
 #include "state/CollectionState.h"
 #include "ui/Dialogs.h"
 #include "ui/ErrorBox.h"
+#include "ui/Translations.h"
 #include "ui/Unit1.h"
 #include "ui/Unit2.h"
 #include "ui/Unit3.h"
 
 #include <QApplication>
 #include <QIcon>
+#include <QLocale>
 
 #include <string>
 
 int main(int argc, char** argv)
 {
     QApplication application(argc, argv);
+    // Before any window is made: the windows take their texts as they are built.
+    const trackmint::Translations translations(QLocale::system());
     QApplication::setApplicationName(QStringLiteral("Trackmint"));
     QApplication::setApplicationVersion(QStringLiteral(TRACKMINT_VERSION));
     QIcon icon;
