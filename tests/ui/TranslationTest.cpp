@@ -171,6 +171,10 @@ void TranslationTest::failedSave()
         [&](QWidget*) {
             ended << program.form3->windowTitle() << label->text() << ok->text();
             CheckFits(program.form3.get());
+            // Clear of the edge, with every text the window may show.
+            for (const QString& text : {TForm3::tr("Please wait..."), TForm3::tr("  Save ok!")})
+                QVERIFY(label->x() + label->fontMetrics().horizontalAdvance(text) + 8 <=
+                        program.form3->width());
             ok->click();
         });
     program.dialogs.saveAnswers.push_back(program.WritePack("out.lvk", "old"));
