@@ -38,7 +38,7 @@ Do you want to replace it?</source>
     </message>
     <message>
         <source>Merged pack would be larger than 2 GiB, the most a pack can hold</source>
-        <translation>Объединённый пакет превысил бы 2 ГиБ — наибольший размер пакета</translation>
+        <translation>Объединённый пакет превысил бы 2 ГиБ — больше пакет вместить не может</translation>
     </message>
     <message>
         <source>Work folder is a symbolic link</source>

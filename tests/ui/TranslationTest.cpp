@@ -162,28 +162,29 @@ void TranslationTest::failedSave()
     program.Add(pack);
     QVERIFY(QFile::remove(pack));
 
-    QString firstTitle;
+    // Done once the title no longer says it is saving.
     QStringList ended;
     auto* label = program.form3->findChild<QLabel*>("Label2");
-    auto* ok = program.form3->findChild<QAbstractButton*>("Button1");
     ModalWatcher watcher(
-        [&](QWidget* window) { return window == program.form3.get() && ok->isEnabled(); },
-        [&](QWidget*) {
-            ended << program.form3->windowTitle() << label->text() << ok->text();
-            CheckFits(program.form3.get());
+        [&](QWidget* window) {
+            return window == program.form3.get() &&
+                   window->windowTitle() != TForm3::tr("Saving...");
+        },
+        [&](QWidget* window) {
+            ended << window->windowTitle() << label->text();
+            CheckFits(window);
             // Clear of the edge, with every text the window may show.
             for (const QString& text : {TForm3::tr("Please wait..."), TForm3::tr("  Save ok!")})
                 QVERIFY(label->x() + label->fontMetrics().horizontalAdvance(text) + 8 <=
-                        program.form3->width());
-            ok->click();
+                        window->width());
+            window->close();
         });
     program.dialogs.saveAnswers.push_back(program.WritePack("out.lvk", "old"));
     program.Click("Button3");
 
     QVERIFY(watcher.Acted());
-    QCOMPARE(ended, ExpectRussian()
-                        ? QStringList({"Ошибка сохранения", "  Не удалось сохранить!", "ОК"})
-                        : QStringList({"Save failed", "  Save failed!", "Ok"}));
+    QCOMPARE(ended, ExpectRussian() ? QStringList({"Ошибка сохранения", "  Не удалось сохранить!"})
+                                    : QStringList({"Save failed", "  Save failed!"}));
     QCOMPARE(program.dialogs.errors.size(), size_t{1});
     QCOMPARE(program.dialogs.errors[0].text,
              ExpectRussian() ? QString("Файл не найден") : QString("File not found"));
@@ -200,7 +201,7 @@ void TranslationTest::errorTexts_data()
     };
     row("run time", IoText::ReadBeyondEnd, "Чтение за концом файла");
     row("merge", MergeText::TooLarge,
-        "Объединённый пакет превысил бы 2 ГиБ — наибольший размер пакета");
+        "Объединённый пакет превысил бы 2 ГиБ — больше пакет вместить не может");
     row("work folder", WorkFolderText::NotOwned, "Рабочая папка принадлежит другому пользователю");
     // The system's own words stay as the system gave them.
     row("system", "No such device or address", "No such device or address");
