@@ -62,6 +62,10 @@ else()
   # The libraries come from dpkg-shlibdeps; the window's xcb platform plugin
   # ships in libqt6gui6 itself.
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  if(TRACKMINT_GUI)
+    # Qt's own dialogs in the window's language; without it they stay English.
+    set(CPACK_DEBIAN_PACKAGE_RECOMMENDS qt6-translations-l10n)
+  endif()
 
   # The package's copyright file (machine-readable) and its changelog,
   # compressed without a name or time so that every build gives the same bytes.

@@ -24,7 +24,8 @@ packages=(
     man-db groff-base bash-completion
 )
 if [ "${1:-}" != "--no-gui" ]; then
-    packages+=(qt6-base-dev)
+    # Qt, with lupdate/lrelease for the translations and Qt's own Russian.
+    packages+=(qt6-base-dev qt6-tools-dev qt6-l10n-tools qt6-translations-l10n)
 fi
 
 missing=()

@@ -3,6 +3,7 @@
 #include "ui/PackPaths.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -54,8 +55,9 @@ QString QtDialogs::SaveFileName(QWidget* parent, const QString& folder, const QS
         const QString target = WithLvkExtension(chosen);
         if (!QFileInfo::exists(target))
             return target;
-        const QString question = QStringLiteral("%1 already exists.\nDo you want to replace it?")
-                                     .arg(QDir::toNativeSeparators(target));
+        const QString question =
+            QCoreApplication::translate("Dialogs", "%1 already exists.\nDo you want to replace it?")
+                .arg(QDir::toNativeSeparators(target));
         if (QMessageBox::question(parent, dialog.windowTitle(), question) == QMessageBox::Yes)
             return target;
         dialog.selectFile(chosen);

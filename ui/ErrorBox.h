@@ -3,11 +3,17 @@
 #include "runtime/IoError.h"
 #include "ui/Dialogs.h"
 
+#include <QString>
+
 #include <exception>
 
 class QWidget;
 
 namespace trackmint {
+
+// The run time's text for the error in the window's language; a text it has
+// no words for, such as the system's own, as it stands.
+QString IoErrorText(const IoError& error);
 
 // The application's one error box: the run time's text as the message and
 // the path it concerns as the detail.

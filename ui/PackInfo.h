@@ -8,8 +8,12 @@
 
 namespace trackmint {
 
+// "Easy: ", "Medium: ", "Hard: " in the window's language.
+QString LevelCaptionText(TrackLevel level);
+
 // A file size as people read it: "12,345 bytes" below a mebibyte, then
-// "1.2 MiB (1,234,567 bytes)" and the like, the same in every locale.
+// "1.2 MiB (1,234,567 bytes)" and the like, the same in every locale that the
+// program has no translation for; a translation brings its own separators.
 QString SizeText(int64_t bytes);
 
 // What a listed pack holds, shown when the pointer rests on it: its easy,

@@ -25,7 +25,6 @@ namespace trackmint {
 
 namespace {
 
-const QString PackFilter = QStringLiteral("Lvk files (*.lvk)");
 constexpr int ItemHeight = 13;
 constexpr QColor FormTextColour{0, 0, 255};
 
@@ -57,8 +56,7 @@ TForm1::TForm1(CollectionState& state, WorkFolders folders, DialogProvider& dial
 {
     m_ui->setupUi(this);
     for (TrackLevel level : TrackLevels)
-        LevelLabels(*m_ui)[LevelIndex(level)].first->setText(
-            QString::fromUtf8(LevelCaption(level)));
+        LevelLabels(*m_ui)[LevelIndex(level)].first->setText(LevelCaptionText(level));
     ApplyLook();
 
     const auto guarded = [this](void (TForm1::*handler)()) {
@@ -116,8 +114,14 @@ void TForm1::ApplyLook()
     link.setColor(QPalette::Window, system.color(QPalette::Base));
     m_ui->Label2->setPalette(link);
 
+    // "About..." keeps its right edge when its text is wider than the window
+    // was drawn for, so that it stays inside the window.
+    QLabel* about = m_ui->Label2;
+    const int aboutRight = about->x() + about->width();
     for (QLabel* label : findChildren<QLabel*>())
         label->adjustSize();
+    if (about->x() + about->width() > width())
+        about->move(aboutRight - about->width(), about->y());
     for (const auto& [caption, value] : LevelLabels(*m_ui))
         PlaceAfter(caption, value);
     PlaceAfter(m_ui->Label6, m_ui->Label8);
@@ -145,7 +149,7 @@ void TForm1::FormCreate()
 
 void TForm1::Button2Click()
 {
-    const QStringList paths = m_dialogs.OpenFileNames(this, DialogFolder(), PackFilter);
+    const QStringList paths = m_dialogs.OpenFileNames(this, DialogFolder(), PackFilter());
     if (paths.isEmpty())
         return;
     m_dialogFolder = FolderOf(paths.constFirst());
@@ -190,9 +194,9 @@ void TForm1::AddFilesAndFolders(const QList<QUrl>& urls, bool onlyPackNames)
     }
     AddPacks(packs);
     if (!ignored.isEmpty())
-        m_dialogs.ShowNotice(
-            this, QStringLiteral("Only packs (*.lvk) and folders that hold them can be added."),
-            QStringLiteral("Not added:\n") + ignored.join(u'\n'));
+        m_dialogs.ShowNotice(this,
+                             tr("Only packs (*.lvk) and folders that hold them can be added."),
+                             tr("Not added:\n") + ignored.join(u'\n'));
 }
 
 void TForm1::AddPacks(const QStringList& paths)
@@ -240,7 +244,7 @@ void TForm1::Button1Click()
 
 void TForm1::Button3Click()
 {
-    const QString chosen = m_dialogs.SaveFileName(this, DialogFolder(), PackFilter);
+    const QString chosen = m_dialogs.SaveFileName(this, DialogFolder(), PackFilter());
     if (chosen.isEmpty())
         return;
     m_dialogFolder = FolderOf(chosen);
@@ -261,6 +265,11 @@ void TForm1::ShowTotals()
         SetNumber(LevelLabels(*m_ui)[LevelIndex(level)].second, m_state.Total(level));
     SetNumber(m_ui->Label8, m_state.TrackTotal());
     SetNumber(m_ui->Label9, m_ui->ListBox1->count());
+}
+
+QString TForm1::PackFilter()
+{
+    return tr("Lvk files (*.lvk)");
 }
 
 QString TForm1::DialogFolder() const

@@ -72,6 +72,7 @@ private:
     void AddFilesAndFolders(const QList<QUrl>& urls, bool onlyPackNames);
     void ApplyLook();
     void ShowTotals();
+    static QString PackFilter();
     QString DialogFolder() const;
 
     std::unique_ptr<Ui::TForm1> m_ui;

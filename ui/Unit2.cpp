@@ -19,7 +19,7 @@ TForm2::TForm2(QWidget* parent) : QDialog(parent), m_ui(std::make_unique<Ui::TFo
                                                      {m_ui->Label4, AboutTexts::Web}};
     int widest = 0;
     for (const auto& [label, text] : lines) {
-        SetAutoSizeText(label, QString::fromUtf8(text));
+        SetAutoSizeText(label, tr(text));
         widest = std::max(widest, label->x() + label->width());
     }
 

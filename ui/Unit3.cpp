@@ -8,6 +8,7 @@
 #include <QShowEvent>
 #include <QTimer>
 
+#include <algorithm>
 #include <utility>
 
 namespace trackmint {
@@ -27,11 +28,26 @@ TForm3::TForm3(CollectionState& state, WorkFolders folders, DialogProvider& dial
     resize(InsideSize(265, 135));
     move(508, 414);
     m_ui->Label2->adjustSize();
+    KeepTextsClearOfTheEdge();
 
     connect(m_ui->Button1, &QPushButton::clicked, this, &TForm3::Button1Click);
 }
 
 TForm3::~TForm3() = default;
+
+void TForm3::KeepTextsClearOfTheEdge()
+{
+    // Longer texts than the English, which would run up to the window's
+    // right edge, are centred instead.
+    QLabel* label = m_ui->Label2;
+    int widest = 0;
+    for (const QString& text : {tr("Please wait..."), tr("  Save ok!"), tr("  Save failed!")})
+        widest = std::max(widest, label->fontMetrics().horizontalAdvance(text));
+    const int width = maximumWidth();
+    constexpr int margin = 16;
+    if (label->x() + widest + margin > width)
+        label->move((width - widest) / 2, label->y());
+}
 
 void TForm3::SavePacks(std::vector<std::string> packs)
 {
@@ -41,8 +57,8 @@ void TForm3::SavePacks(std::vector<std::string> packs)
 
 void TForm3::FormShow()
 {
-    setWindowTitle(QStringLiteral("Saving..."));
-    SetAutoSizeText(m_ui->Label2, QStringLiteral("Please wait..."));
+    setWindowTitle(tr("Saving..."));
+    SetAutoSizeText(m_ui->Label2, tr("Please wait..."));
     m_ui->Button1->setEnabled(false);
     m_mergePending = true;
 }
@@ -77,9 +93,8 @@ void TForm3::RunMerge()
         return;
     const bool saved =
         RunHandler(m_dialogs, this, [this] { BuildMergedPack(m_packs, m_folders, m_state); });
-    setWindowTitle(saved ? QStringLiteral("Save ok") : QStringLiteral("Save failed"));
-    SetAutoSizeText(m_ui->Label2,
-                    saved ? QStringLiteral("  Save ok!") : QStringLiteral("  Save failed!"));
+    setWindowTitle(saved ? tr("Save ok") : tr("Save failed"));
+    SetAutoSizeText(m_ui->Label2, saved ? tr("  Save ok!") : tr("  Save failed!"));
     m_ui->Button1->setEnabled(true);
 }
 

@@ -40,6 +40,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void KeepTextsClearOfTheEdge();
     void RunMerge();
 
     std::unique_ptr<Ui::TForm3> m_ui;

@@ -2,6 +2,7 @@
 #include "state/CollectionState.h"
 #include "ui/Dialogs.h"
 #include "ui/ErrorBox.h"
+#include "ui/Translations.h"
 #include "ui/Unit1.h"
 #include "ui/Unit2.h"
 #include "ui/Unit3.h"
@@ -9,6 +10,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QIcon>
+#include <QLocale>
 
 #include <string>
 
@@ -34,6 +36,8 @@ QStringList StartPacks(const QApplication& application)
 int main(int argc, char** argv)
 {
     QApplication application(argc, argv);
+    // Before any window is made: the windows take their texts as they are built.
+    const trackmint::Translations translations(QLocale::system());
     QApplication::setApplicationName(QStringLiteral("Trackmint"));
     QApplication::setApplicationVersion(QStringLiteral(TRACKMINT_VERSION));
     QIcon icon;

@@ -1,0 +1,277 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="ru_RU">
+<context>
+    <name>Dialogs</name>
+    <message>
+        <source>%1 already exists.
+Do you want to replace it?</source>
+        <translation>Файл %1 уже существует.
+Заменить его?</translation>
+    </message>
+</context>
+<context>
+    <name>IoError</name>
+    <message>
+        <source>File not found</source>
+        <translation>Файл не найден</translation>
+    </message>
+    <message>
+        <source>Invalid filename</source>
+        <translation>Недопустимое имя файла</translation>
+    </message>
+    <message>
+        <source>File access denied</source>
+        <translation>Нет доступа к файлу</translation>
+    </message>
+    <message>
+        <source>Read beyond end of file</source>
+        <translation>Чтение за концом файла</translation>
+    </message>
+    <message>
+        <source>Disk full</source>
+        <translation>Диск переполнен</translation>
+    </message>
+    <message>
+        <source>Another merge is using the work folder</source>
+        <translation>Рабочая папка занята другим объединением</translation>
+    </message>
+    <message>
+        <source>Merged pack would be larger than 2 GiB, the most a pack can hold</source>
+        <translation>Объединённый пакет превысил бы 2 ГиБ — больше пакет вместить не может</translation>
+    </message>
+    <message>
+        <source>Work folder is a symbolic link</source>
+        <translation>Рабочая папка является символической ссылкой</translation>
+    </message>
+    <message>
+        <source>Work folder is not owned by you</source>
+        <translation>Рабочая папка принадлежит другому пользователю</translation>
+    </message>
+    <message>
+        <source>Work folder has unsafe permissions</source>
+        <translation>У рабочей папки небезопасные права доступа</translation>
+    </message>
+    <message>
+        <source>Work folder is not a folder</source>
+        <translation>Рабочая папка не является папкой</translation>
+    </message>
+</context>
+<context>
+    <name>PackInfo</name>
+    <message>
+        <source>,</source>
+        <comment>separator between groups of digits</comment>
+        <translation>&#xa0;</translation>
+    </message>
+    <message>
+        <source>Easy: </source>
+        <translation>Лёгких: </translation>
+    </message>
+    <message>
+        <source>Medium: </source>
+        <translation>Средних: </translation>
+    </message>
+    <message>
+        <source>Hard: </source>
+        <translation>Сложных: </translation>
+    </message>
+    <message>
+        <source>MiB</source>
+        <translation>МиБ</translation>
+    </message>
+    <message>
+        <source>GiB</source>
+        <translation>ГиБ</translation>
+    </message>
+    <message>
+        <source>TiB</source>
+        <translation>ТиБ</translation>
+    </message>
+    <message>
+        <source>PiB</source>
+        <translation>ПиБ</translation>
+    </message>
+    <message>
+        <source>.</source>
+        <comment>decimal point</comment>
+        <translation>,</translation>
+    </message>
+    <message>
+        <source>1 byte</source>
+        <translation>1 байт</translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 bytes</source>
+        <translation>
+            <numerusform>%1 байт</numerusform>
+            <numerusform>%1 байта</numerusform>
+            <numerusform>%1 байт</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Size: </source>
+        <translation>Размер: </translation>
+    </message>
+</context>
+<context>
+    <name>TForm1</name>
+    <message>
+        <source>Add</source>
+        <translation>Добавить</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Удалить</translation>
+    </message>
+    <message>
+        <source>Save: </source>
+        <translation>Сохранить: </translation>
+    </message>
+    <message>
+        <source>Browse</source>
+        <translation>Обзор</translation>
+    </message>
+    <message>
+        <source>About...</source>
+        <translation>О программе...</translation>
+    </message>
+    <message>
+        <source> Info </source>
+        <translation> Сведения </translation>
+    </message>
+    <message>
+        <source> Total tracks </source>
+        <translation> Всего треков </translation>
+    </message>
+    <message>
+        <source>Easy: </source>
+        <translation>Лёгких: </translation>
+    </message>
+    <message>
+        <source>Medium: </source>
+        <translation>Средних: </translation>
+    </message>
+    <message>
+        <source>Hard: </source>
+        <translation>Сложных: </translation>
+    </message>
+    <message>
+        <source>Total </source>
+        <translation>Итого </translation>
+    </message>
+    <message>
+        <source>Tracks: </source>
+        <translation>Треков: </translation>
+    </message>
+    <message>
+        <source>Files: </source>
+        <translation>Файлов: </translation>
+    </message>
+</context>
+<context>
+    <name>TForm2</name>
+    <message>
+        <source>About Trackmint 1.0</source>
+        <translation>О программе Trackmint 1.0</translation>
+    </message>
+    <message>
+        <source>Ok</source>
+        <translation>ОК</translation>
+    </message>
+</context>
+<context>
+    <name>TForm3</name>
+    <message>
+        <source>Saving...</source>
+        <translation>Сохранение...</translation>
+    </message>
+    <message>
+        <source>Please wait...</source>
+        <translation>Пожалуйста, подождите...</translation>
+    </message>
+    <message>
+        <source>Ok</source>
+        <translation>ОК</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Отмена</translation>
+    </message>
+</context>
+<context>
+    <name>trackmint::TForm1</name>
+    <message>
+        <source>Only packs (*.lvk) and folders that hold them can be added.</source>
+        <translation>Добавлять можно только пакеты (*.lvk) и папки с ними.</translation>
+    </message>
+    <message>
+        <source>Not added:
+</source>
+        <translation>Не добавлены:
+</translation>
+    </message>
+    <message>
+        <source>Lvk files (*.lvk)</source>
+        <translation>Файлы LVK (*.lvk)</translation>
+    </message>
+</context>
+<context>
+    <name>trackmint::TForm2</name>
+    <message>
+        <source>Trackmint 1.0 (c) 2026 the Trackmint developers</source>
+        <translation>Trackmint 1.0 (c) 2026 разработчики Trackmint</translation>
+    </message>
+    <message>
+        <source>E-mail: not yet published</source>
+        <translation>Эл. почта: пока не опубликована</translation>
+    </message>
+    <message>
+        <source>Messenger: not yet published</source>
+        <translation>Мессенджер: пока не опубликован</translation>
+    </message>
+    <message>
+        <source>Web: not yet published</source>
+        <translation>Сайт: пока не опубликован</translation>
+    </message>
+</context>
+<context>
+    <name>trackmint::TForm3</name>
+    <message>
+        <source>Saving...</source>
+        <translation>Сохранение...</translation>
+    </message>
+    <message>
+        <source>Please wait...</source>
+        <translation>Пожалуйста, подождите...</translation>
+    </message>
+    <message>
+        <source>Save ok</source>
+        <translation>Сохранено</translation>
+    </message>
+    <message>
+        <source>Save failed</source>
+        <translation>Ошибка сохранения</translation>
+    </message>
+    <message>
+        <source>  Save ok!</source>
+        <translation>  Сохранено!</translation>
+    </message>
+    <message>
+        <source>  Save failed!</source>
+        <translation>  Не удалось сохранить!</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Отмена</translation>
+    </message>
+    <message>
+        <source>Save cancelled</source>
+        <translation>Сохранение отменено</translation>
+    </message>
+    <message>
+        <source>  Save cancelled!</source>
+        <translation>  Сохранение отменено!</translation>
+    </message>
+</context>
+</TS>
