@@ -1,6 +1,5 @@
 #include "ui/Unit3.h"
 
-#include "merge/Merge.h"
 #include "ui/ErrorBox.h"
 #include "ui/FormLook.h"
 #include "ui_Unit3.h"
