@@ -9,8 +9,6 @@
 #include "ui/PackInfo.h"
 #include "ui/PackList.h"
 #include "ui/PackPaths.h"
-#include "ui/Unit2.h"
-#include "ui/Unit3.h"
 #include "ui_Unit1.h"
 
 #include <QApplication>
@@ -128,12 +126,6 @@ void TForm1::ApplyLook()
     PlaceAfter(m_ui->Label7, m_ui->Label9);
 }
 
-void TForm1::SetOtherWindows(TForm2& about, TForm3& saving)
-{
-    m_about = &about;
-    m_saving = &saving;
-}
-
 std::vector<std::string> TForm1::ListedPacks() const
 {
     std::vector<std::string> packs;
@@ -249,14 +241,12 @@ void TForm1::Button3Click()
         return;
     m_dialogFolder = FolderOf(chosen);
     m_state.OutputPath = PathBytes(WithLvkExtension(chosen));
-    if (m_saving != nullptr)
-        m_saving->SavePacks(ListedPacks());
+    emit saveRequested(ListedPacks(), m_state.OutputPath);
 }
 
 void TForm1::Label2Click()
 {
-    if (m_about != nullptr)
-        m_about->exec();
+    emit aboutRequested();
 }
 
 void TForm1::ShowTotals()

@@ -22,8 +22,6 @@ class QLabel;
 namespace trackmint {
 
 class DialogProvider;
-class TForm2;
-class TForm3;
 
 // The main window: the list of packs, the totals per level, and the buttons
 // that add and delete packs, start a merge and open the About window. Each
@@ -43,9 +41,6 @@ public:
            QWidget* parent = nullptr);
     ~TForm1() override;
 
-    // The About and Saving windows, which are created after this one.
-    void SetOtherWindows(TForm2& about, TForm3& saving);
-
     // The listed packs, in list order.
     std::vector<std::string> ListedPacks() const;
 
@@ -59,6 +54,11 @@ public:
     // Packs and folders named on the command line, listed as Add lists them;
     // a folder adds the packs directly inside it.
     void OpenPacks(const QStringList& paths);
+
+signals:
+    void aboutRequested();
+    // Merge packs, in this order, into output.
+    void saveRequested(const std::vector<std::string>& packs, const std::string& output);
 
 private:
     // The one way packs get listed: each path is read and counted as a
@@ -79,8 +79,6 @@ private:
     CollectionState& m_state;
     WorkFolders m_folders;
     DialogProvider& m_dialogs;
-    TForm2* m_about = nullptr;
-    TForm3* m_saving = nullptr;
     // Where the next file dialog starts: the folder of the last chosen file.
     QString m_dialogFolder;
 };

@@ -1,22 +1,55 @@
 #include "ui/Unit3.h"
 
-#include "merge/Merge.h"
 #include "ui/ErrorBox.h"
 #include "ui/FormLook.h"
 #include "ui_Unit3.h"
 
+#include <QCloseEvent>
 #include <QShowEvent>
-#include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
+#include <chrono>
+#include <limits>
 #include <utility>
 
 namespace trackmint {
 
+namespace {
+
+// Lets the first report through, and the first that reaches the total, and
+// otherwise one in every Interval at most: a merge of many small tracks
+// would flood the window thread with reports it cannot show anyway.
+class ProgressThrottle
+{
+public:
+    bool Due(int64_t done, int64_t total)
+    {
+        const Clock::time_point now = Clock::now();
+        const bool end = done >= total && !m_endPassed;
+        if (m_passed && !end && now - m_last < Interval)
+            return false;
+        m_passed = true;
+        m_endPassed = m_endPassed || done >= total;
+        m_last = now;
+        return true;
+    }
+
+private:
+    using Clock = std::chrono::steady_clock;
+    static constexpr std::chrono::milliseconds Interval{33};
+
+    bool m_passed = false;
+    bool m_endPassed = false;
+    Clock::time_point m_last;
+};
+
+} // namespace
+
 TForm3::TForm3(CollectionState& state, WorkFolders folders, DialogProvider& dialogs,
                QWidget* parent)
     : QDialog(parent), m_ui(std::make_unique<Ui::TForm3>()), m_state(state),
-      m_folders(std::move(folders)), m_dialogs(dialogs)
+      m_folders(std::move(folders)), m_dialogs(dialogs), m_merge(BuildMergedPack)
 {
     m_ui->setupUi(this);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -31,9 +64,14 @@ TForm3::TForm3(CollectionState& state, WorkFolders folders, DialogProvider& dial
     KeepTextsClearOfTheEdge();
 
     connect(m_ui->Button1, &QPushButton::clicked, this, &TForm3::Button1Click);
+    connect(m_ui->Button2, &QPushButton::clicked, this, &TForm3::Button2Click);
+    connect(&m_watcher, &QFutureWatcher<Outcome>::finished, this, &TForm3::MergeFinished);
 }
 
-TForm3::~TForm3() = default;
+TForm3::~TForm3()
+{
+    StopMerge();
+}
 
 void TForm3::KeepTextsClearOfTheEdge()
 {
@@ -41,7 +79,8 @@ void TForm3::KeepTextsClearOfTheEdge()
     // right edge, are centred instead.
     QLabel* label = m_ui->Label2;
     int widest = 0;
-    for (const QString& text : {tr("Please wait..."), tr("  Save ok!"), tr("  Save failed!")})
+    for (const QString& text :
+         {tr("Please wait..."), tr("  Save ok!"), tr("  Save failed!"), tr("  Save cancelled!")})
         widest = std::max(widest, label->fontMetrics().horizontalAdvance(text));
     const int width = maximumWidth();
     constexpr int margin = 16;
@@ -49,10 +88,20 @@ void TForm3::KeepTextsClearOfTheEdge()
         label->move((width - widest) / 2, label->y());
 }
 
-void TForm3::SavePacks(std::vector<std::string> packs)
+void TForm3::SavePacks(std::vector<std::string> packs, std::string output)
 {
     m_packs = std::move(packs);
+    m_output = std::move(output);
+    m_mergePending = true;
     exec();
+}
+
+void TForm3::StopMerge()
+{
+    if (!MergeRunning())
+        return;
+    m_stop.request_stop();
+    m_watcher.waitForFinished();
 }
 
 void TForm3::FormShow()
@@ -60,12 +109,32 @@ void TForm3::FormShow()
     setWindowTitle(tr("Saving..."));
     SetAutoSizeText(m_ui->Label2, tr("Please wait..."));
     m_ui->Button1->setEnabled(false);
-    m_mergePending = true;
+    m_ui->Button2->setEnabled(true);
+    m_ui->ProgressBar1->setValue(0);
+    if (m_mergePending) {
+        m_mergePending = false;
+        StartMerge();
+    }
 }
 
 void TForm3::Button1Click()
 {
     close();
+}
+
+void TForm3::Button2Click()
+{
+    m_stop.request_stop();
+    m_ui->Button2->setEnabled(false);
+}
+
+void TForm3::reject()
+{
+    if (MergeRunning()) {
+        Button2Click();
+        return;
+    }
+    QDialog::reject();
 }
 
 void TForm3::showEvent(QShowEvent* event)
@@ -76,26 +145,92 @@ void TForm3::showEvent(QShowEvent* event)
         FormShow();
 }
 
-void TForm3::paintEvent(QPaintEvent* event)
+void TForm3::closeEvent(QCloseEvent* event)
 {
-    QDialog::paintEvent(event);
-    // The merge holds the window thread; start it only after this paint has
-    // reached the screen, so that "Please wait..." is what the user sees.
-    if (m_mergePending) {
-        m_mergePending = false;
-        QTimer::singleShot(0, this, &TForm3::RunMerge);
+    if (MergeRunning()) {
+        // The user's close button is one more Cancel, and the window stays to
+        // say how the merge ended. The program closes it when it quits: the
+        // merge then stops and cleans up first.
+        if (event->spontaneous()) {
+            Button2Click();
+            event->ignore();
+            return;
+        }
+        StopMerge();
     }
+    QDialog::closeEvent(event);
 }
 
-void TForm3::RunMerge()
+void TForm3::StartMerge()
 {
-    if (!isVisible())
+    StopMerge();
+    m_stop = std::stop_source();
+    m_showingProgress = true;
+
+    // Reports arrive on the worker and are shown on the window thread.
+    MergeProgress progress = [this, throttle = ProgressThrottle()](int64_t done,
+                                                                   int64_t total) mutable {
+        if (throttle.Due(done, total))
+            QMetaObject::invokeMethod(
+                this, [this, done, total] { ShowProgress(done, total); }, Qt::QueuedConnection);
+    };
+    // The worker gets copies of all it needs and a state of its own; the
+    // window's state is touched on the window thread only.
+    m_watcher.setFuture(
+        QtConcurrent::run([merge = m_merge, packs = m_packs, folders = m_folders, output = m_output,
+                           progress = std::move(progress), stop = m_stop.get_token()] {
+            Outcome outcome;
+            outcome.state.OutputPath = output;
+            try {
+                merge(packs, folders, outcome.state, progress, stop);
+            } catch (...) {
+                outcome.failure = std::current_exception();
+            }
+            return outcome;
+        }));
+}
+
+void TForm3::ShowProgress(int64_t done, int64_t total)
+{
+    if (!m_showingProgress)
         return;
-    const bool saved =
-        RunHandler(m_dialogs, this, [this] { BuildMergedPack(m_packs, m_folders, m_state); });
-    setWindowTitle(saved ? tr("Save ok") : tr("Save failed"));
-    SetAutoSizeText(m_ui->Label2, saved ? tr("  Save ok!") : tr("  Save failed!"));
+    // The bar counts in int.
+    int shift = 0;
+    while ((total >> shift) > std::numeric_limits<int>::max())
+        ++shift;
+    m_ui->ProgressBar1->setRange(0, std::max(static_cast<int>(total >> shift), 1));
+    m_ui->ProgressBar1->setValue(static_cast<int>(done >> shift));
+}
+
+void TForm3::MergeFinished()
+{
+    m_showingProgress = false;
+    Outcome outcome = m_watcher.result();
+    for (TrackLevel level : TrackLevels)
+        m_state.Names(level) = std::move(outcome.state.Names(level));
+
+    bool stopped = false;
+    const bool saved = RunHandler(m_dialogs, this, [&] {
+        if (!outcome.failure)
+            return;
+        try {
+            std::rethrow_exception(outcome.failure);
+        } catch (const MergeStopped&) {
+            stopped = true;
+        }
+    });
+    if (stopped) {
+        setWindowTitle(tr("Save cancelled"));
+        SetAutoSizeText(m_ui->Label2, tr("  Save cancelled!"));
+    } else {
+        if (saved)
+            m_ui->ProgressBar1->setValue(m_ui->ProgressBar1->maximum());
+        setWindowTitle(saved ? tr("Save ok") : tr("Save failed"));
+        SetAutoSizeText(m_ui->Label2, saved ? tr("  Save ok!") : tr("  Save failed!"));
+    }
+    m_ui->Button2->setEnabled(false);
     m_ui->Button1->setEnabled(true);
+    m_ui->Button1->setFocus();
 }
 
 } // namespace trackmint

@@ -59,7 +59,9 @@ int main(int argc, char** argv)
     trackmint::TForm1 form1(state, folders, dialogs);
     trackmint::TForm2 form2(&form1);
     trackmint::TForm3 form3(state, folders, dialogs, &form1);
-    form1.SetOtherWindows(form2, form3);
+    QObject::connect(&form1, &trackmint::TForm1::aboutRequested, &form2, &trackmint::TForm2::exec);
+    QObject::connect(&form1, &trackmint::TForm1::saveRequested, &form3,
+                     &trackmint::TForm3::SavePacks);
 
     form1.show();
     form1.OpenPacks(packs);

@@ -262,10 +262,6 @@ Do you want to replace it?</source>
         <translation>  Не удалось сохранить!</translation>
     </message>
     <message>
-        <source>Cancel</source>
-        <translation>Отмена</translation>
-    </message>
-    <message>
         <source>Save cancelled</source>
         <translation>Сохранение отменено</translation>
     </message>

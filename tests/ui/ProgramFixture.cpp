@@ -63,7 +63,8 @@ Program::Program(const std::string& base)
     form1 = std::make_unique<TForm1>(state, folders, dialogs);
     form2 = std::make_unique<TForm2>(form1.get());
     form3 = std::make_unique<TForm3>(state, folders, dialogs, form1.get());
-    form1->SetOtherWindows(*form2, *form3);
+    QObject::connect(form1.get(), &TForm1::aboutRequested, form2.get(), &TForm2::exec);
+    QObject::connect(form1.get(), &TForm1::saveRequested, form3.get(), &TForm3::SavePacks);
     form1->show();
 }
 
