@@ -13,8 +13,7 @@ namespace trackmint {
 
 namespace {
 
-constexpr const char* HelpFooter = R"(
-Exit status:
+constexpr const char* HelpFooter = R"(Exit status:
   0    success
   1    a pack could not be read, or the output not written
   2    the command line is wrong

@@ -119,9 +119,12 @@ void WriteJsonReport(std::ostream& out, const std::string& path, const PackConte
 
 int RunList(const ListOptions& options, CliContext& context)
 {
-    PackContents contents;
     try {
-        contents = ReadContents(options.pack);
+        const PackContents contents = ReadContents(options.pack);
+        if (options.json)
+            WriteJsonReport(context.out, options.pack, contents);
+        else
+            WriteText(context.out, contents);
     } catch (const IoError& error) {
         ReportError(context, error.Path(), error.Text());
         return ExitPackError;
@@ -129,10 +132,6 @@ int RunList(const ListOptions& options, CliContext& context)
         ReportError(context, options.pack, CliText::OutOfMemory);
         return ExitPackError;
     }
-    if (options.json)
-        WriteJsonReport(context.out, options.pack, contents);
-    else
-        WriteText(context.out, contents);
     return ExitSuccess;
 }
 
