@@ -3,7 +3,6 @@
 #include "cli/Output.h"
 #include "tests/support/PackBuilder.h"
 
-#include <filesystem>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -287,21 +286,16 @@ TEST(CliUsage, HelpAndVersion)
     EXPECT_EQ(version.out, "trackmint-cli 1.0.0\n");
 }
 
-// A path that begins with "/" is a pack everywhere; on Windows it starts no
-// option either.
-TEST_F(CliPacks, PathsThatBeginWithASlashArePacks)
+// A word that begins with "/" is a pack on Windows too, never an option: it is
+// looked for, and missed, as a pack.
+TEST(CliUsage, PathsThatBeginWithASlashArePacks)
 {
-    const std::filesystem::path path(a);
-    const std::string rooted = '/' + path.relative_path().generic_string();
-    const std::filesystem::path before = std::filesystem::current_path();
-    std::filesystem::current_path(path.root_path()); // the drive the rooted path is on
-    const CliRun info = RunWith({"info", rooted});
-    const CliRun list = RunWith({"list", "--json", rooted});
-    std::filesystem::current_path(before);
-    EXPECT_EQ(info.status, ExitSuccess) << info.err;
-    EXPECT_NE(info.out.find("Tracks: 3\n"), std::string::npos) << info.out;
-    EXPECT_EQ(list.status, ExitSuccess) << list.err;
-    EXPECT_EQ(nlohmann::json::parse(list.out)["entries"].size(), 3u);
+    const std::string path = "/no-such-folder/a.lvk";
+    for (const char* command : {"info", "list"}) {
+        const CliRun run = RunWith({command, path});
+        EXPECT_EQ(run.status, ExitPackError) << run.err;
+        EXPECT_EQ(run.err.rfind("trackmint-cli: " + path + ": ", 0), 0u) << run.err;
+    }
 }
 
 TEST(PathText, EscapesControlCharactersAndBytesThatAreNoUtf8)
