@@ -11,6 +11,13 @@ enum ExitStatus : int {
     ExitSuccess = 0,
     ExitPackError = 1, // a pack or the output could not be read or written
     ExitUsage = 2,
+    // 128 and a signal's number, as a shell reports a program the signal
+    // ended: a merge stopped by SIGHUP, SIGINT or SIGTERM, and output cut
+    // off by a closed pipe (SIGPIPE).
+    ExitHangUp = 129,
+    ExitInterrupted = 130,
+    ExitBrokenPipe = 141,
+    ExitTerminated = 143,
 };
 
 // Runs trackmint-cli with args (without the program name), writing to out and

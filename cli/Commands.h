@@ -4,12 +4,18 @@
 // sets status when it has run.
 
 #include <iosfwd>
+#include <string>
+#include <string_view>
 
 namespace CLI {
 class App;
 }
 
 namespace trackmint {
+
+namespace CliText {
+inline constexpr std::string_view OutOfMemory = "Out of memory";
+} // namespace CliText
 
 struct CliContext
 {
@@ -19,8 +25,9 @@ struct CliContext
     int status;
 };
 
-// Prints "trackmint-cli: PATH: TEXT" for an error that concerns path.
-void ReportError(CliContext& context, const std::string& path, const std::string& text);
+// Prints "trackmint-cli: PATH: TEXT" for an error that concerns path, with
+// the path's control characters escaped.
+void ReportError(CliContext& context, const std::string& path, std::string_view text);
 
 void AddInfoCommand(CLI::App& app, CliContext& context);
 void AddListCommand(CLI::App& app, CliContext& context);

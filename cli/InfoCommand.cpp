@@ -7,6 +7,7 @@
 
 #include <CLI/CLI.hpp>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -23,7 +24,13 @@ struct InfoOptions
 struct PackCounts
 {
     std::string path;
-    LevelCounts counts;
+    LevelCounts counts; // as tracks go: a negative count is 0
+};
+
+struct PackFailure
+{
+    std::string path;
+    std::string error;
 };
 
 void WriteText(std::ostream& out, const std::vector<PackCounts>& packs,
@@ -34,7 +41,7 @@ void WriteText(std::ostream& out, const std::vector<PackCounts>& packs,
         std::vector<std::string>& row = rows.emplace_back();
         for (TrackLevel level : TrackLevels)
             row.push_back(std::to_string(pack.counts[LevelIndex(level)]));
-        row.push_back(pack.path);
+        row.push_back(EscapePath(pack.path));
     }
     WriteColumns(out, rows, {true, true, true, false});
 
@@ -50,13 +57,13 @@ void WriteText(std::ostream& out, const std::vector<PackCounts>& packs,
 }
 
 void WriteJsonReport(std::ostream& out, const std::vector<PackCounts>& packs,
-                     const CollectionState& state)
+                     const std::vector<PackFailure>& failures, const CollectionState& state)
 {
     nlohmann::ordered_json document;
     nlohmann::ordered_json& list = document["packs"] = nlohmann::ordered_json::array();
     for (const PackCounts& pack : packs) {
         nlohmann::ordered_json item;
-        item["path"] = pack.path;
+        AddJsonPath(item, pack.path);
         for (TrackLevel level : TrackLevels)
             item[std::string(LevelName(level))] = pack.counts[LevelIndex(level)];
         list.push_back(std::move(item));
@@ -65,6 +72,15 @@ void WriteJsonReport(std::ostream& out, const std::vector<PackCounts>& packs,
         document[std::string(LevelName(level))] = state.Total(level);
     document["tracks"] = state.TrackTotal();
     document["files"] = packs.size();
+    if (!failures.empty()) {
+        nlohmann::ordered_json& errors = document["errors"] = nlohmann::ordered_json::array();
+        for (const PackFailure& failure : failures) {
+            nlohmann::ordered_json item;
+            AddJsonPath(item, failure.path);
+            item["error"] = failure.error;
+            errors.push_back(std::move(item));
+        }
+    }
     WriteJson(out, document);
 }
 
@@ -74,22 +90,30 @@ int RunInfo(const InfoOptions& options, CliContext& context)
     // reported and left out of them.
     CollectionState state;
     std::vector<PackCounts> packs;
-    int status = ExitSuccess;
+    std::vector<PackFailure> failures;
+    const auto fail = [&](const std::string& path, std::string_view text) {
+        ReportError(context, path, text);
+        failures.push_back({path, std::string(text)});
+    };
     for (const std::string& path : options.packs) {
         try {
             const PackHeader header = ReadPackHeader(path);
             state.AddCounts(header.Counts);
-            packs.push_back({path, header.Counts});
+            LevelCounts counts{};
+            for (TrackLevel level : TrackLevels)
+                counts[LevelIndex(level)] = TracksOf(header.Count(level));
+            packs.push_back({path, counts});
         } catch (const IoError& error) {
-            ReportError(context, error.Path(), error.Text());
-            status = ExitPackError;
+            fail(error.Path(), error.Text());
+        } catch (const std::bad_alloc&) {
+            fail(path, CliText::OutOfMemory);
         }
     }
     if (options.json)
-        WriteJsonReport(context.out, packs, state);
+        WriteJsonReport(context.out, packs, failures, state);
     else
         WriteText(context.out, packs, state);
-    return status;
+    return failures.empty() ? ExitSuccess : ExitPackError;
 }
 
 } // namespace

@@ -7,6 +7,9 @@
 
 #include <CLI/CLI.hpp>
 #include <memory>
+#include <new>
+#include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -23,7 +26,6 @@ struct ListOptions
 struct PackContents
 {
     PackHeader header;
-    PerLevel<std::vector<BlockExtent>> extents;
     int64_t fileSize = 0;
 };
 
@@ -34,66 +36,102 @@ PackContents ReadContents(const std::string& path)
     contents.header = ReadPackHeader(file);
     contents.fileSize = file.Size();
     file.Close();
-    contents.extents = DataExtents(contents.header, contents.fileSize);
     return contents;
 }
 
-// Calls visit(level, index from 1, entry, extent) for every entry in file order.
+// Calls visit(level, index from 1, entry, extent) for every entry in file
+// order. Each block runs up to the next entry's offset, the last one to the
+// end of the file; the extent is worked out on the way rather than kept for
+// every entry, so that listing a pack costs no more than reading its header.
 template <typename Visit> void ForEachEntry(const PackContents& contents, Visit visit)
 {
+    struct Pending
+    {
+        TrackLevel level;
+        size_t index;
+        const TrackEntry* entry;
+    };
+    std::optional<Pending> previous;
+    const auto flush = [&](int64_t end) {
+        if (previous)
+            visit(previous->level, previous->index, *previous->entry,
+                  BlockExtent{previous->entry->Offset, end});
+    };
     for (TrackLevel level : TrackLevels) {
         const std::vector<TrackEntry>& entries = contents.header.EntriesOf(level);
-        for (size_t i = 0; i < entries.size(); ++i)
-            visit(level, i + 1, entries[i], contents.extents[LevelIndex(level)][i]);
+        for (size_t i = 0; i < entries.size(); ++i) {
+            flush(entries[i].Offset);
+            previous = Pending{level, i + 1, &entries[i]};
+        }
     }
+    flush(contents.fileSize);
 }
 
+std::vector<std::string> Row(const PackContents& contents, TrackLevel level, size_t index,
+                             const TrackEntry& entry, const BlockExtent& extent)
+{
+    return {std::string(LevelName(level)), std::to_string(index), std::to_string(entry.Offset),
+            extent.IsValid(contents.fileSize) ? std::to_string(extent.Size()) : "invalid",
+            EscapeName(entry.Name)};
+}
+
+// Two walks over the header: one for the widths of the columns, one that
+// writes each row as it is made.
 void WriteText(std::ostream& out, const PackContents& contents)
 {
-    std::vector<std::vector<std::string>> rows = {{"Level", "Index", "Offset", "Size", "Name"}};
+    const std::vector<std::string> titles = {"Level", "Index", "Offset", "Size", "Name"};
+    const std::vector<bool> alignRight = {false, true, true, true, false};
+    std::vector<size_t> widths(titles.size(), 0);
+    WidenColumns(widths, titles);
     ForEachEntry(contents, [&](TrackLevel level, size_t index, const TrackEntry& entry,
                                const BlockExtent& extent) {
-        rows.push_back(
-            {std::string(LevelName(level)), std::to_string(index), std::to_string(entry.Offset),
-             extent.IsValid(contents.fileSize) ? std::to_string(extent.Size()) : "invalid",
-             EscapeName(entry.Name)});
+        WidenColumns(widths, Row(contents, level, index, entry, extent));
     });
-    WriteColumns(out, rows, {false, true, true, true, false});
+    WriteRow(out, titles, widths, alignRight);
+    ForEachEntry(contents, [&](TrackLevel level, size_t index, const TrackEntry& entry,
+                               const BlockExtent& extent) {
+        if (out)
+            WriteRow(out, Row(contents, level, index, entry, extent), widths, alignRight);
+    });
 }
 
 void WriteJsonReport(std::ostream& out, const std::string& path, const PackContents& contents)
 {
-    nlohmann::ordered_json document;
-    document["path"] = path;
-    nlohmann::ordered_json& entries = document["entries"] = nlohmann::ordered_json::array();
+    out << '{' << JsonPathMembers(path) << ",\"entries\":[";
+    bool first = true;
     ForEachEntry(contents, [&](TrackLevel level, size_t index, const TrackEntry& entry,
                                const BlockExtent& extent) {
-        nlohmann::ordered_json item;
-        item["level"] = LevelName(level);
-        item["index"] = index;
-        item["offset"] = entry.Offset;
-        item["size"] = extent.IsValid(contents.fileSize) ? nlohmann::ordered_json(extent.Size())
-                                                         : nlohmann::ordered_json();
-        item["name"] = entry.Name;
-        item["name_hex"] = HexBytes(entry.Name);
-        entries.push_back(std::move(item));
+        if (!out)
+            return;
+        std::string item = first ? "{" : ",{";
+        first = false;
+        item += "\"level\":\"" + std::string(LevelName(level)) + '"';
+        item += ",\"index\":" + std::to_string(index);
+        item += ",\"offset\":" + std::to_string(entry.Offset);
+        item += ",\"size\":" +
+                (extent.IsValid(contents.fileSize) ? std::to_string(extent.Size()) : "null");
+        item += ",\"name\":" + JsonString(entry.Name);
+        item += ",\"name_hex\":\"" + HexBytes(entry.Name) + "\"}";
+        out << item;
     });
-    WriteJson(out, document);
+    out << "]}\n";
 }
 
 int RunList(const ListOptions& options, CliContext& context)
 {
-    PackContents contents;
     try {
-        contents = ReadContents(options.pack);
+        const PackContents contents = ReadContents(options.pack);
+        if (options.json)
+            WriteJsonReport(context.out, options.pack, contents);
+        else
+            WriteText(context.out, contents);
     } catch (const IoError& error) {
         ReportError(context, error.Path(), error.Text());
         return ExitPackError;
+    } catch (const std::bad_alloc&) {
+        ReportError(context, options.pack, CliText::OutOfMemory);
+        return ExitPackError;
     }
-    if (options.json)
-        WriteJsonReport(context.out, options.pack, contents);
-    else
-        WriteText(context.out, contents);
     return ExitSuccess;
 }
 

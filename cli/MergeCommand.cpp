@@ -1,5 +1,6 @@
 #include "cli/Cli.h"
 #include "cli/Commands.h"
+#include "cli/Interrupt.h"
 #include "merge/Merge.h"
 #include "runtime/IoError.h"
 #include "state/CollectionState.h"
@@ -7,6 +8,7 @@
 #include <CLI/CLI.hpp>
 #include <chrono>
 #include <memory>
+#include <new>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -76,14 +78,24 @@ int RunMerge(const MergeOptions& options, CliContext& context)
     CollectionState state;
     state.OutputPath = options.output; // exactly as given: no suffix is added
     ProgressLine line(context.err, context.errIsTerminal);
+    const InterruptRequest interrupt;
     try {
         // As the desktop program does at start-up.
         PrepareWorkFolders(folders);
-        BuildMergedPack(options.packs, folders, state,
-                        [&line](int64_t done, int64_t total) { line.Show(done, total); });
+        BuildMergedPack(
+            options.packs, folders, state,
+            [&line](int64_t done, int64_t total) { line.Show(done, total); }, interrupt.Token());
+    } catch (const MergeStopped&) {
+        line.Clear();
+        context.err << "trackmint-cli: merge interrupted\n";
+        return interrupt.ExitStatus() != 0 ? interrupt.ExitStatus() : ExitInterrupted;
     } catch (const IoError& error) {
         line.Clear();
         ReportError(context, error.Path(), error.Text());
+        return ExitPackError;
+    } catch (const std::bad_alloc&) {
+        line.Clear();
+        ReportError(context, options.output, CliText::OutOfMemory);
         return ExitPackError;
     }
     return ExitSuccess;

@@ -1,4 +1,5 @@
 #include "cli/Cli.h"
+#include "cli/StandardOutput.h"
 
 #include <iostream>
 #include <string>
@@ -20,6 +21,14 @@ bool StderrIsTerminal()
     return isatty(STDERR_FILENO) != 0;
 #endif
 }
+
+int RunWithStandardOutput(const std::vector<std::string>& args)
+{
+    trackmint::StandardOutput output;
+    std::ostream out(&output);
+    const int status = trackmint::RunCli(args, out, std::cerr, StderrIsTerminal());
+    return trackmint::FinishOutput(out, output, std::cerr, status);
+}
 } // namespace
 
 #ifdef _WIN32
@@ -33,12 +42,12 @@ int wmain(int argc, wchar_t** argv)
         WideCharToMultiByte(CP_UTF8, 0, argv[i], -1, arg.data(), size, nullptr, nullptr);
         args.push_back(std::move(arg));
     }
-    return trackmint::RunCli(args, std::cout, std::cerr, StderrIsTerminal());
+    return RunWithStandardOutput(args);
 }
 #else
 int main(int argc, char** argv)
 {
     std::vector<std::string> args(argv + 1, argv + argc);
-    return trackmint::RunCli(args, std::cout, std::cerr, StderrIsTerminal());
+    return RunWithStandardOutput(args);
 }
 #endif

@@ -18,13 +18,13 @@ int32_t WrappingSub(int32_t a, int32_t b)
 void CollectionState::AddCounts(const LevelCounts& counts)
 {
     for (size_t i = 0; i < counts.size(); ++i)
-        m_totals[i] = WrappingAdd(m_totals[i], counts[i]);
+        m_totals[i] = WrappingAdd(m_totals[i], TracksOf(counts[i]));
 }
 
 void CollectionState::RemoveCounts(const LevelCounts& counts)
 {
     for (size_t i = 0; i < counts.size(); ++i)
-        m_totals[i] = WrappingSub(m_totals[i], counts[i]);
+        m_totals[i] = WrappingSub(m_totals[i], TracksOf(counts[i]));
 }
 
 int32_t CollectionState::TrackTotal() const

@@ -11,9 +11,17 @@ namespace trackmint {
 // The three counts of one pack, as its header gives them.
 using LevelCounts = PerLevel<int32_t>;
 
+// The number of tracks a count stands for: a count below zero has no entries
+// behind it, so it is 0 wherever tracks are counted.
+constexpr int32_t TracksOf(int32_t count)
+{
+    return count < 0 ? 0 : count;
+}
+
 // What the main window and the merge share: the running totals over the
 // listed packs, the names of one merge per level, and the pack to write.
-// Counts are signed, as packs store them, and add up with 32-bit wrap-around.
+// A negative count adds nothing, as it holds no tracks; the totals add up
+// with 32-bit wrap-around.
 class CollectionState
 {
 public:

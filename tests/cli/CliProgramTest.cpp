@@ -4,9 +4,27 @@
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <string>
+#include <vector>
 
 #ifndef _WIN32
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
+#endif
+
+// Under AddressSanitizer the program reserves terabytes of address space, so
+// no limit on it can be set.
+#if defined(__SANITIZE_ADDRESS__)
+#define TRACKMINT_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TRACKMINT_ADDRESS_SANITIZER 1
+#endif
 #endif
 
 namespace trackmint {
@@ -57,7 +75,7 @@ TEST(CliProgram, VersionAndExitStatuses)
 {
     const Result version = RunProgram("--version");
     EXPECT_EQ(version.status, 0);
-    EXPECT_EQ(version.out, "1.0.0\n");
+    EXPECT_EQ(version.out, "trackmint-cli 1.0.0\n");
 
     testing::TempFolder folder;
     const std::string pack = folder.File("a.lvk");
@@ -66,6 +84,153 @@ TEST(CliProgram, VersionAndExitStatuses)
     EXPECT_EQ(RunProgram("info " + Quoted(folder.File("missing.lvk"))).status, 1);
     EXPECT_EQ(RunProgram("frobnicate").status, 2);
 }
+
+#ifndef _WIN32
+
+// How the program is started, and what it gave back.
+struct Launch
+{
+    std::vector<std::string> args;
+    std::string stdoutPath;      // written there, else into a pipe that is read
+    bool closeAfterLine = false; // the pipe closed after a line, or 1 KiB of one
+    bool ignoreSigpipe = false;
+    rlim_t addressLimit = 0;
+};
+
+struct Ended
+{
+    int wait; // as waitpid gives it
+    std::string out;
+    std::string err;
+};
+
+Ended Start(const Launch& launch, const testing::TempFolder& folder)
+{
+    const std::string errPath = folder.File("stderr.txt");
+    int pipeFds[2] = {-1, -1};
+    if (launch.stdoutPath.empty() && ::pipe(pipeFds) != 0)
+        return {-1, "", "no pipe"};
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int out =
+            launch.stdoutPath.empty() ? pipeFds[1] : ::open(launch.stdoutPath.c_str(), O_WRONLY);
+        const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (out < 0 || err < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0)
+            ::_exit(125);
+        if (launch.stdoutPath.empty())
+            ::close(pipeFds[0]);
+        if (launch.ignoreSigpipe)
+            std::signal(SIGPIPE, SIG_IGN); // kept across exec, as a parent may leave it
+        if (launch.addressLimit != 0) {
+            const rlimit limit{launch.addressLimit, launch.addressLimit};
+            ::setrlimit(RLIMIT_AS, &limit);
+        }
+        std::vector<char*> argv = {const_cast<char*>(TRACKMINT_CLI_PROGRAM)};
+        for (const std::string& arg : launch.args)
+            argv.push_back(const_cast<char*>(arg.c_str()));
+        argv.push_back(nullptr);
+        ::execv(argv[0], argv.data());
+        ::_exit(126);
+    }
+    std::string out;
+    if (launch.stdoutPath.empty()) {
+        ::close(pipeFds[1]);
+        char byte;
+        while (::read(pipeFds[0], &byte, 1) == 1) {
+            out += byte;
+            if (launch.closeAfterLine && (byte == '\n' || out.size() == 1024))
+                break;
+        }
+        ::close(pipeFds[0]);
+    }
+    int wait = 0;
+    while (::waitpid(pid, &wait, 0) < 0 && errno == EINTR) {
+    }
+    return {wait, out, testing::ReadFileBytes(errPath)};
+}
+
+// Output that cannot be written: a full disk is an error, a reader that went
+// away is not.
+TEST(CliProgram, StandardOutputThatFails)
+{
+    testing::TempFolder folder;
+    const std::string small = folder.File("small.lvk");
+    testing::WriteFileBytes(small, testing::BuildPack({{{{"A", "abc"}}, {}, {}}}));
+    // Far more rows than a pipe and the program's buffer hold together.
+    testing::PackSpec many;
+    for (int i = 0; i < 30000; ++i)
+        many[static_cast<size_t>(i % 3)].push_back({"Track " + std::to_string(i), "x"});
+    const std::string big = folder.File("big.lvk");
+    testing::WriteFileBytes(big, testing::BuildPack(many));
+
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"info", small}, {"list", "--json", big}}) {
+        SCOPED_TRACE(args[0]);
+        const Ended full = Start({args, "/dev/full"}, folder);
+        ASSERT_TRUE(WIFEXITED(full.wait));
+        EXPECT_EQ(WEXITSTATUS(full.wait), 1);
+        EXPECT_EQ(full.err, "trackmint-cli: standard output: Disk full\n");
+    }
+
+    struct Row
+    {
+        std::vector<std::string> args;
+        bool ignoreSigpipe;
+    };
+    for (const Row& row : {Row{{"list", big}, false}, Row{{"list", big}, true},
+                           Row{{"list", "--json", big}, true}}) {
+        SCOPED_TRACE(::testing::PrintToString(row.args) + (row.ignoreSigpipe ? " ignored" : ""));
+        const Ended cut = Start({row.args, "", true, row.ignoreSigpipe}, folder);
+        EXPECT_EQ(cut.err, "");
+        EXPECT_FALSE(cut.out.empty());
+        // Ended by SIGPIPE, or as if it had been when the signal is ignored.
+        if (row.ignoreSigpipe) {
+            ASSERT_TRUE(WIFEXITED(cut.wait));
+            EXPECT_EQ(WEXITSTATUS(cut.wait), 141);
+        } else {
+            ASSERT_TRUE(WIFSIGNALED(cut.wait));
+            EXPECT_EQ(WTERMSIG(cut.wait), SIGPIPE);
+        }
+    }
+}
+
+TEST(CliProgram, OutOfMemoryIsAnErrorOfThePack)
+{
+#ifdef TRACKMINT_ADDRESS_SANITIZER
+    GTEST_SKIP() << "AddressSanitizer needs more address space than any limit leaves";
+#endif
+    testing::TempFolder folder;
+    // A count of 2^31 - 1 and then 100 MB of empty names at offset 0 (a
+    // sparse file): 20 million entries, more than 64 MiB can hold.
+    const std::string huge = folder.File("huge.lvk");
+    testing::WriteFileBytes(huge, testing::Int32BE(INT32_MAX));
+    std::filesystem::resize_file(huge, 100'000'000);
+    const std::string work = folder.File("work");
+    ::mkdir(work.c_str(), 0700);
+    const std::string output = folder.File("out.lvk");
+
+    struct Row
+    {
+        std::vector<std::string> args;
+        std::string path; // the one the message names
+    };
+    const std::vector<Row> rows = {
+        {{"list", huge}, huge},
+        {{"list", "--json", huge}, huge},
+        {{"info", huge}, huge},
+        {{"merge", "--work-base", work, "-o", output, huge}, output},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(::testing::PrintToString(row.args));
+        const Ended ended = Start({row.args, "/dev/null", false, false, 64 << 20}, folder);
+        ASSERT_TRUE(WIFEXITED(ended.wait)) << "ended by signal " << WTERMSIG(ended.wait);
+        EXPECT_EQ(WEXITSTATUS(ended.wait), 1);
+        EXPECT_EQ(ended.err, "trackmint-cli: " + row.path + ": Out of memory\n");
+    }
+    EXPECT_FALSE(std::filesystem::exists(output));
+}
+
+#endif
 
 } // namespace
 } // namespace trackmint

@@ -106,6 +106,9 @@ TEST_F(CliPacks, InfoLeavesUnreadablePacksOutAndFails)
             EXPECT_EQ(report["packs"].size(), 1u);
             EXPECT_EQ(report["tracks"], 3);
             EXPECT_EQ(report["files"], 1);
+            EXPECT_EQ(report["errors"],
+                      (nlohmann::json{{{"path", missing}, {"error", "File not found"}},
+                                      {{"path", cut}, {"error", "Read beyond end of file"}}}));
         } else {
             EXPECT_NE(run.out.find("Tracks: 3\nFiles:  1\n"), std::string::npos) << run.out;
             EXPECT_EQ(run.out.find("missing.lvk"), std::string::npos);
@@ -113,13 +116,20 @@ TEST_F(CliPacks, InfoLeavesUnreadablePacksOutAndFails)
     }
 }
 
-TEST_F(CliPacks, InfoAddsNegativeCountsAsTheWindowDoes)
+TEST_F(CliPacks, InfoCountsANegativeCountAsNoTracks)
 {
     WriteFileBytes(a, Int32BE(-2) + Int32BE(0) + Int32BE(1) + Int32BE(17) + "C" + '\0');
+    const CliRun text = RunWith({"info", a, b});
+    EXPECT_EQ(text.out.substr(0, text.out.find('\n', 25) + 1),
+              "Easy  Medium  Hard  Pack\n   0       0     1  " + a + "\n");
+    EXPECT_NE(text.out.find("Easy:   2\n"), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("Tracks: 4\n"), std::string::npos) << text.out;
+
     const auto report = nlohmann::json::parse(RunWith({"info", "--json", a, b}).out);
-    EXPECT_EQ(report["easy"], 0);
+    EXPECT_EQ(report["packs"][0]["easy"], 0);
+    EXPECT_EQ(report["easy"], 2);
     EXPECT_EQ(report["hard"], 2);
-    EXPECT_EQ(report["tracks"], 2);
+    EXPECT_EQ(report["tracks"], 4);
 }
 
 TEST_F(CliPacks, ListShowsEveryEntryInFileOrder)
@@ -171,18 +181,40 @@ TEST_F(CliPacks, ListJsonShape)
             "\n");
 }
 
-TEST_F(CliPacks, NonUtf8PathsAreReportedNotThrown)
+TEST_F(CliPacks, NonUtf8PathsKeepTheirBytesInJson)
 {
 #ifdef _WIN32
     GTEST_SKIP() << "paths reach Windows as UTF-16, so every readable pack has a UTF-8 name";
 #endif
     const std::string odd = folder.File("pack\xE9.lvk");
     WriteFileBytes(odd, BuildPack({{{{"A", "a"}}, {}, {}}}));
-    for (const char* command : {"info", "list"}) {
-        const CliRun run = RunWith({command, "--json", odd});
-        EXPECT_EQ(run.status, ExitSuccess) << command;
-        EXPECT_NE(run.out.find("pack\xEF\xBF\xBD.lvk"), std::string::npos) << run.out;
+    const auto info = nlohmann::json::parse(RunWith({"info", "--json", odd}).out);
+    const auto list = nlohmann::json::parse(RunWith({"list", "--json", odd}).out);
+    for (const nlohmann::json& object : {info["packs"][0], list}) {
+        EXPECT_EQ(object["path"], folder.File("pack\xEF\xBF\xBD.lvk"));
+        EXPECT_EQ(object["path_hex"], HexBytes(odd));
     }
+    EXPECT_NE(RunWith({"info", odd}).out.find("pack\\xE9.lvk\n"), std::string::npos);
+    // A UTF-8 path needs no second spelling.
+    EXPECT_FALSE(nlohmann::json::parse(RunWith({"list", "--json", a}).out).contains("path_hex"));
+}
+
+TEST_F(CliPacks, ControlCharactersInPathsAreEscaped)
+{
+    const std::string escape = folder.File("red\x1B[31m\n.lvk");
+    const std::string shown = folder.File("red\\x1B[31m\\x0A.lvk");
+    const CliRun failed = RunWith({"list", escape});
+    EXPECT_EQ(failed.status, ExitPackError);
+    EXPECT_EQ(failed.err.find('\x1B'), std::string::npos) << failed.err;
+    EXPECT_EQ(failed.err.rfind("trackmint-cli: " + shown + ": ", 0), 0u) << failed.err;
+    EXPECT_EQ(RunWith({"frobnicate\x1B"}).err.find('\x1B'), std::string::npos);
+#ifndef _WIN32
+    // Windows allows no control characters in file names.
+    WriteFileBytes(escape, BuildPack({{{{"A", "a"}}, {}, {}}}));
+    const CliRun listed = RunWith({"info", escape});
+    EXPECT_EQ(listed.status, ExitSuccess);
+    EXPECT_NE(listed.out.find("  " + shown + "\n"), std::string::npos) << listed.out;
+#endif
 }
 
 TEST_F(CliPacks, ListFailsOnAnUnreadablePack)
@@ -195,41 +227,106 @@ TEST_F(CliPacks, ListFailsOnAnUnreadablePack)
     }
 }
 
-TEST(CliUsage, ExitStatuses)
+TEST(CliUsage, ErrorsNameTheWordThatDidNotFit)
 {
     struct Row
     {
         std::vector<std::string> args;
-        int status;
+        std::string err; // the whole message, less the "trackmint-cli: " before each line
+        std::string help = "--help"; // the help that the last line points to
     };
+    const std::string dashHint =
+        "to name a pack that begins with '-', write './-dash.lvk' or put '--' before it";
     const std::vector<Row> rows = {
-        {{}, ExitUsage},
-        {{"bogus"}, ExitUsage},
-        {{"info"}, ExitUsage},
-        {{"list"}, ExitUsage},
-        {{"list", "a.lvk", "b.lvk"}, ExitUsage},
-        {{"info", "--frobnicate", "a.lvk"}, ExitUsage},
-        {{"--help"}, ExitSuccess},
-        {{"info", "--help"}, ExitSuccess},
-        {{"list", "--help"}, ExitSuccess},
+        {{}, "a command is required: info, list or merge"},
+        {{"frobnicate"}, "unknown command 'frobnicate'"},
+        {{"frobnicate", "a.lvk"}, "unknown command 'frobnicate'"},
+        {{"--frobnicate"}, "unknown option '--frobnicate'"},
+        {{"info"}, "PACK is required", "info --help"},
+        {{"list"}, "PACK is required", "list --help"},
+        {{"list", "a.lvk", "b.lvk"}, "unexpected argument 'b.lvk'", "list --help"},
+        {{"info", "--frobnicate", "a.lvk"}, "unknown option '--frobnicate'", "info --help"},
+        {{"list", "-dash.lvk"},
+         "unknown option '-dash.lvk'\ntrackmint-cli: " + dashHint,
+         "list --help"},
+        {{"info", "a.lvk", "-dash.lvk"},
+         "unknown option '-dash.lvk'\ntrackmint-cli: " + dashHint,
+         "info --help"},
+        {{"merge", "a.lvk"}, "--output is required", "merge --help"},
     };
     for (const Row& row : rows) {
+        SCOPED_TRACE(::testing::PrintToString(row.args));
         const CliRun run = RunWith(row.args);
-        EXPECT_EQ(run.status, row.status) << ::testing::PrintToString(row.args);
-        if (row.status == ExitUsage) {
-            EXPECT_NE(run.err, "") << ::testing::PrintToString(row.args);
-        }
+        EXPECT_EQ(run.status, ExitUsage);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, "trackmint-cli: " + row.err + "\nTry 'trackmint-cli " + row.help +
+                               "' for more information.\n");
     }
 }
 
 TEST(CliUsage, HelpAndVersion)
 {
-    const CliRun help = RunWith({"--help"});
-    EXPECT_NE(help.out.find("info"), std::string::npos);
-    EXPECT_NE(help.out.find("list"), std::string::npos);
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"info", "--help"}, {"list", "--help"}, {"merge", "--help"}}) {
+        const CliRun help = RunWith(args);
+        EXPECT_EQ(help.status, ExitSuccess);
+        EXPECT_NE(help.out.find("PACK"), std::string::npos) << help.out;
+    }
+    // The exit statuses and some examples come last.
+    const std::string help = RunWith({"--help"}).out;
+    EXPECT_NE(help.find("info"), std::string::npos);
+    EXPECT_NE(help.find("list"), std::string::npos);
+    EXPECT_NE(help.find("Exit status:\n  0    success\n"), std::string::npos) << help;
+    EXPECT_NE(help.find("  130  a merge was interrupted"), std::string::npos) << help;
+    EXPECT_TRUE(help.ends_with("  trackmint-cli merge -o all.lvk a.lvk b.lvk\n")) << help;
+    EXPECT_LT(help.find("Exit status:"), help.find("Examples:"));
+
     const CliRun version = RunWith({"--version"});
     EXPECT_EQ(version.status, ExitSuccess);
-    EXPECT_EQ(version.out, "1.0.0\n");
+    EXPECT_EQ(version.out, "trackmint-cli 1.0.0\n");
+}
+
+// A word that begins with "/" is a pack on Windows too, never an option: it is
+// looked for, and missed, as a pack.
+TEST(CliUsage, PathsThatBeginWithASlashArePacks)
+{
+    const std::string path = "/no-such-folder/a.lvk";
+    for (const char* command : {"info", "list"}) {
+        const CliRun run = RunWith({command, path});
+        EXPECT_EQ(run.status, ExitPackError) << run.err;
+        EXPECT_EQ(run.err.rfind("trackmint-cli: " + path + ": ", 0), 0u) << run.err;
+    }
+}
+
+TEST(PathText, EscapesControlCharactersAndBytesThatAreNoUtf8)
+{
+    struct Row
+    {
+        std::string path;
+        std::string text;
+        bool utf8;
+    };
+    const std::vector<Row> rows = {
+        {"", "", true},
+        {"packs/a b.lvk", "packs/a b.lvk", true},
+        {"C:\\packs\\a.lvk", "C:\\packs\\a.lvk", true}, // backslashes stay as typed
+        {"caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80", "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80",
+         true},
+        {"a\x1B[2Jb\nc\x7F", "a\\x1B[2Jb\\x0Ac\\x7F", true},
+        {std::string("\x00\x01", 2), "\\x00\\x01", true},
+        {"\xC2\x9B"
+         "1m \xC2\xA0",
+         "\\xC2\\x9B1m \xC2\xA0", true},                     // C1 CSI escaped, NBSP kept
+        {"caf\xE9", "caf\\xE9", false},                      // Latin-1
+        {"\xC0\xAF", "\\xC0\\xAF", false},                   // overlong "/"
+        {"\xED\xA0\x80", "\\xED\\xA0\\x80", false},          // a surrogate
+        {"\xE2\x82", "\\xE2\\x82", false},                   // cut short
+        {"\xF4\x90\x80\x80", "\\xF4\\x90\\x80\\x80", false}, // past U+10FFFF
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(EscapePath(row.path), row.text) << HexBytes(row.path);
+        EXPECT_EQ(IsUtf8(row.path), row.utf8) << HexBytes(row.path);
+    }
 }
 
 TEST(NameText, EscapesEveryByteThatIsNotPrintableAscii)

@@ -40,22 +40,33 @@ TEST(CollectionState, AddingAndRemovingKeepTheTotals)
     EXPECT_EQ(state.TrackTotal(), 0);
 }
 
-TEST(CollectionState, CountsAreSignedAndWrapAround)
+TEST(CollectionState, NegativeCountsAddNothing)
 {
     CollectionState state;
-    state.AddCounts({5, -7, 0});
-    EXPECT_EQ(Totals(state), (PerLevel<int32_t>{5, -7, 0}));
-    EXPECT_EQ(state.TrackTotal(), -2);
+    state.AddCounts({5, -7, INT32_MIN});
+    EXPECT_EQ(Totals(state), (PerLevel<int32_t>{5, 0, 0}));
+    EXPECT_EQ(state.TrackTotal(), 5);
 
-    state.AddCounts({INT32_MAX, 0, INT32_MIN});
+    // Taken away again as it was added: the other packs' counts stay whole.
+    state.AddCounts({1, 2, 3});
+    state.RemoveCounts({5, -7, INT32_MIN});
+    EXPECT_EQ(Totals(state), (PerLevel<int32_t>{1, 2, 3}));
+    EXPECT_EQ(state.TrackTotal(), 6);
+}
+
+TEST(CollectionState, TotalsWrapAround)
+{
+    CollectionState state;
+    state.AddCounts({INT32_MAX, 0, INT32_MAX});
+    state.AddCounts({5, 0, 1});
     EXPECT_EQ(state.EasyTotal(), INT32_MIN + 4);
     EXPECT_EQ(state.HardTotal(), INT32_MIN);
+    EXPECT_EQ(state.TrackTotal(), 4);
     state.RemoveCounts({0, 0, 1});
     EXPECT_EQ(state.HardTotal(), INT32_MAX);
 
-    state.RemoveCounts({INT32_MAX, 0, INT32_MIN});
-    state.RemoveCounts({5, -7, 0});
-    state.AddCounts({0, 0, 1});
+    state.RemoveCounts({INT32_MAX, 0, INT32_MAX});
+    state.RemoveCounts({5, 0, 0});
     EXPECT_EQ(Totals(state), (PerLevel<int32_t>{0, 0, 0}));
 }
 

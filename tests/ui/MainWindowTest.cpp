@@ -61,7 +61,7 @@ private slots:
     void controls();
     void windowAtStartUp();
     void addAndDeleteKeepTotals();
-    void countsAreSigned();
+    void negativeCountsAddNothing();
     void unreadablePackIsNotListed_data();
     void unreadablePackIsNotListed();
     void packWhoseFileHasGoneCanBeDeleted();
@@ -219,16 +219,19 @@ void MainWindowTest::addAndDeleteKeepTotals()
     QVERIFY(program.dialogs.errors.empty());
 }
 
-void MainWindowTest::countsAreSigned()
+void MainWindowTest::negativeCountsAddNothing()
 {
     Program program;
     // Easy count -2, then two empty levels: no entries follow a negative
-    // count.
+    // count, so it adds no tracks to the totals.
     const QString negative =
         program.WritePack("negative.lvk", Int32BE(-2) + Int32BE(0) + Int32BE(0));
     program.Add(program.WritePack("a.lvk", PackA()));
     program.Add(negative);
-    QCOMPARE(program.Totals(), QStringList({"-1", "2", "0", "1", "2"}));
+    QCOMPARE(program.Totals(), QStringList({"1", "2", "0", "3", "2"}));
+    program.List()->setCurrentRow(1);
+    program.Click("Button1");
+    QCOMPARE(program.Totals(), QStringList({"1", "2", "0", "3", "1"}));
 }
 
 void MainWindowTest::unreadablePackIsNotListed_data()

@@ -1,0 +1,110 @@
+#include "cli/Interrupt.h"
+
+#include "cli/Cli.h"
+
+#ifndef _WIN32
+#include <pthread.h>
+#endif
+
+namespace trackmint {
+
+void InterruptRequest::Request(int status)
+{
+    int none = 0;
+    if (m_status.compare_exchange_strong(none, status))
+        m_source.request_stop();
+}
+
+#ifdef _WIN32
+
+namespace {
+// The console calls its handlers with no argument of ours, so the one
+// request alive is found here.
+std::atomic<InterruptRequest*> activeRequest{nullptr};
+} // namespace
+
+BOOL WINAPI InterruptRequest::OnConsoleEvent(DWORD event)
+{
+    InterruptRequest* request = activeRequest.load();
+    if (request == nullptr)
+        return FALSE;
+    switch (event) {
+    case CTRL_C_EVENT:
+    case CTRL_BREAK_EVENT:
+        request->Request(ExitInterrupted);
+        return TRUE;
+    case CTRL_CLOSE_EVENT:
+        request->Request(ExitHangUp);
+        break;
+    default: // logging off, shutting down
+        request->Request(ExitTerminated);
+        break;
+    }
+    // Windows ends the process once this returns: wait, within the few
+    // seconds it grants, for the merge to clean up.
+    WaitForSingleObject(request->m_done, 4000);
+    return TRUE;
+}
+
+InterruptRequest::InterruptRequest() : m_done(CreateEventW(nullptr, TRUE, FALSE, nullptr))
+{
+    activeRequest.store(this);
+    SetConsoleCtrlHandler(&InterruptRequest::OnConsoleEvent, TRUE);
+}
+
+InterruptRequest::~InterruptRequest()
+{
+    SetConsoleCtrlHandler(&InterruptRequest::OnConsoleEvent, FALSE);
+    activeRequest.store(nullptr);
+    if (m_done != nullptr) {
+        SetEvent(m_done);
+        CloseHandle(m_done);
+    }
+}
+
+#else
+
+InterruptRequest::InterruptRequest()
+{
+    sigemptyset(&m_signals);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP})
+        sigaddset(&m_signals, signal);
+    // Before the waiter starts, which takes the mask over.
+    pthread_sigmask(SIG_BLOCK, &m_signals, &m_previousMask);
+    try {
+        m_waiter = std::thread([this] {
+            for (;;) {
+                int signal = 0;
+                if (sigwait(&m_signals, &signal) != 0 || m_finished.load())
+                    return;
+                Request(128 + signal);
+            }
+        });
+    } catch (...) {
+        pthread_sigmask(SIG_SETMASK, &m_previousMask, nullptr);
+        throw;
+    }
+}
+
+InterruptRequest::~InterruptRequest()
+{
+    m_finished.store(true);
+    pthread_kill(m_waiter.native_handle(), SIGHUP); // wakes the waiter
+    m_waiter.join();
+    // What came in after the waiter left is let go with the rest, rather than
+    // ending the process once the mask is restored.
+    sigset_t pending;
+    while (sigpending(&pending) == 0) {
+        bool any = false;
+        for (const int signal : {SIGINT, SIGTERM, SIGHUP})
+            any = any || sigismember(&pending, signal) == 1;
+        int taken = 0;
+        if (!any || sigwait(&m_signals, &taken) != 0)
+            break;
+    }
+    pthread_sigmask(SIG_SETMASK, &m_previousMask, nullptr);
+}
+
+#endif
+
+} // namespace trackmint

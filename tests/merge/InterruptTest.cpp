@@ -1,0 +1,130 @@
+// trackmint-cli merge stopped by a signal while it runs: it cleans up, says
+// so, exits as a shell reports the signal, and leaves the old output as it
+// was.
+
+#include "tests/merge/MergeFixture.h"
+
+#include <chrono>
+#include <gtest/gtest.h>
+#include <string>
+#include <thread>
+#include <vector>
+
+#ifndef _WIN32
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+#endif
+
+namespace trackmint::testing {
+namespace {
+
+#ifndef _WIN32
+
+// 3,000 tracks of 1 KiB in three packs: far more than the moment between the
+// first work file and the signal lets through.
+std::vector<PackSpec> BigPacks()
+{
+    std::vector<PackSpec> packs(3);
+    for (size_t i = 0; i < 3000; ++i)
+        packs[i % 3][i % 3 == 0 ? 0 : 1 + i % 2].push_back(
+            {std::string("t").append(std::to_string(i)),
+             std::string(1024, static_cast<char>('a' + i % 26))});
+    return packs;
+}
+
+class MergeInterrupted : public MergeFixture
+{
+protected:
+    pid_t StartMerge(const std::vector<std::string>& packs, const std::string& errFile) const
+    {
+        std::vector<std::string> args = {TRACKMINT_CLI,  "merge", "--work-base",
+                                         m_folders.Base, "-o",    OutputPath()};
+        args.insert(args.end(), packs.begin(), packs.end());
+        std::vector<char*> argv;
+        for (const std::string& arg : args)
+            argv.push_back(const_cast<char*>(arg.c_str()));
+        argv.push_back(nullptr);
+
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0600);
+        pid_t pid = -1;
+        const int error = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        EXPECT_EQ(error, 0) << std::strerror(error);
+        return error == 0 ? pid : -1;
+    }
+
+    void ClearWorkFiles() const
+    {
+        for (TrackLevel level : TrackLevels)
+            for (const std::string& name : NamesIn(m_folders.LevelFolder(level)))
+                std::filesystem::remove(m_folders.LevelFolder(level) + "/" + name);
+    }
+
+    // Until the merge has written its first work file, so that the signal
+    // falls in the middle of it.
+    bool WaitForWork(pid_t pid) const
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (std::chrono::steady_clock::now() < end) {
+            if (!WorkFilesLeft().empty())
+                return true;
+            int status = 0;
+            if (::waitpid(pid, &status, WNOHANG) == pid)
+                return false; // ended before it began
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        return false;
+    }
+};
+
+TEST_F(MergeInterrupted, StopsCleansUpAndExitsAsTheSignalSays)
+{
+    std::vector<std::string> packs;
+    int number = 0;
+    for (const PackSpec& packSpec : BigPacks())
+        packs.push_back(WritePack(std::to_string(++number) + ".lvk", packSpec));
+    const std::string old = BuildPack({{{{"old", "previous merge"}}, {}, {}}});
+    const std::string errFile = m_temp.File("err.txt");
+
+    const std::vector<std::pair<int, int>> rows = {{SIGINT, 130}, {SIGTERM, 143}, {SIGHUP, 129}};
+    for (const auto& [signal, status] : rows) {
+        SCOPED_TRACE(strsignal(signal));
+        WriteFileBytes(OutputPath(), old);
+        ClearWorkFiles(); // a work file then tells that this merge is under way
+        const pid_t pid = StartMerge(packs, errFile);
+        ASSERT_GT(pid, 0);
+        ASSERT_TRUE(WaitForWork(pid)) << "the merge never started copying";
+        ::kill(pid, signal);
+        int raw = 0;
+        while (::waitpid(pid, &raw, 0) < 0 && errno == EINTR) {
+        }
+        ASSERT_TRUE(WIFEXITED(raw)) << "ended by signal " << WTERMSIG(raw);
+        EXPECT_EQ(WEXITSTATUS(raw), status);
+        EXPECT_EQ(ReadFileBytes(errFile), "trackmint-cli: merge interrupted\n");
+        EXPECT_EQ(ReadFileBytes(OutputPath()), old);
+        EXPECT_EQ(NamesIn(m_temp.File("out")), std::vector<std::string>{"out.lvk"});
+    }
+}
+
+#else
+
+TEST(MergeInterrupted, StopsCleansUpAndExitsAsTheSignalSays)
+{
+    GTEST_SKIP() << "signals are POSIX only; the console's events cannot be sent here";
+}
+
+#endif
+
+} // namespace
+} // namespace trackmint::testing
