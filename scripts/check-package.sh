@@ -71,7 +71,7 @@ trap 'remove; rm -rf "$log" "$unpacked" "$before"' EXIT
 quiet "${sudo[@]}" apt-get install -y "$deb"
 [ -x /usr/bin/trackmint ] || { echo "no /usr/bin/trackmint after installing" >&2; exit 1; }
 printed=$(trackmint-cli --version)
-[ "$printed" = "$version" ] || { echo "trackmint-cli --version printed '$printed', not $version" >&2; exit 1; }
+[ "$printed" = "trackmint-cli $version" ] || { echo "trackmint-cli --version printed '$printed', not trackmint-cli $version" >&2; exit 1; }
 [ "$(command -v trackmint-cli)" = /usr/bin/trackmint-cli ] || { echo "trackmint-cli is not /usr/bin/trackmint-cli" >&2; exit 1; }
 
 echo "$(basename "$deb"): installs trackmint and trackmint-cli $printed, and removes cleanly"
