@@ -15,7 +15,7 @@ void ReportError(CliContext& context, const std::string& path, const std::string
 int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
            bool errIsTerminal)
 {
-    CLI::App app("Counts, lists and merges Trackmint track packs (.lvk).", "trackmint-cli");
+    CLI::App app("Counts, lists, checks and merges Trackmint track packs (.lvk).", "trackmint-cli");
     app.set_version_flag("--version", std::string(TRACKMINT_VERSION));
     app.require_subcommand(1);
 
@@ -23,6 +23,7 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     AddInfoCommand(app, context);
     AddListCommand(app, context);
     AddMergeCommand(app, context);
+    AddCheckCommand(app, context);
 
     // CLI11 takes its arguments last first.
     std::vector<std::string> reversed(args.rbegin(), args.rend());

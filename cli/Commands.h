@@ -22,6 +22,7 @@ struct CliContext
 // Prints "trackmint-cli: PATH: TEXT" for an error that concerns path.
 void ReportError(CliContext& context, const std::string& path, const std::string& text);
 
+void AddCheckCommand(CLI::App& app, CliContext& context);
 void AddInfoCommand(CLI::App& app, CliContext& context);
 void AddListCommand(CLI::App& app, CliContext& context);
 void AddMergeCommand(CLI::App& app, CliContext& context);

@@ -195,6 +195,41 @@ TEST_F(CliPacks, ListFailsOnAnUnreadablePack)
     }
 }
 
+TEST_F(CliPacks, CheckSaysOkOnlyWhenEveryPackIsSound)
+{
+    const CliRun sound = RunWith({"check", a, b});
+    EXPECT_EQ(sound.status, ExitSuccess);
+    EXPECT_EQ(sound.out, a + ": ok\n" + b + ": ok\n");
+    EXPECT_EQ(sound.err, "");
+
+    // The easy block runs up to the hard one, which starts before it.
+    const std::string swapped = folder.File("swapped.lvk");
+    WriteFileBytes(swapped, Int32BE(1) + Int32BE(40) + "A" + '\0' + Int32BE(0) + Int32BE(1) +
+                                Int32BE(30) + "B" + '\0' + std::string(26, 'd'));
+    const CliRun damaged = RunWith({"check", a, swapped, missing, cut});
+    EXPECT_EQ(damaged.status, ExitPackError);
+    EXPECT_EQ(damaged.out, a + ": ok\n" + swapped +
+                               ": easy 1: The track's data end before they start.\n" + swapped +
+                               ": hard 1: The track's data start before those of the " +
+                               "track before it in file order.\n" + cut +
+                               ": easy 1: The header ends before this track's name does.\n");
+    EXPECT_EQ(damaged.err, "trackmint-cli: " + missing + ": File not found\n");
+}
+
+TEST_F(CliPacks, CheckJson)
+{
+    const CliRun run = RunWith({"check", "--json", a, cut, missing});
+    EXPECT_EQ(run.status, ExitPackError);
+    EXPECT_EQ(run.out, R"({"packs":[{"path":)" + nlohmann::json(a).dump() +
+                           R"(,"ok":true,"problems":[]},)" + R"({"path":)" +
+                           nlohmann::json(cut).dump() +
+                           R"(,"ok":false,"problems":[{"level":"easy","index":1,"offset":10,)" +
+                           R"("text":"The header ends before this track's name does."}]},)" +
+                           R"({"path":)" + nlohmann::json(missing).dump() +
+                           R"(,"ok":false,"error":"File not found","problems":[]}]})" + "\n");
+    EXPECT_EQ(RunWith({"check", "--json", b}).status, ExitSuccess);
+}
+
 TEST(CliUsage, ExitStatuses)
 {
     struct Row
@@ -208,6 +243,7 @@ TEST(CliUsage, ExitStatuses)
         {{"info"}, ExitUsage},
         {{"list"}, ExitUsage},
         {{"list", "a.lvk", "b.lvk"}, ExitUsage},
+        {{"check"}, ExitUsage},
         {{"info", "--frobnicate", "a.lvk"}, ExitUsage},
         {{"--help"}, ExitSuccess},
         {{"info", "--help"}, ExitSuccess},
