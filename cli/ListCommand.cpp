@@ -3,10 +3,12 @@
 #include "cli/Output.h"
 #include "format/PackHeader.h"
 #include "runtime/ByteFile.h"
+#include "runtime/CodePage.h"
 #include "runtime/IoError.h"
 
 #include <CLI/CLI.hpp>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +19,7 @@ namespace {
 struct ListOptions
 {
     bool json = false;
+    std::string encoding; // empty: names escaped byte by byte
     std::string pack;
 };
 
@@ -48,7 +51,7 @@ template <typename Visit> void ForEachEntry(const PackContents& contents, Visit 
     }
 }
 
-void WriteText(std::ostream& out, const PackContents& contents)
+void WriteText(std::ostream& out, const PackContents& contents, const CodePage* page)
 {
     std::vector<std::vector<std::string>> rows = {{"Level", "Index", "Offset", "Size", "Name"}};
     ForEachEntry(contents, [&](TrackLevel level, size_t index, const TrackEntry& entry,
@@ -56,12 +59,13 @@ void WriteText(std::ostream& out, const PackContents& contents)
         rows.push_back(
             {std::string(LevelName(level)), std::to_string(index), std::to_string(entry.Offset),
              extent.IsValid(contents.fileSize) ? std::to_string(extent.Size()) : "invalid",
-             EscapeName(entry.Name)});
+             page ? page->Decode(entry.Name) : EscapeName(entry.Name)});
     });
     WriteColumns(out, rows, {false, true, true, true, false});
 }
 
-void WriteJsonReport(std::ostream& out, const std::string& path, const PackContents& contents)
+void WriteJsonReport(std::ostream& out, const std::string& path, const PackContents& contents,
+                     const CodePage* page)
 {
     nlohmann::ordered_json document;
     document["path"] = path;
@@ -74,7 +78,7 @@ void WriteJsonReport(std::ostream& out, const std::string& path, const PackConte
         item["offset"] = entry.Offset;
         item["size"] = extent.IsValid(contents.fileSize) ? nlohmann::ordered_json(extent.Size())
                                                          : nlohmann::ordered_json();
-        item["name"] = entry.Name;
+        item["name"] = page ? page->Decode(entry.Name) : entry.Name;
         item["name_hex"] = HexBytes(entry.Name);
         entries.push_back(std::move(item));
     });
@@ -90,10 +94,14 @@ int RunList(const ListOptions& options, CliContext& context)
         ReportError(context, error.Path(), error.Text());
         return ExitPackError;
     }
+    // The name was checked when the options were read.
+    const std::optional<CodePage> page =
+        options.encoding.empty() ? std::nullopt : CodePage::Find(options.encoding);
+    const CodePage* decoder = page ? &*page : nullptr;
     if (options.json)
-        WriteJsonReport(context.out, options.pack, contents);
+        WriteJsonReport(context.out, options.pack, contents, decoder);
     else
-        WriteText(context.out, contents);
+        WriteText(context.out, contents, decoder);
     return ExitSuccess;
 }
 
@@ -105,6 +113,20 @@ void AddListCommand(CLI::App& app, CliContext& context)
     CLI::App* command = app.add_subcommand(
         "list", "Lists every track of a pack: level, index, offset, data size and name");
     command->add_flag("--json", options->json, "Print one JSON object");
+    command
+        ->add_option("--encoding", options->encoding,
+                     "Show names decoded from this code page, such as windows-1251, cp866, "
+                     "koi8-r, iso-8859-5 or utf-8")
+        ->check(
+            [](const std::string& name) {
+                if (CodePage::Find(name))
+                    return std::string();
+                std::string known;
+                for (std::string_view page : CodePage::Names())
+                    known += (known.empty() ? "" : ", ") + std::string(page);
+                return "Unknown encoding " + name + "; known: " + known;
+            },
+            "NAME");
     command->add_option("PACK", options->pack, "A track pack (.lvk)")->required();
     command->callback([options, &context] { context.status = RunList(*options, context); });
 }

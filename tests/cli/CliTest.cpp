@@ -171,6 +171,41 @@ TEST_F(CliPacks, ListJsonShape)
             "\n");
 }
 
+TEST_F(CliPacks, ListDecodesNamesFromTheCodePageGiven)
+{
+    const std::string privet = "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82"; // "Привет"
+    struct Row
+    {
+        const char* encoding;
+        std::string name;
+        std::string odd; // 0x98, undefined in Windows-1251 and "≤" in KOI8-R
+    };
+    for (const Row& row : {Row{"windows-1251", "\xCF\xF0\xE8\xE2\xE5\xF2", "\\x98"},
+                           Row{"koi8-r", "\xF0\xD2\xC9\xD7\xC5\xD4", "\xE2\x89\xA4"}}) {
+        SCOPED_TRACE(row.encoding);
+        WriteFileBytes(a, BuildPack({{{{row.name, "ab"}, {row.name + "\x98", "c"}}, {}, {}}}));
+        const CliRun text = RunWith({"list", "--encoding", row.encoding, a});
+        EXPECT_EQ(text.status, ExitSuccess);
+        EXPECT_EQ(text.out, "Level  Index  Offset  Size  Name\n"
+                            "easy       1      35     2  " +
+                                privet +
+                                "\n"
+                                "easy       2      37     1  " +
+                                privet + row.odd + "\n");
+
+        const auto report =
+            nlohmann::json::parse(RunWith({"list", "--json", "--encoding", row.encoding, a}).out);
+        EXPECT_EQ(report["entries"][0]["name"], privet);
+        EXPECT_EQ(report["entries"][1]["name"], privet + row.odd);
+        EXPECT_EQ(report["entries"][0]["name_hex"], HexBytes(row.name));
+    }
+
+    const CliRun unknown = RunWith({"list", "--encoding", "klingon", a});
+    EXPECT_EQ(unknown.status, ExitUsage);
+    EXPECT_EQ(unknown.out, "");
+    EXPECT_NE(unknown.err.find("Unknown encoding klingon"), std::string::npos) << unknown.err;
+}
+
 TEST_F(CliPacks, NonUtf8PathsAreReportedNotThrown)
 {
 #ifdef _WIN32
