@@ -25,6 +25,10 @@ TEST(CodePage, DecodesNamesToUtf8)
         {"koi8-u", "\xA4", "\xD1\x94"}, // Ukrainian ie, which KOI8-R lacks
         {"windows-1252", "Caf\xE9 1", "Caf\xC3\xA9 1"},
         {"iso-8859-15", "\xA4", "\xE2\x82\xAC"},
+        {"iso-8859-10", "\xA1\xFF", "\xC4\x84\xC4\xB8"},
+        {"iso-8859-11", "\xA1\x80", "\xE0\xB8\x81\\x80"},
+        {"iso-8859-14", "\xA1", "\xE1\xB8\x82"},
+        {"iso-8859-16", "\xA4\xDE", "\xE2\x82\xAC\xC8\x9A"},
         {"utf-8", "caf\xC3\xA9 \xF0\x9F\x8E\xB5", "caf\xC3\xA9 \xF0\x9F\x8E\xB5"},
         {"windows-1251", "", ""},
         // What does not decode, and what would not print, as \xNN; a real
