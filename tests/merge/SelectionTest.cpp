@@ -61,8 +61,10 @@ TEST(ExcludeRule, RefusesWhatIsNotARule)
         {"2:hard:0x1", tracks},
         {"2:hard:2,5-3", "The range 5-3 runs backwards"},
     };
-    for (const auto& [text, why] : rows)
-        EXPECT_EQ(SelectionErrorOf([&] { ParseExcludeRule(text); }), text + ": " + why) << text;
+    for (const auto& [text, why] : rows) {
+        const std::string rule = text;
+        EXPECT_EQ(SelectionErrorOf([&] { ParseExcludeRule(rule); }), rule + ": " + why) << rule;
+    }
 }
 
 TEST(TrackSelection, RefusesPacksAndTracksThatDoNotExist)
@@ -81,10 +83,12 @@ TEST(TrackSelection, RefusesPacksAndTracksThatDoNotExist)
         {"1:hard:0-2", "Tracks are counted from 1"},
         {"1:hard:1,99999999999999999999999", "Pack 1 has only 3 hard tracks"},
     };
-    for (const auto& [text, why] : rows)
-        EXPECT_EQ(SelectionErrorOf([&] { TrackSelection({ParseExcludeRule(text)}, counts); }),
-                  text + ": " + why)
-            << text;
+    for (const auto& [text, why] : rows) {
+        const std::string rule = text;
+        EXPECT_EQ(SelectionErrorOf([&] { TrackSelection({ParseExcludeRule(rule)}, counts); }),
+                  rule + ": " + why)
+            << rule;
+    }
     EXPECT_EQ(SelectionErrorOf([&] { TrackSelection({ParseExcludeRule("1:easy:1")}, {}); }),
               "1:easy:1: There are only 0 packs");
 }
