@@ -51,14 +51,14 @@ std::string UsageErrorText(const CLI::App& app, const CLI::ParseError& error,
         return "unexpected argument " + quoted;
     }
     if (command == nullptr)
-        return "a command is required: info, list or merge";
+        return "a command is required: info, list, merge or check";
     return error.what();
 }
 
 int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
         bool errIsTerminal)
 {
-    CLI::App app("Counts, lists and merges Trackmint track packs (.lvk).", "trackmint-cli");
+    CLI::App app("Counts, lists, checks and merges Trackmint track packs (.lvk).", "trackmint-cli");
     // Before the commands are added, which take the setting over: a path
     // such as "/packs/a.lvk" is a pack on Windows too.
     app.allow_windows_style_options(false);
@@ -70,6 +70,7 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     AddInfoCommand(app, context);
     AddListCommand(app, context);
     AddMergeCommand(app, context);
+    AddCheckCommand(app, context);
 
     // CLI11 takes its arguments last first.
     std::vector<std::string> reversed(args.rbegin(), args.rend());

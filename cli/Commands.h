@@ -29,6 +29,7 @@ struct CliContext
 // the path's control characters escaped.
 void ReportError(CliContext& context, const std::string& path, std::string_view text);
 
+void AddCheckCommand(CLI::App& app, CliContext& context);
 void AddInfoCommand(CLI::App& app, CliContext& context);
 void AddListCommand(CLI::App& app, CliContext& context);
 void AddMergeCommand(CLI::App& app, CliContext& context);

@@ -3,6 +3,7 @@
 #include "cli/Output.h"
 #include "format/PackHeader.h"
 #include "runtime/ByteFile.h"
+#include "runtime/CodePage.h"
 #include "runtime/IoError.h"
 
 #include <CLI/CLI.hpp>
@@ -20,6 +21,7 @@ namespace {
 struct ListOptions
 {
     bool json = false;
+    std::string encoding; // empty: names escaped byte by byte
     std::string pack;
 };
 
@@ -67,17 +69,17 @@ template <typename Visit> void ForEachEntry(const PackContents& contents, Visit 
     flush(contents.fileSize);
 }
 
-std::vector<std::string> Row(const PackContents& contents, TrackLevel level, size_t index,
-                             const TrackEntry& entry, const BlockExtent& extent)
+std::vector<std::string> Row(const PackContents& contents, const CodePage* page, TrackLevel level,
+                             size_t index, const TrackEntry& entry, const BlockExtent& extent)
 {
     return {std::string(LevelName(level)), std::to_string(index), std::to_string(entry.Offset),
             extent.IsValid(contents.fileSize) ? std::to_string(extent.Size()) : "invalid",
-            EscapeName(entry.Name)};
+            page != nullptr ? page->Decode(entry.Name) : EscapeName(entry.Name)};
 }
 
 // Two walks over the header: one for the widths of the columns, one that
 // writes each row as it is made.
-void WriteText(std::ostream& out, const PackContents& contents)
+void WriteText(std::ostream& out, const PackContents& contents, const CodePage* page)
 {
     const std::vector<std::string> titles = {"Level", "Index", "Offset", "Size", "Name"};
     const std::vector<bool> alignRight = {false, true, true, true, false};
@@ -85,17 +87,18 @@ void WriteText(std::ostream& out, const PackContents& contents)
     WidenColumns(widths, titles);
     ForEachEntry(contents, [&](TrackLevel level, size_t index, const TrackEntry& entry,
                                const BlockExtent& extent) {
-        WidenColumns(widths, Row(contents, level, index, entry, extent));
+        WidenColumns(widths, Row(contents, page, level, index, entry, extent));
     });
     WriteRow(out, titles, widths, alignRight);
     ForEachEntry(contents, [&](TrackLevel level, size_t index, const TrackEntry& entry,
                                const BlockExtent& extent) {
         if (out)
-            WriteRow(out, Row(contents, level, index, entry, extent), widths, alignRight);
+            WriteRow(out, Row(contents, page, level, index, entry, extent), widths, alignRight);
     });
 }
 
-void WriteJsonReport(std::ostream& out, const std::string& path, const PackContents& contents)
+void WriteJsonReport(std::ostream& out, const std::string& path, const PackContents& contents,
+                     const CodePage* page)
 {
     out << '{' << JsonPathMembers(path) << ",\"entries\":[";
     bool first = true;
@@ -110,7 +113,7 @@ void WriteJsonReport(std::ostream& out, const std::string& path, const PackConte
         item += ",\"offset\":" + std::to_string(entry.Offset);
         item += ",\"size\":" +
                 (extent.IsValid(contents.fileSize) ? std::to_string(extent.Size()) : "null");
-        item += ",\"name\":" + JsonString(entry.Name);
+        item += ",\"name\":" + JsonString(page != nullptr ? page->Decode(entry.Name) : entry.Name);
         item += ",\"name_hex\":\"" + HexBytes(entry.Name) + "\"}";
         out << item;
     });
@@ -119,12 +122,16 @@ void WriteJsonReport(std::ostream& out, const std::string& path, const PackConte
 
 int RunList(const ListOptions& options, CliContext& context)
 {
+    // The name was checked when the options were read.
+    const std::optional<CodePage> page =
+        options.encoding.empty() ? std::nullopt : CodePage::Find(options.encoding);
+    const CodePage* decoder = page ? &*page : nullptr;
     try {
         const PackContents contents = ReadContents(options.pack);
         if (options.json)
-            WriteJsonReport(context.out, options.pack, contents);
+            WriteJsonReport(context.out, options.pack, contents, decoder);
         else
-            WriteText(context.out, contents);
+            WriteText(context.out, contents, decoder);
     } catch (const IoError& error) {
         ReportError(context, error.Path(), error.Text());
         return ExitPackError;
@@ -143,6 +150,20 @@ void AddListCommand(CLI::App& app, CliContext& context)
     CLI::App* command = app.add_subcommand(
         "list", "Lists every track of a pack: level, index, offset, data size and name");
     command->add_flag("--json", options->json, "Print one JSON object");
+    command
+        ->add_option("--encoding", options->encoding,
+                     "Show names decoded from this code page, such as windows-1251, cp866, "
+                     "koi8-r, iso-8859-5 or utf-8")
+        ->check(
+            [](const std::string& name) {
+                if (CodePage::Find(name))
+                    return std::string();
+                std::string known;
+                for (std::string_view page : CodePage::Names())
+                    known += (known.empty() ? "" : ", ") + std::string(page);
+                return "Unknown encoding " + name + "; known: " + known;
+            },
+            "NAME");
     command->add_option("PACK", options->pack, "A track pack (.lvk)")->required();
     command->callback([options, &context] { context.status = RunList(*options, context); });
 }

@@ -2,6 +2,8 @@
 #include "cli/Commands.h"
 #include "cli/Interrupt.h"
 #include "merge/Merge.h"
+#include "merge/Selection.h"
+#include "merge/TrackChoice.h"
 #include "runtime/IoError.h"
 #include "state/CollectionState.h"
 
@@ -9,6 +11,7 @@
 #include <chrono>
 #include <memory>
 #include <new>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -22,6 +25,8 @@ struct MergeOptions
     std::string output;
     std::string workBase;
     std::vector<std::string> packs;
+    std::vector<std::string> exclude; // N:LEVEL:RANGES rules, as given
+    bool unique = false;
 };
 
 // "Merging: DONE of TOTAL tracks" on a terminal, rewritten in place, once a
@@ -71,8 +76,29 @@ private:
     size_t m_width = 0; // of the longest line shown; 0 while none is
 };
 
+std::string Tracks(size_t count)
+{
+    return std::to_string(count) + (count == 1 ? " track" : " tracks");
+}
+
 int RunMerge(const MergeOptions& options, CliContext& context)
 {
+    // Every rule is checked, against the packs too, before anything is written.
+    std::vector<ExcludeRule> rules;
+    std::optional<LeftOutTracks> leftOut;
+    try {
+        for (const std::string& rule : options.exclude)
+            rules.push_back(ParseExcludeRule(rule));
+        if (!rules.empty() || options.unique)
+            leftOut = ChooseTracks(options.packs, rules, options.unique);
+    } catch (const SelectionError& error) {
+        ReportError(context, "--exclude " + error.Rule(), error.Text());
+        return ExitUsage;
+    } catch (const IoError& error) {
+        ReportError(context, error.Path(), error.Text());
+        return ExitPackError;
+    }
+
     const WorkFolders folders =
         WorkFoldersUnder(options.workBase.empty() ? DefaultWorkBase() : options.workBase);
     CollectionState state;
@@ -84,7 +110,8 @@ int RunMerge(const MergeOptions& options, CliContext& context)
         PrepareWorkFolders(folders);
         BuildMergedPack(
             options.packs, folders, state,
-            [&line](int64_t done, int64_t total) { line.Show(done, total); }, interrupt.Token());
+            [&line](int64_t done, int64_t total) { line.Show(done, total); }, interrupt.Token(),
+            leftOut ? leftOut->Filter() : TrackFilter());
     } catch (const MergeStopped&) {
         line.Clear();
         context.err << "trackmint-cli: merge interrupted\n";
@@ -97,6 +124,11 @@ int RunMerge(const MergeOptions& options, CliContext& context)
         line.Clear();
         ReportError(context, options.output, CliText::OutOfMemory);
         return ExitPackError;
+    }
+    if (leftOut) {
+        line.Clear();
+        context.err << "Left out " << Tracks(leftOut->Count()) << ": " << leftOut->Excluded()
+                    << " excluded, " << leftOut->Repeats() << " repeated\n";
     }
     return ExitSuccess;
 }
@@ -117,6 +149,14 @@ void AddMergeCommand(CLI::App& app, CliContext& context)
     command->add_option("--work-base", options->workBase,
                         "Keep the work files under this private folder instead of the user's "
                         "temporary folder");
+    command
+        ->add_option("--exclude", options->exclude,
+                     "Leave out tracks N:LEVEL:RANGES, such as 2:hard:1-3,5: the hard tracks 1 "
+                     "to 3 and 5 of the second pack, numbered as list shows them")
+        ->allow_extra_args(false); // one rule each time: what follows may be a pack
+    command->add_flag("--unique", options->unique,
+                      "Leave out every track whose name and data repeat a track written before it "
+                      "at the same level");
     command->add_option("PACK", options->packs, "Track packs (.lvk), in merge order")->required();
     command->callback([options, &context] { context.status = RunMerge(*options, context); });
 }

@@ -11,13 +11,15 @@ _trackmint_cli()
     local -A options=(
         [trackmint-cli]="-h --help --version"
         [info]="-h --help --json"
-        [list]="-h --help --json"
-        [merge]="-h --help -o --output --work-base"
+        [list]="-h --help --json --encoding"
+        [check]="-h --help --json"
+        [merge]="-h --help -o --output --exclude --unique --work-base"
     )
     # The options that take a value, by what the value names.
     local -A values=(
         [-o]=pack [--output]=pack
         [--work-base]=folder
+        [--encoding]=encoding [--exclude]=rule
     )
 
     case ${values[$prev]-} in
@@ -27,6 +29,17 @@ _trackmint_cli()
         ;;
     folder)
         _filedir -d
+        return
+        ;;
+    encoding)
+        mapfile -t COMPREPLY < <(compgen -W "utf-8 windows-1250 windows-1251 windows-1252
+            windows-1253 windows-1254 windows-1255 windows-1256 windows-1257 windows-1258
+            cp866 koi8-r koi8-u iso-8859-1 iso-8859-2 iso-8859-3 iso-8859-4 iso-8859-5
+            iso-8859-6 iso-8859-7 iso-8859-8 iso-8859-9 iso-8859-10 iso-8859-11
+            iso-8859-13 iso-8859-14 iso-8859-15 iso-8859-16" -- "$cur")
+        return
+        ;;
+    rule)
         return
         ;;
     esac

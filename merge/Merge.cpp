@@ -43,21 +43,24 @@ OpenedPack OpenPack(const std::string& path)
 // Reads every header once before anything is copied: a damaged or missing
 // pack, or a merge too large for the format, then fails before a single work
 // file is written, and the number of tracks is known for the progress.
-int64_t SurveyPacks(const std::vector<std::string>& packs, const std::string& outputPath)
+int64_t SurveyPacks(const std::vector<std::string>& packs, const std::string& outputPath,
+                    const TrackFilter& keep)
 {
     int64_t tracks = 0;
     int64_t length = 12;
-    for (const std::string& path : packs) {
-        OpenedPack pack = OpenPack(path);
+    for (size_t p = 0; p < packs.size(); ++p) {
+        OpenedPack pack = OpenPack(packs[p]);
         for (TrackLevel level : TrackLevels) {
             const std::vector<TrackEntry>& entries = pack.Header.EntriesOf(level);
             for (size_t i = 0; i < entries.size(); ++i) {
+                if (keep && !keep(p, level, i))
+                    continue;
+                ++tracks;
                 length += 5 + static_cast<int64_t>(entries[i].Name.size()) +
                           pack.Extents[LevelIndex(level)][i].Size();
                 if (length > LargestPackLength)
                     throw IoError(MergeText::TooLarge, outputPath);
             }
-            tracks += static_cast<int64_t>(entries.size());
         }
         pack.File.Close();
     }
@@ -215,19 +218,22 @@ int64_t ExtractedTracks::Count() const
 }
 
 ExtractedTracks ExtractTracks(const std::vector<std::string>& packs, const WorkFolders& folders,
-                              CollectionState& state, const TrackCopied& copied)
+                              CollectionState& state, const TrackCopied& copied,
+                              const TrackFilter& keep)
 {
     ExtractedTracks tracks;
     for (TrackLevel level : TrackLevels)
         state.Names(level).clear();
-    for (const std::string& path : packs) {
-        OpenedPack pack = OpenPack(path);
+    for (size_t p = 0; p < packs.size(); ++p) {
+        OpenedPack pack = OpenPack(packs[p]);
         for (TrackLevel level : TrackLevels) {
             const std::vector<TrackEntry>& entries = pack.Header.EntriesOf(level);
             const std::vector<BlockExtent>& extents = pack.Extents[LevelIndex(level)];
             std::vector<std::string>& names = state.Names(level);
             std::vector<int64_t>& sizes = tracks.Sizes[LevelIndex(level)];
             for (size_t i = 0; i < entries.size(); ++i) {
+                if (keep && !keep(p, level, i))
+                    continue;
                 const int64_t number = static_cast<int64_t>(sizes.size()) + 1;
                 OutputFile work(folders.WorkFile(level, number));
                 CopyRange(pack.File, extents[i].Begin, extents[i].Size(), work);
@@ -325,7 +331,8 @@ void WriteMergedPack(const ExtractedTracks& tracks, const WorkFolders& folders,
 }
 
 void BuildMergedPack(const std::vector<std::string>& packs, const WorkFolders& folders,
-                     CollectionState& state, const MergeProgress& progress, std::stop_token stop)
+                     CollectionState& state, const MergeProgress& progress, std::stop_token stop,
+                     const TrackFilter& keep)
 {
     // Prepared again here: a long-running program may find its folders
     // removed by a cleaner of the temporary directory, or opened to others.
@@ -334,7 +341,7 @@ void BuildMergedPack(const std::vector<std::string>& packs, const WorkFolders& f
     if (!lock)
         throw IoError(MergeText::Busy, folders.WorkRoot);
 
-    const int64_t expected = SurveyPacks(packs, state.OutputPath);
+    const int64_t expected = SurveyPacks(packs, state.OutputPath, keep);
     int64_t copies = 0;
     const auto report = [&] {
         if (!progress)
@@ -350,7 +357,7 @@ void BuildMergedPack(const std::vector<std::string>& packs, const WorkFolders& f
     };
     report();
 
-    const ExtractedTracks tracks = ExtractTracks(packs, folders, state, copied);
+    const ExtractedTracks tracks = ExtractTracks(packs, folders, state, copied, keep);
     WriteMergedPack(tracks, folders, state, copied);
 }
 

@@ -40,6 +40,10 @@ public:
 // Called once for every track copied, in either phase.
 using TrackCopied = std::function<void()>;
 
+// Whether a merge writes the track at index (from 0) of a level of the
+// pack-th pack (from 0, in list order). Without one, every track is written.
+using TrackFilter = std::function<bool(size_t pack, TrackLevel level, size_t index)>;
+
 // What the splitting of the packs produced: per level, the size of each work
 // file 1..n, in the order of the merged pack. The names are in the state.
 struct ExtractedTracks
@@ -52,9 +56,10 @@ struct ExtractedTracks
 // Splits the packs, in list order, into one work file per track, numbered
 // per level over the whole merge from 1, and fills state.Names(level) in the
 // same order. A pack with an invalid block fails before any of its blocks is
-// copied.
+// copied. Tracks that keep refuses are passed over.
 ExtractedTracks ExtractTracks(const std::vector<std::string>& packs, const WorkFolders& folders,
-                              CollectionState& state, const TrackCopied& copied = {});
+                              CollectionState& state, const TrackCopied& copied = {},
+                              const TrackFilter& keep = {});
 
 // Where everything lands in the merged pack: the header, then the blocks in
 // order without gaps. Raises IoError when the pack would be too large.
@@ -85,9 +90,10 @@ void WriteMergedPack(const ExtractedTracks& tracks, const WorkFolders& folders,
 // every medium, then every hard one. Prepares the work folders and holds
 // their lock throughout, so a second merge fails at once. Raises IoError on
 // any failure, and MergeStopped once stop is requested; an existing output is
-// then left as it was.
+// then left as it was. With keep, only the tracks it accepts are written, and
+// counted in the progress.
 void BuildMergedPack(const std::vector<std::string>& packs, const WorkFolders& folders,
                      CollectionState& state, const MergeProgress& progress = {},
-                     std::stop_token stop = {});
+                     std::stop_token stop = {}, const TrackFilter& keep = {});
 
 } // namespace trackmint

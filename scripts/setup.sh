@@ -9,6 +9,8 @@ packages=(
     cmake ninja-build g++ pkg-config
     libgtest-dev libgmock-dev googletest
     libcli11-dev nlohmann-json3-dev libbenchmark-dev
+    # xxHash finds repeated tracks; its header also serves the Windows build.
+    libxxhash-dev
     # The Windows build: mingw-w64 with POSIX threads, its windres, and
     # wine64 to run the cross-built tests.
     g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine64

@@ -182,7 +182,7 @@ void TForm3::StartMerge()
             Outcome outcome;
             outcome.state.OutputPath = output;
             try {
-                merge(packs, folders, outcome.state, progress, stop);
+                merge(packs, folders, outcome.state, progress, stop, TrackFilter());
             } catch (...) {
                 outcome.failure = std::current_exception();
             }

@@ -33,9 +33,9 @@ class TForm3 : public QDialog
 public:
     // What the worker runs: BuildMergedPack, unless a test wraps it, for
     // instance to install a fault plan on the worker thread.
-    using MergeFunction = std::function<void(const std::vector<std::string>& packs,
-                                             const WorkFolders& folders, CollectionState& state,
-                                             const MergeProgress& progress, std::stop_token stop)>;
+    using MergeFunction = std::function<void(
+        const std::vector<std::string>& packs, const WorkFolders& folders, CollectionState& state,
+        const MergeProgress& progress, std::stop_token stop, const TrackFilter& keep)>;
 
     TForm3(CollectionState& state, WorkFolders folders, DialogProvider& dialogs,
            QWidget* parent = nullptr);

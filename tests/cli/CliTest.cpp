@@ -181,6 +181,41 @@ TEST_F(CliPacks, ListJsonShape)
             "\n");
 }
 
+TEST_F(CliPacks, ListDecodesNamesFromTheCodePageGiven)
+{
+    const std::string privet = "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82"; // "Привет"
+    struct Row
+    {
+        const char* encoding;
+        std::string name;
+        std::string odd; // 0x98, undefined in Windows-1251 and "≤" in KOI8-R
+    };
+    for (const Row& row : {Row{"windows-1251", "\xCF\xF0\xE8\xE2\xE5\xF2", "\\x98"},
+                           Row{"koi8-r", "\xF0\xD2\xC9\xD7\xC5\xD4", "\xE2\x89\xA4"}}) {
+        SCOPED_TRACE(row.encoding);
+        WriteFileBytes(a, BuildPack({{{{row.name, "ab"}, {row.name + "\x98", "c"}}, {}, {}}}));
+        const CliRun text = RunWith({"list", "--encoding", row.encoding, a});
+        EXPECT_EQ(text.status, ExitSuccess);
+        EXPECT_EQ(text.out, "Level  Index  Offset  Size  Name\n"
+                            "easy       1      35     2  " +
+                                privet +
+                                "\n"
+                                "easy       2      37     1  " +
+                                privet + row.odd + "\n");
+
+        const auto report =
+            nlohmann::json::parse(RunWith({"list", "--json", "--encoding", row.encoding, a}).out);
+        EXPECT_EQ(report["entries"][0]["name"], privet);
+        EXPECT_EQ(report["entries"][1]["name"], privet + row.odd);
+        EXPECT_EQ(report["entries"][0]["name_hex"], HexBytes(row.name));
+    }
+
+    const CliRun unknown = RunWith({"list", "--encoding", "klingon", a});
+    EXPECT_EQ(unknown.status, ExitUsage);
+    EXPECT_EQ(unknown.out, "");
+    EXPECT_NE(unknown.err.find("Unknown encoding klingon"), std::string::npos) << unknown.err;
+}
+
 TEST_F(CliPacks, NonUtf8PathsKeepTheirBytesInJson)
 {
 #ifdef _WIN32
@@ -227,6 +262,41 @@ TEST_F(CliPacks, ListFailsOnAnUnreadablePack)
     }
 }
 
+TEST_F(CliPacks, CheckSaysOkOnlyWhenEveryPackIsSound)
+{
+    const CliRun sound = RunWith({"check", a, b});
+    EXPECT_EQ(sound.status, ExitSuccess);
+    EXPECT_EQ(sound.out, a + ": ok\n" + b + ": ok\n");
+    EXPECT_EQ(sound.err, "");
+
+    // The easy block runs up to the hard one, which starts before it.
+    const std::string swapped = folder.File("swapped.lvk");
+    WriteFileBytes(swapped, Int32BE(1) + Int32BE(40) + "A" + '\0' + Int32BE(0) + Int32BE(1) +
+                                Int32BE(30) + "B" + '\0' + std::string(26, 'd'));
+    const CliRun damaged = RunWith({"check", a, swapped, missing, cut});
+    EXPECT_EQ(damaged.status, ExitPackError);
+    EXPECT_EQ(damaged.out, a + ": ok\n" + swapped +
+                               ": easy 1: The track's data end before they start.\n" + swapped +
+                               ": hard 1: The track's data start before those of the " +
+                               "track before it in file order.\n" + cut +
+                               ": easy 1: The header ends before this track's name does.\n");
+    EXPECT_EQ(damaged.err, "trackmint-cli: " + missing + ": File not found\n");
+}
+
+TEST_F(CliPacks, CheckJson)
+{
+    const CliRun run = RunWith({"check", "--json", a, cut, missing});
+    EXPECT_EQ(run.status, ExitPackError);
+    EXPECT_EQ(run.out, R"({"packs":[{"path":)" + nlohmann::json(a).dump() +
+                           R"(,"ok":true,"problems":[]},)" + R"({"path":)" +
+                           nlohmann::json(cut).dump() +
+                           R"(,"ok":false,"problems":[{"level":"easy","index":1,"offset":10,)" +
+                           R"("text":"The header ends before this track's name does."}]},)" +
+                           R"({"path":)" + nlohmann::json(missing).dump() +
+                           R"(,"ok":false,"error":"File not found","problems":[]}]})" + "\n");
+    EXPECT_EQ(RunWith({"check", "--json", b}).status, ExitSuccess);
+}
+
 TEST(CliUsage, ErrorsNameTheWordThatDidNotFit)
 {
     struct Row
@@ -238,12 +308,13 @@ TEST(CliUsage, ErrorsNameTheWordThatDidNotFit)
     const std::string dashHint =
         "to name a pack that begins with '-', write './-dash.lvk' or put '--' before it";
     const std::vector<Row> rows = {
-        {{}, "a command is required: info, list or merge"},
+        {{}, "a command is required: info, list, merge or check"},
         {{"frobnicate"}, "unknown command 'frobnicate'"},
         {{"frobnicate", "a.lvk"}, "unknown command 'frobnicate'"},
         {{"--frobnicate"}, "unknown option '--frobnicate'"},
         {{"info"}, "PACK is required", "info --help"},
         {{"list"}, "PACK is required", "list --help"},
+        {{"check"}, "PACK is required", "check --help"},
         {{"list", "a.lvk", "b.lvk"}, "unexpected argument 'b.lvk'", "list --help"},
         {{"info", "--frobnicate", "a.lvk"}, "unknown option '--frobnicate'", "info --help"},
         {{"list", "-dash.lvk"},

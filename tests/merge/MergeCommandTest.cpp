@@ -72,6 +72,96 @@ TEST_F(MergeCommand, ReportsAnUnsafeWorkFolder)
     EXPECT_FALSE(std::filesystem::exists(OutputPath()));
 }
 
+// Repeats within a pack and across packs, beside tracks that only look alike:
+// the same data under another name or at another level, another data under
+// the same name.
+const PackSpec RepeatsA = {{{{"X", "same"}, {"Y", "y"}, {"X", "same"}}, {{"X", "same"}}, {}}};
+const PackSpec RepeatsB = {{{{"X", "same"}, {"Z", "same"}, {"X", "sane"}}, {}, {{"Y", "y"}}}};
+
+TEST_F(MergeCommand, UniqueLeavesOutRepeatsAndSaysHowMany)
+{
+    const std::string a = WritePack("a.lvk", RepeatsA);
+    const std::string b = WritePack("b.lvk", RepeatsB);
+    const std::string output = OutputPath();
+
+    EXPECT_EQ(RunMerge({"-o", output, "--unique", a, b}), ExitSuccess);
+
+    const PackSpec written = {
+        {{{"X", "same"}, {"Y", "y"}, {"Z", "same"}, {"X", "sane"}}, {{"X", "same"}}, {{"Y", "y"}}}};
+    EXPECT_EQ(ReadFileBytes(output), BuildPack(written));
+    EXPECT_EQ(m_err, "Left out 2 tracks: 0 excluded, 2 repeated\n");
+    EXPECT_EQ(WorkFilesLeft(), std::vector<std::string>{});
+}
+
+TEST_F(MergeCommand, ExcludeLeavesOutTheTracksNamedThenRepeats)
+{
+    const std::string a = WritePack("a.lvk", RepeatsA);
+    const std::string b = WritePack("b.lvk", RepeatsB);
+    const std::string output = OutputPath();
+
+    // Rules before and after the packs; pack 1's first X is left out, so its
+    // second one is the first written and pack 2's is its repeat.
+    EXPECT_EQ(RunMerge({"-o", output, "--exclude", "1:easy:1-2", a, b, "--exclude", "2:easy:2,3",
+                        "--exclude", "1:easy:2", "--unique"}),
+              ExitSuccess);
+
+    const PackSpec written = {{{{"X", "same"}}, {{"X", "same"}}, {{"Y", "y"}}}};
+    EXPECT_EQ(ReadFileBytes(output), BuildPack(written));
+    EXPECT_EQ(m_err, "Left out 5 tracks: 4 excluded, 1 repeated\n");
+
+    EXPECT_EQ(RunMerge({"-o", output, a, "--exclude", "1:medium:1"}), ExitSuccess);
+    EXPECT_EQ(ReadFileBytes(output), BuildPack({{RepeatsA[0], {}, {}}}));
+    EXPECT_EQ(m_err, "Left out 1 track: 1 excluded, 0 repeated\n");
+}
+
+TEST_F(MergeCommand, RefusesRulesThatDoNotFitAndWritesNothing)
+{
+    const std::string a = WritePack("a.lvk", RepeatsA);
+    const std::string b = WritePack("b.lvk", RepeatsB);
+    const std::string output = OutputPath();
+    const std::vector<std::pair<std::string, std::string>> rows = {
+        {"2:hard", "Not a rule of the form N:LEVEL:RANGES, such as 2:hard:1-3,5"},
+        {"two:hard:1", "The pack must be a number from 1"},
+        {"2:extreme:1", "The level must be easy, medium or hard"},
+        {"2:hard:1-", "The tracks must be indexes or ranges from 1, such as 1-3,5"},
+        {"2:easy:3-1", "The range 3-1 runs backwards"},
+        {"3:easy:1", "There are only 2 packs"},
+        {"0:easy:1", "Packs are counted from 1"},
+        {"1:easy:0", "Tracks are counted from 1"},
+        {"1:easy:2-4", "Pack 1 has only 3 easy tracks"},
+        {"2:medium:1", "Pack 2 has no medium tracks"},
+    };
+    for (const auto& [rule, text] : rows) {
+        EXPECT_EQ(RunMerge({"-o", output, "--exclude", "1:easy:1", "--exclude", rule, a, b}),
+                  ExitUsage)
+            << rule;
+        EXPECT_EQ(m_err, "trackmint-cli: --exclude " + rule + ": " + text + "\n");
+    }
+    EXPECT_EQ(RunMerge({"-o", output, a, "--exclude"}), ExitUsage);
+    EXPECT_FALSE(std::filesystem::exists(output));
+    EXPECT_FALSE(std::filesystem::exists(m_folders.Base)); // not even the work folders
+
+    const std::string missing = PackPath("missing.lvk");
+    EXPECT_EQ(RunMerge({"-o", output, "--unique", a, missing}), ExitPackError);
+    EXPECT_EQ(m_err, "trackmint-cli: " + missing + ": File not found\n");
+    EXPECT_FALSE(std::filesystem::exists(output));
+}
+
+TEST_F(MergeCommand, ProgressCountsOnlyTheTracksWritten)
+{
+    const std::string a = WritePack("a.lvk", RepeatsA);
+    CollectionState state;
+    state.OutputPath = OutputPath();
+    int64_t lastTotal = -1;
+    BuildMergedPack(
+        {a, a}, m_folders, state, [&](int64_t, int64_t total) { lastTotal = total; }, {},
+        [](size_t pack, TrackLevel level, size_t) {
+            return pack == 1 && level == TrackLevel::Easy;
+        });
+    EXPECT_EQ(lastTotal, 3);
+    EXPECT_EQ(ReadFileBytes(state.OutputPath), BuildPack({{RepeatsA[0], {}, {}}}));
+}
+
 TEST_F(MergeCommand, NeedsAnOutputAndAtLeastOnePack)
 {
     EXPECT_EQ(RunMerge({WritePack("a.lvk", PackA)}), ExitUsage);

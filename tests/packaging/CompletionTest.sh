@@ -37,14 +37,16 @@ while IFS='|' read -r line expected; do
         failed=1
     fi
 done <<'CASES'
-trackmint-cli |info list merge
+trackmint-cli |check info list merge
 trackmint-cli m|merge
 trackmint-cli -|--help --version -h
-trackmint-cli merge -|--help --output --work-base -h -o
+trackmint-cli merge -|--exclude --help --output --unique --work-base -h -o
 trackmint-cli merge --w|--work-base
-trackmint-cli merge -o all.lvk a.lvk -|--help --output --work-base -h -o
+trackmint-cli merge -o all.lvk a.lvk -|--exclude --help --output --unique --work-base -h -o
 trackmint-cli info -|--help --json -h
-trackmint-cli list --json -|--help --json -h
+trackmint-cli list --json -|--encoding --help --json -h
+trackmint-cli list --encoding koi|koi8-r koi8-u
+trackmint-cli check |B.LVK a.lvk sub
 trackmint-cli info |B.LVK a.lvk sub
 trackmint-cli merge -o |B.LVK a.lvk sub
 trackmint-cli merge -o all.lvk a|a.lvk

@@ -145,7 +145,8 @@ public:
     TForm3::MergeFunction Function()
     {
         return [this](const std::vector<std::string>& packs, const WorkFolders& folders,
-                      CollectionState& state, const MergeProgress& progress, std::stop_token stop) {
+                      CollectionState& state, const MergeProgress& progress, std::stop_token stop,
+                      const TrackFilter& keep) {
             const MergeProgress held = [&](int64_t done, int64_t total) {
                 progress(done, total);
                 if (done != m_at || m_holding.exchange(true))
@@ -155,7 +156,7 @@ public:
                 m_released.wait_for(lock, stop, std::chrono::seconds(10),
                                     [this] { return m_release; });
             };
-            BuildMergedPack(packs, folders, state, held, stop);
+            BuildMergedPack(packs, folders, state, held, stop, keep);
         };
     }
 
@@ -438,9 +439,10 @@ void SaveFlowTest::failedMergeSaysSo()
     plan.errorNumber = EACCES;
     program.form3->SetMergeFunction([&plan](const std::vector<std::string>& packs,
                                             const WorkFolders& folders, CollectionState& state,
-                                            const MergeProgress& progress, std::stop_token stop) {
+                                            const MergeProgress& progress, std::stop_token stop,
+                                            const TrackFilter& keep) {
         const ScopedFaultPlan faults(plan);
-        BuildMergedPack(packs, folders, state, progress, stop);
+        BuildMergedPack(packs, folders, state, progress, stop, keep);
     });
     const std::string before = ReadFileBytes(good);
     QCOMPARE(Browse(program, QString::fromStdString(good)).text, QString("  Save failed!"));
@@ -454,17 +456,18 @@ void SaveFlowTest::progressArrivesInOrderAndEndsAtTheTotal()
     Program program;
     program.Add(program.WritePack("many.lvk", BuildPack(ManyTracks(20))));
     std::atomic<int> reports{0};
-    program.form3->SetMergeFunction(
-        [&reports](const std::vector<std::string>& packs, const WorkFolders& folders,
-                   CollectionState& state, const MergeProgress& progress, std::stop_token stop) {
-            const MergeProgress counted = [&](int64_t done, int64_t total) {
-                ++reports;
-                progress(done, total);
-                // A merge slow enough to report many times while it runs.
-                std::this_thread::sleep_for(std::chrono::milliseconds(2));
-            };
-            BuildMergedPack(packs, folders, state, counted, stop);
-        });
+    program.form3->SetMergeFunction([&reports](const std::vector<std::string>& packs,
+                                               const WorkFolders& folders, CollectionState& state,
+                                               const MergeProgress& progress, std::stop_token stop,
+                                               const TrackFilter& keep) {
+        const MergeProgress counted = [&](int64_t done, int64_t total) {
+            ++reports;
+            progress(done, total);
+            // A merge slow enough to report many times while it runs.
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        };
+        BuildMergedPack(packs, folders, state, counted, stop, keep);
+    });
     auto* bar = program.form3->findChild<QProgressBar*>("ProgressBar1");
     QList<int> values;
     QList<int> maxima;
@@ -573,11 +576,12 @@ void SaveFlowTest::cancelInsideOneLargeBlock()
     int64_t written = -1;
     program.form3->SetMergeFunction([&](const std::vector<std::string>& packs,
                                         const WorkFolders& folders, CollectionState& state,
-                                        const MergeProgress& progress, std::stop_token stop) {
+                                        const MergeProgress& progress, std::stop_token stop,
+                                        const TrackFilter& keep) {
         const int64_t before = ThreadBytesWritten();
         const auto measure =
             qScopeGuard([&] { written = before < 0 ? -1 : ThreadBytesWritten() - before; });
-        held(packs, folders, state, progress, stop);
+        held(packs, folders, state, progress, stop, keep);
     });
     const Showing showing = Browse(
         program, QString::fromStdString(merge.output), [&] { return hold.Holding(); },

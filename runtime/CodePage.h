@@ -1,0 +1,43 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace trackmint {
+
+// A code page that track names can be decoded from, for display. Names are
+// bytes in whatever code page a pack's author used; the pack never says which.
+class CodePage
+{
+public:
+    // The page of a name such as "windows-1251", "cp866", "koi8-r",
+    // "iso-8859-5" or "utf-8", in any case; nothing for a name that is not
+    // known, or a page this system cannot decode.
+    static std::optional<CodePage> Find(std::string_view name);
+    // Every name Find knows, in a readable order.
+    static std::vector<std::string_view> Names();
+
+    ~CodePage();
+    CodePage(CodePage&& other) noexcept;
+    CodePage& operator=(CodePage&& other) noexcept;
+    CodePage(const CodePage&) = delete;
+    CodePage& operator=(const CodePage&) = delete;
+
+    // The bytes as UTF-8 text. A byte that does not decode, and every byte of
+    // a control character, shows as \xNN, and a backslash as \\, so the text
+    // reads back unambiguously, as escaped names do.
+    std::string Decode(std::string_view bytes) const;
+
+private:
+    struct Converter;
+
+    CodePage(bool utf8, std::unique_ptr<Converter> converter);
+
+    bool m_utf8;
+    std::unique_ptr<Converter> m_converter;
+};
+
+} // namespace trackmint
