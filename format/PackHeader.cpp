@@ -14,7 +14,7 @@ int32_t ReadInt32BE(InputFile& file)
     } catch (const IoError& error) {
         // Only the end of the file reads as 0: a failing disk must not pass
         // for a pack without tracks.
-        if (error.Text() != IoText::ReadBeyondEnd)
+        if (error.Code() != IoCode::ReadBeyondEnd)
             throw;
         return 0;
     }

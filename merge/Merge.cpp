@@ -36,7 +36,7 @@ OpenedPack OpenPack(const std::string& path)
     for (const std::vector<BlockExtent>& level : extents)
         for (const BlockExtent& extent : level)
             if (!extent.IsValid(size))
-                throw IoError(IoText::ReadBeyondEnd, path);
+                throw IoError(IoCode::ReadBeyondEnd, path);
     return OpenedPack{std::move(file), std::move(header), std::move(extents)};
 }
 
@@ -55,7 +55,7 @@ int64_t SurveyPacks(const std::vector<std::string>& packs, const std::string& ou
                 length += 5 + static_cast<int64_t>(entries[i].Name.size()) +
                           pack.Extents[LevelIndex(level)][i].Size();
                 if (length > LargestPackLength)
-                    throw IoError(MergeText::TooLarge, outputPath);
+                    throw IoError(IoCode::PackTooLarge, outputPath);
             }
             tracks += static_cast<int64_t>(entries.size());
         }
@@ -138,7 +138,7 @@ public:
             } catch (const IoError& error) {
                 if (attempt < 8 && FileExists(m_path))
                     continue; // the name is taken: draw another
-                throw IoError(error.Text(), m_target);
+                throw IoError(error.Code(), error.Text(), m_target);
             }
             if (Lock() || attempt >= 8)
                 return;
@@ -254,7 +254,7 @@ MergedLayout::MergedLayout(const CollectionState& state, const ExtractedTracks& 
             headerLength += 5 + static_cast<int64_t>(name.size());
     }
     if (headerLength > LargestPackLength)
-        throw IoError(MergeText::TooLarge, state.OutputPath);
+        throw IoError(IoCode::PackTooLarge, state.OutputPath);
 
     // Each offset is the header plus every block before it, kept as a running
     // sum rather than measured again for every track.
@@ -267,7 +267,7 @@ MergedLayout::MergedLayout(const CollectionState& state, const ExtractedTracks& 
             offsets.push_back(static_cast<int32_t>(position));
             position += size;
             if (position > LargestPackLength)
-                throw IoError(MergeText::TooLarge, state.OutputPath);
+                throw IoError(IoCode::PackTooLarge, state.OutputPath);
         }
     }
     m_headerLength = headerLength;
@@ -318,7 +318,7 @@ void WriteMergedPack(const ExtractedTracks& tracks, const WorkFolders& folders,
         // The user knows the output by its own name, not by the pending one.
         if (error.Path() != pending.Path())
             throw;
-        throw IoError(error.Text(), output);
+        throw IoError(error.Code(), error.Text(), output);
     }
     pending.Replace();
     DeleteWorkFiles(tracks, folders);
@@ -332,7 +332,7 @@ void BuildMergedPack(const std::vector<std::string>& packs, const WorkFolders& f
     PrepareWorkFolders(folders);
     const std::optional<FileLock> lock = FileLock::TryLock(folders.LockFile());
     if (!lock)
-        throw IoError(MergeText::Busy, folders.WorkRoot);
+        throw IoError(IoCode::MergeBusy, folders.WorkRoot);
 
     const int64_t expected = SurveyPacks(packs, state.OutputPath);
     int64_t copies = 0;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "merge/WorkFolder.h"
+#include "runtime/IoError.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -16,9 +17,8 @@ namespace trackmint {
 class CollectionState;
 
 namespace MergeText {
-inline constexpr std::string_view Busy = "Another merge is using the work folder";
-inline constexpr std::string_view TooLarge =
-    "Merged pack would be larger than 2 GiB, the most a pack can hold";
+inline constexpr std::string_view Busy = IoText::MergeBusy;
+inline constexpr std::string_view TooLarge = IoText::PackTooLarge;
 } // namespace MergeText
 
 // The largest offset, and so the largest pack, that the format can hold.

@@ -43,7 +43,7 @@ std::string DefaultWorkBase()
     wchar_t wide[MAX_PATH + 1];
     DWORD length = GetTempPathW(MAX_PATH + 1, wide);
     if (length == 0 || length > MAX_PATH)
-        throw IoError(IoText::InvalidFilename, "%TEMP%");
+        throw IoError(IoCode::InvalidFilename, "%TEMP%");
     while (length > 3 && (wide[length - 1] == L'\\' || wide[length - 1] == L'/'))
         --length;
     const int size = WideCharToMultiByte(CP_UTF8, 0, wide, static_cast<int>(length), nullptr, 0,
@@ -76,15 +76,15 @@ void PrepareWorkFolders(const WorkFolders& folders)
     case FolderSafety::Private:
         break;
     case FolderSafety::Missing:
-        throw IoError(IoText::FileNotFound, folders.Base);
+        throw IoError(IoCode::FileNotFound, folders.Base);
     case FolderSafety::SymbolicLink:
-        throw IoError(WorkFolderText::SymbolicLink, folders.Base);
+        throw IoError(IoCode::WorkFolderSymbolicLink, folders.Base);
     case FolderSafety::NotAFolder:
-        throw IoError(WorkFolderText::NotAFolder, folders.Base);
+        throw IoError(IoCode::WorkFolderNotAFolder, folders.Base);
     case FolderSafety::ForeignOwner:
-        throw IoError(WorkFolderText::NotOwned, folders.Base);
+        throw IoError(IoCode::WorkFolderNotOwned, folders.Base);
     case FolderSafety::OpenToOthers:
-        throw IoError(WorkFolderText::Unsafe, folders.Base);
+        throw IoError(IoCode::WorkFolderUnsafe, folders.Base);
     }
 
     const std::string program = JoinPath(folders.Base, "Quenlow");

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "format/TrackLevel.h"
+#include "runtime/IoError.h"
 
 #include <cstdint>
 #include <string>
@@ -11,10 +12,10 @@ namespace trackmint {
 // Why a work folder is refused: anyone who could write there could plant or
 // read the tracks of a merge.
 namespace WorkFolderText {
-inline constexpr std::string_view SymbolicLink = "Work folder is a symbolic link";
-inline constexpr std::string_view NotOwned = "Work folder is not owned by you";
-inline constexpr std::string_view Unsafe = "Work folder has unsafe permissions";
-inline constexpr std::string_view NotAFolder = "Work folder is not a folder";
+inline constexpr std::string_view SymbolicLink = IoText::WorkFolderSymbolicLink;
+inline constexpr std::string_view NotOwned = IoText::WorkFolderNotOwned;
+inline constexpr std::string_view Unsafe = IoText::WorkFolderUnsafe;
+inline constexpr std::string_view NotAFolder = IoText::WorkFolderNotAFolder;
 } // namespace WorkFolderText
 
 // The folders in which a merge keeps one work file per track:

@@ -67,7 +67,7 @@ bool InputFile::Fill()
 uint8_t InputFile::ReadByte()
 {
     if (m_begin == m_end && !Fill())
-        throw IoError(IoText::ReadBeyondEnd, m_path);
+        throw IoError(IoCode::ReadBeyondEnd, m_path);
     ++m_position;
     return static_cast<uint8_t>(m_buffer[m_begin++]);
 }
@@ -100,7 +100,7 @@ void InputFile::Read(std::byte* data, size_t size)
     while (size > 0) {
         const size_t done = ReadSome(data, size);
         if (done == 0)
-            throw IoError(IoText::ReadBeyondEnd, m_path);
+            throw IoError(IoCode::ReadBeyondEnd, m_path);
         data += done;
         size -= done;
     }
@@ -109,7 +109,7 @@ void InputFile::Read(std::byte* data, size_t size)
 void InputFile::Seek(int64_t position)
 {
     if (position < 0)
-        throw IoError(IoText::ReadBeyondEnd, m_path);
+        throw IoError(IoCode::ReadBeyondEnd, m_path);
     // A move inside the buffered bytes needs no system call.
     const int64_t bufferStart = m_position - static_cast<int64_t>(m_begin);
     if (position >= bufferStart && position <= bufferStart + static_cast<int64_t>(m_end)) {
@@ -235,7 +235,7 @@ void OutputFile::Close()
 void CopyRange(InputFile& from, int64_t begin, int64_t length, OutputFile& to)
 {
     if (begin < 0 || length < 0)
-        throw IoError(IoText::ReadBeyondEnd, from.Path());
+        throw IoError(IoCode::ReadBeyondEnd, from.Path());
     int64_t copied = 0;
 #ifdef __linux__
     to.Flush();
@@ -257,7 +257,7 @@ void CopyRange(InputFile& from, int64_t begin, int64_t length, OutputFile& to)
         const size_t want = static_cast<size_t>(std::min<int64_t>(CopyBufferSize, length - copied));
         const size_t done = from.ReadSome(buffer.get(), want);
         if (done == 0)
-            throw IoError(IoText::ReadBeyondEnd, from.Path());
+            throw IoError(IoCode::ReadBeyondEnd, from.Path());
         to.Write(buffer.get(), done);
         copied += static_cast<int64_t>(done);
     }
