@@ -1,6 +1,7 @@
 #pragma once
 
 #include "format/TrackLevel.h"
+#include "runtime/FolderHandle.h"
 #include "runtime/IoError.h"
 
 #include <cstdint>
@@ -39,10 +40,50 @@ WorkFolders WorkFoldersUnder(const std::string& base);
 // then "trackmint-UID").
 std::string DefaultWorkBase();
 
+// The work folders of a merge, held open from the checked base down: what a
+// merge makes or deletes in them stays inside the base it checked.
+struct OpenWorkFolders
+{
+    FolderHandle Root;
+    PerLevel<FolderHandle> Levels;
+};
+
 // Creates the base if it is missing (private to the user) and refuses it when
 // others could reach it, then creates the folders that are missing, in order,
-// one level at a time. Raises IoError at the first folder that cannot be
-// created; the ones after it are not tried.
+// one level at a time, and holds them open. Raises IoError at the first
+// folder that cannot be created; the ones after it are not tried.
+OpenWorkFolders OpenWorkFoldersOf(const WorkFolders& folders);
+// The same, for a program that only makes sure the folders exist.
 void PrepareWorkFolders(const WorkFolders& folders);
+
+// Deletes every numbered file in the level folders: what a killed merge
+// left. Only clean-up: a file that cannot be deleted is let go.
+void RemoveLeftoverWorkFiles(const OpenWorkFolders& folders);
+
+// The work files of one merge, numbered from 1 per level in the order of the
+// merged pack. Every file it created and did not hand back is deleted when it
+// goes, however the merge ends.
+class WorkFiles
+{
+public:
+    explicit WorkFiles(const OpenWorkFolders& folders) : m_folders(folders) {}
+    ~WorkFiles();
+    WorkFiles(const WorkFiles&) = delete;
+    WorkFiles& operator=(const WorkFiles&) = delete;
+
+    // Creates the level's next work file.
+    OutputFile CreateNext(TrackLevel level);
+    // Opens the level's number-th work file, from 1.
+    InputFile Open(TrackLevel level, int64_t number) const;
+    // Deletes the work files of the level up to its number-th.
+    void DeleteUpTo(TrackLevel level, int64_t number) noexcept;
+
+    int64_t Created(TrackLevel level) const { return m_created[LevelIndex(level)]; }
+
+private:
+    const OpenWorkFolders& m_folders;
+    PerLevel<int64_t> m_created{};
+    PerLevel<int64_t> m_deleted{};
+};
 
 } // namespace trackmint

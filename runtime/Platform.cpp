@@ -149,6 +149,17 @@ int64_t SizeOf(NativeHandle handle, const std::string& path)
     return size.QuadPart;
 }
 
+FileStamp StampOf(NativeHandle handle, const std::string& path)
+{
+    CheckFault(path);
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!GetFileInformationByHandle(handle, &info))
+        ThrowLastError(path);
+    return FileStamp{static_cast<int64_t>((uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow),
+                     static_cast<int64_t>((uint64_t{info.ftLastWriteTime.dwHighDateTime} << 32) |
+                                          info.ftLastWriteTime.dwLowDateTime)};
+}
+
 void Sync(NativeHandle handle, const std::string& path)
 {
     CheckFault(path);
@@ -257,6 +268,16 @@ int64_t SizeOf(NativeHandle handle, const std::string& path)
     if (::fstat(handle, &info) != 0)
         ThrowSystemError(errno, path);
     return static_cast<int64_t>(info.st_size);
+}
+
+FileStamp StampOf(NativeHandle handle, const std::string& path)
+{
+    CheckFault(path);
+    struct stat info;
+    if (::fstat(handle, &info) != 0)
+        ThrowSystemError(errno, path);
+    return FileStamp{static_cast<int64_t>(info.st_size),
+                     static_cast<int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec};
 }
 
 void Sync(NativeHandle handle, const std::string& path)

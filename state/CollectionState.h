@@ -12,7 +12,7 @@ namespace trackmint {
 using LevelCounts = PerLevel<int32_t>;
 
 // What the main window and the merge share: the running totals over the
-// listed packs, the names of one merge per level, and the pack to write.
+// listed packs, and the pack to write.
 // Counts are signed, as packs store them, and add up with 32-bit wrap-around.
 class CollectionState
 {
@@ -26,19 +26,10 @@ public:
     int32_t HardTotal() const { return Total(TrackLevel::Hard); }
     int32_t TrackTotal() const;
 
-    // The names of the tracks of the current merge, per level, in the order
-    // of the merged pack. Filled by the extraction, read by the writer.
-    std::vector<std::string>& Names(TrackLevel level) { return m_names[LevelIndex(level)]; }
-    const std::vector<std::string>& Names(TrackLevel level) const
-    {
-        return m_names[LevelIndex(level)];
-    }
-
     std::string OutputPath;
 
 private:
     LevelCounts m_totals{};
-    PerLevel<std::vector<std::string>> m_names;
 };
 
 } // namespace trackmint

@@ -394,6 +394,32 @@ TEST(BufferedFiles, CopyRangeCopiesTheRangeAndAppends)
     EXPECT_EQ(ReadFileBytes(folder.File("to")), expected);
 }
 
+// What lets a long copy be stopped: a call between pieces of at most 1 MiB,
+// and a copy that ends where the call throws.
+TEST(BufferedFiles, CopyRangeCallsBetweenPiecesOfAtMostOneMiB)
+{
+    const std::string bytes = Pattern(3 * 1024 * 1024 + 17);
+    TempFolder folder;
+    WriteFileBytes(folder.File("from"), bytes);
+    InputFile from(folder.File("from"));
+    {
+        OutputFile to(folder.File("to"));
+        int64_t calls = 0;
+        CopyRange(from, 0, static_cast<int64_t>(bytes.size()), to, [&] {
+            ++calls;
+            EXPECT_LE(to.Position(), calls * 1024 * 1024);
+        });
+        EXPECT_EQ(calls, 3);
+    }
+    OutputFile to(folder.File("stopped"));
+    struct Stop
+    {
+    };
+    EXPECT_THROW(CopyRange(from, 0, static_cast<int64_t>(bytes.size()), to, [] { throw Stop(); }),
+                 Stop);
+    EXPECT_EQ(to.Position(), 1024 * 1024);
+}
+
 TEST(Folders, CreateTestAndDelete)
 {
     TempFolder folder;
