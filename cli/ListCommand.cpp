@@ -23,7 +23,6 @@ struct ListOptions
 struct PackContents
 {
     PackHeader header;
-    PerLevel<std::vector<BlockExtent>> extents;
     int64_t fileSize = 0;
 };
 
@@ -34,7 +33,6 @@ PackContents ReadContents(const std::string& path)
     contents.header = ReadPackHeader(file);
     contents.fileSize = file.Size();
     file.Close();
-    contents.extents = DataExtents(contents.header, contents.fileSize);
     return contents;
 }
 
@@ -42,16 +40,16 @@ PackContents ReadContents(const std::string& path)
 template <typename Visit> void ForEachEntry(const PackContents& contents, Visit visit)
 {
     for (TrackLevel level : TrackLevels) {
-        const std::vector<TrackEntry>& entries = contents.header.EntriesOf(level);
-        for (size_t i = 0; i < entries.size(); ++i)
-            visit(level, i + 1, entries[i], contents.extents[LevelIndex(level)][i]);
+        for (size_t i = 0; i < contents.header.EntryCount(level); ++i)
+            visit(level, i + 1, contents.header.Entry(level, i),
+                  contents.header.Extent(level, i, contents.fileSize));
     }
 }
 
 void WriteText(std::ostream& out, const PackContents& contents)
 {
     std::vector<std::vector<std::string>> rows = {{"Level", "Index", "Offset", "Size", "Name"}};
-    ForEachEntry(contents, [&](TrackLevel level, size_t index, const TrackEntry& entry,
+    ForEachEntry(contents, [&](TrackLevel level, size_t index, const TrackEntryView& entry,
                                const BlockExtent& extent) {
         rows.push_back(
             {std::string(LevelName(level)), std::to_string(index), std::to_string(entry.Offset),
@@ -66,7 +64,7 @@ void WriteJsonReport(std::ostream& out, const std::string& path, const PackConte
     nlohmann::ordered_json document;
     document["path"] = path;
     nlohmann::ordered_json& entries = document["entries"] = nlohmann::ordered_json::array();
-    ForEachEntry(contents, [&](TrackLevel level, size_t index, const TrackEntry& entry,
+    ForEachEntry(contents, [&](TrackLevel level, size_t index, const TrackEntryView& entry,
                                const BlockExtent& extent) {
         nlohmann::ordered_json item;
         item["level"] = LevelName(level);

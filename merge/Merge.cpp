@@ -221,7 +221,7 @@ void CheckUnchanged(const PlannedPack& pack)
 
 std::string_view MergePlan::Name(const PlannedTrack& track) const
 {
-    return Packs[track.Pack].Header.EntriesOf(track.Level)[track.Index].Name;
+    return Packs[track.Pack].Header.Entry(track.Level, track.Index).Name;
 }
 
 int64_t MergePlan::TrackCount() const
@@ -242,15 +242,13 @@ MergePlan PlanMerge(const std::vector<std::string>& packs, const std::string& ou
     for (const std::string& path : packs) {
         PlannedPack pack = OpenPack(path);
         const uint32_t number = static_cast<uint32_t>(plan.Packs.size());
-        const PerLevel<std::vector<BlockExtent>> extents =
-            DataExtents(pack.Header, pack.Stamp.Size);
         for (TrackLevel level : TrackLevels) {
-            const std::vector<TrackEntry>& entries = pack.Header.EntriesOf(level);
-            for (size_t i = 0; i < entries.size(); ++i) {
-                const BlockExtent& extent = extents[LevelIndex(level)][i];
+            for (size_t i = 0; i < pack.Header.EntryCount(level); ++i) {
+                const BlockExtent extent = pack.Header.Extent(level, i, pack.Stamp.Size);
                 if (!extent.IsValid(pack.Stamp.Size))
                     throw IoError(IoCode::ReadBeyondEnd, path);
-                length += 5 + static_cast<int64_t>(entries[i].Name.size()) + extent.Size();
+                length += 5 + static_cast<int64_t>(pack.Header.Entry(level, i).Name.size()) +
+                          extent.Size();
                 if (length > LargestPackLength)
                     throw IoError(IoCode::PackTooLarge, outputPath);
                 plan.Tracks[LevelIndex(level)].push_back(PlannedTrack{

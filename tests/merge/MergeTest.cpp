@@ -138,7 +138,7 @@ TEST_F(Merging, WritesTheHeaderThenTheBlocksInOrder)
     EXPECT_EQ(header.Counts, (LevelCounts{2, 2, 2}));
     const PerLevel<std::vector<TrackEntry>> entries = {
         {{{49, "a"}, {52, "dd"}}, {{53, "b"}, {55, "e"}}, {{60, "c"}, {64, "f"}}}};
-    EXPECT_EQ(header.Entries, entries);
+    EXPECT_EQ(EntriesOf(header), entries);
 }
 
 struct MergeCase
