@@ -12,6 +12,9 @@
 
 namespace trackmint {
 
+// A plan costs a few bytes per track beside the names its packs' headers hold.
+static_assert(sizeof(PlannedTrack) <= 24);
+
 namespace {
 
 std::string FileNamePart(const std::string& path)
