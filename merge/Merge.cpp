@@ -300,9 +300,13 @@ void ExtractTracks(const MergePlan& plan, WorkFiles& work, const TrackCopied& co
             }
             if (checked)
                 CheckUnchanged(pack);
+            // Done with: Windows replaces no file that is open, and the output
+            // may be one of the packs.
+            pack.File.Close();
         } catch (const IoError& error) {
             // A pack cut short under the copy says so, not "Read beyond end".
-            if (error.Path() == pack.File.Path() && error.Code() != IoCode::PackChanged)
+            if (pack.File.IsOpen() && error.Path() == pack.File.Path() &&
+                error.Code() != IoCode::PackChanged)
                 CheckUnchanged(pack);
             throw;
         }

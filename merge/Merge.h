@@ -54,7 +54,8 @@ struct PlannedTrack
     TrackLevel Level;
 };
 
-// A listed pack, opened once: read for its header, then for its blocks.
+// A listed pack, opened once: read for its header, then for its blocks, and
+// closed by the extraction once they are copied.
 struct PlannedPack
 {
     // Copying moves its read position, which is no part of the plan.
@@ -89,7 +90,7 @@ MergePlan PlanMerge(const std::vector<std::string>& packs, const std::string& ou
 void KeepTracks(MergePlan& plan, const std::function<bool(const PlannedTrack&)>& keep);
 
 // Copies every planned track out of its pack into the next work file of its
-// level. Fails with "Pack changed while it was being merged" when a pack is
+// level, and closes each pack once its tracks are copied. Fails with "Pack changed while it was being merged" when a pack is
 // no longer as planned.
 void ExtractTracks(const MergePlan& plan, WorkFiles& work, const TrackCopied& copied = {},
                    const std::function<void()>& betweenPieces = {});

@@ -327,6 +327,9 @@ TEST_F(NothingLostFixture, WhenAMergeIsStopped)
 // comes before its tracks are copied or while they are.
 TEST_F(NothingLostFixture, WhenAPackChangesMidMerge)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "on Windows a pack is open without write sharing while it is merged";
+#endif
     struct Row
     {
         const char* name;
