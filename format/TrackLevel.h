@@ -14,7 +14,8 @@ inline constexpr std::array<TrackLevel, 3> TrackLevels = {TrackLevel::Easy, Trac
                                                           TrackLevel::Hard};
 
 // Per-level values are kept in arrays indexed by level.
-template <typename T> using PerLevel = std::array<T, TrackLevels.size()>;
+template <typename T>
+using PerLevel = std::array<T, TrackLevels.size()>;
 
 constexpr size_t LevelIndex(TrackLevel level)
 {
