@@ -107,7 +107,8 @@ void WriteMergedPack(const MergePlan& plan, WorkFiles& work, OutputFile& pack,
 // writes into a new file beside the output that replaces it only once
 // complete. Raises IoError on any failure, and MergeStopped once stop is
 // requested; the output is then left as it was, and neither a work file nor
-// the new file is left behind.
+// the new file is left behind. A plan is carried out once: its packs are
+// closed as they are copied.
 void RunMergePlan(const MergePlan& plan, const WorkFolders& folders,
                   const MergeProgress& progress = {}, std::stop_token stop = {});
 
