@@ -90,8 +90,8 @@ MergePlan PlanMerge(const std::vector<std::string>& packs, const std::string& ou
 void KeepTracks(MergePlan& plan, const std::function<bool(const PlannedTrack&)>& keep);
 
 // Copies every planned track out of its pack into the next work file of its
-// level, and closes each pack once its tracks are copied. Fails with "Pack changed while it was being merged" when a pack is
-// no longer as planned.
+// level, and closes each pack once its tracks are copied. Fails with "Pack
+// changed while it was being merged" when a pack is no longer as planned.
 void ExtractTracks(const MergePlan& plan, WorkFiles& work, const TrackCopied& copied = {},
                    const std::function<void()>& betweenPieces = {});
 
