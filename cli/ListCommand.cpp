@@ -42,35 +42,19 @@ PackContents ReadContents(const std::string& path)
 }
 
 // Calls visit(level, index from 1, entry, extent) for every entry in file
-// order. Each block runs up to the next entry's offset, the last one to the
-// end of the file; the extent is worked out on the way rather than kept for
-// every entry, so that listing a pack costs no more than reading its header.
+// order. Each extent is worked out from the header as the walk goes, so that
+// listing a pack costs no more than reading its header.
 template <typename Visit> void ForEachEntry(const PackContents& contents, Visit visit)
 {
-    struct Pending
-    {
-        TrackLevel level;
-        size_t index;
-        const TrackEntry* entry;
-    };
-    std::optional<Pending> previous;
-    const auto flush = [&](int64_t end) {
-        if (previous)
-            visit(previous->level, previous->index, *previous->entry,
-                  BlockExtent{previous->entry->Offset, end});
-    };
     for (TrackLevel level : TrackLevels) {
-        const std::vector<TrackEntry>& entries = contents.header.EntriesOf(level);
-        for (size_t i = 0; i < entries.size(); ++i) {
-            flush(entries[i].Offset);
-            previous = Pending{level, i + 1, &entries[i]};
-        }
+        for (size_t i = 0; i < contents.header.EntryCount(level); ++i)
+            visit(level, i + 1, contents.header.Entry(level, i),
+                  contents.header.Extent(level, i, contents.fileSize));
     }
-    flush(contents.fileSize);
 }
 
 std::vector<std::string> Row(const PackContents& contents, const CodePage* page, TrackLevel level,
-                             size_t index, const TrackEntry& entry, const BlockExtent& extent)
+                             size_t index, const TrackEntryView& entry, const BlockExtent& extent)
 {
     return {std::string(LevelName(level)), std::to_string(index), std::to_string(entry.Offset),
             extent.IsValid(contents.fileSize) ? std::to_string(extent.Size()) : "invalid",
@@ -85,12 +69,12 @@ void WriteText(std::ostream& out, const PackContents& contents, const CodePage* 
     const std::vector<bool> alignRight = {false, true, true, true, false};
     std::vector<size_t> widths(titles.size(), 0);
     WidenColumns(widths, titles);
-    ForEachEntry(contents, [&](TrackLevel level, size_t index, const TrackEntry& entry,
+    ForEachEntry(contents, [&](TrackLevel level, size_t index, const TrackEntryView& entry,
                                const BlockExtent& extent) {
         WidenColumns(widths, Row(contents, page, level, index, entry, extent));
     });
     WriteRow(out, titles, widths, alignRight);
-    ForEachEntry(contents, [&](TrackLevel level, size_t index, const TrackEntry& entry,
+    ForEachEntry(contents, [&](TrackLevel level, size_t index, const TrackEntryView& entry,
                                const BlockExtent& extent) {
         if (out)
             WriteRow(out, Row(contents, page, level, index, entry, extent), widths, alignRight);
@@ -102,7 +86,7 @@ void WriteJsonReport(std::ostream& out, const std::string& path, const PackConte
 {
     out << '{' << JsonPathMembers(path) << ",\"entries\":[";
     bool first = true;
-    ForEachEntry(contents, [&](TrackLevel level, size_t index, const TrackEntry& entry,
+    ForEachEntry(contents, [&](TrackLevel level, size_t index, const TrackEntryView& entry,
                                const BlockExtent& extent) {
         if (!out)
             return;

@@ -5,7 +5,6 @@
 #include "merge/Selection.h"
 #include "merge/TrackChoice.h"
 #include "runtime/IoError.h"
-#include "state/CollectionState.h"
 
 #include <CLI/CLI.hpp>
 #include <chrono>
@@ -83,35 +82,35 @@ std::string Tracks(size_t count)
 
 int RunMerge(const MergeOptions& options, CliContext& context)
 {
-    // Every rule is checked, against the packs too, before anything is written.
     std::vector<ExcludeRule> rules;
-    std::optional<LeftOutTracks> leftOut;
     try {
         for (const std::string& rule : options.exclude)
             rules.push_back(ParseExcludeRule(rule));
-        if (!rules.empty() || options.unique)
-            leftOut = ChooseTracks(options.packs, rules, options.unique);
     } catch (const SelectionError& error) {
         ReportError(context, "--exclude " + error.Rule(), error.Text());
         return ExitUsage;
-    } catch (const IoError& error) {
-        ReportError(context, error.Path(), error.Text());
-        return ExitPackError;
     }
 
     const WorkFolders folders =
         WorkFoldersUnder(options.workBase.empty() ? DefaultWorkBase() : options.workBase);
-    CollectionState state;
-    state.OutputPath = options.output; // exactly as given: no suffix is added
     ProgressLine line(context.err, context.errIsTerminal);
     const InterruptRequest interrupt;
+    LeftOutCount leftOut;
     try {
+        // The output exactly as given: no suffix is added. Every rule is
+        // checked against the packs as planned, before anything is written.
+        MergePlan plan = PlanMerge(options.packs, options.output);
+        const TrackSelection selection(rules, TrackCounts(plan));
+        leftOut = ChooseTracks(
+            plan, {rules.empty() ? TrackFilter() : KeepUnselected(selection), options.unique});
         // As the desktop program does at start-up.
         PrepareWorkFolders(folders);
-        BuildMergedPack(
-            options.packs, folders, state,
-            [&line](int64_t done, int64_t total) { line.Show(done, total); }, interrupt.Token(),
-            leftOut ? leftOut->Filter() : TrackFilter());
+        RunMergePlan(
+            plan, folders, [&line](int64_t done, int64_t total) { line.Show(done, total); },
+            interrupt.Token());
+    } catch (const SelectionError& error) {
+        ReportError(context, "--exclude " + error.Rule(), error.Text());
+        return ExitUsage;
     } catch (const MergeStopped&) {
         line.Clear();
         context.err << "trackmint-cli: merge interrupted\n";
@@ -125,11 +124,9 @@ int RunMerge(const MergeOptions& options, CliContext& context)
         ReportError(context, options.output, CliText::OutOfMemory);
         return ExitPackError;
     }
-    if (leftOut) {
-        line.Clear();
-        context.err << "Left out " << Tracks(leftOut->Count()) << ": " << leftOut->Excluded()
-                    << " excluded, " << leftOut->Repeats() << " repeated\n";
-    }
+    if (!rules.empty() || options.unique)
+        context.err << "Left out " << Tracks(leftOut.Total()) << ": " << leftOut.Excluded
+                    << " excluded, " << leftOut.Repeats << " repeated\n";
     return ExitSuccess;
 }
 

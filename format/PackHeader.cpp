@@ -14,7 +14,7 @@ int32_t ReadInt32BE(InputFile& file)
     } catch (const IoError& error) {
         // Only the end of the file reads as 0: a failing disk must not pass
         // for a pack without tracks.
-        if (error.Text() != IoText::ReadBeyondEnd)
+        if (error.Code() != IoCode::ReadBeyondEnd)
             throw;
         return 0;
     }
@@ -29,22 +29,55 @@ std::string ReadName(InputFile& file)
     return name;
 }
 
+TrackEntryView PackHeader::Entry(TrackLevel level, size_t index) const
+{
+    const size_t i = Begin(level) + index;
+    const size_t nameBegin = i == 0 ? 0 : static_cast<size_t>(m_nameEnds[i - 1]);
+    return TrackEntryView{m_offsets[i],
+                          std::string_view(m_names).substr(
+                              nameBegin, static_cast<size_t>(m_nameEnds[i]) - nameBegin)};
+}
+
+BlockExtent PackHeader::Extent(TrackLevel level, size_t index, int64_t fileSize) const
+{
+    const size_t i = Begin(level) + index;
+    return BlockExtent{m_offsets[i], i + 1 < m_offsets.size() ? m_offsets[i + 1] : fileSize};
+}
+
+void PackHeader::AddEntry(TrackLevel level, int32_t offset, std::string_view name)
+{
+    m_names.append(name);
+    m_offsets.push_back(offset);
+    m_nameEnds.push_back(m_names.size());
+    for (size_t l = LevelIndex(level); l < m_levelEnds.size(); ++l)
+        m_levelEnds[l] = m_offsets.size();
+}
+
+void PackHeader::ShrinkToFit()
+{
+    m_names.shrink_to_fit();
+    m_offsets.shrink_to_fit();
+    m_nameEnds.shrink_to_fit();
+}
+
 PackHeader ReadPackHeader(InputFile& file)
 {
     PackHeader header;
+    std::string name; // one buffer for every name
     for (TrackLevel level : TrackLevels) {
         const int32_t count = ReadInt32BE(file);
         header.Counts[LevelIndex(level)] = count;
-        // The list grows as entries are read: a count from the file never
+        // The entries grow as they are read: a count from the file never
         // sizes memory, so a short file that claims billions fails at its end.
-        std::vector<TrackEntry>& entries = header.Entries[LevelIndex(level)];
         for (int32_t i = 0; i < count; ++i) {
-            TrackEntry entry;
-            entry.Offset = ReadInt32BE(file);
-            entry.Name = ReadName(file);
-            entries.push_back(std::move(entry));
+            const int32_t offset = ReadInt32BE(file);
+            name.clear();
+            for (uint8_t byte = file.ReadByte(); byte != 0; byte = file.ReadByte())
+                name.push_back(static_cast<char>(byte));
+            header.AddEntry(level, offset, name);
         }
     }
+    header.ShrinkToFit();
     return header;
 }
 
@@ -68,17 +101,11 @@ void WriteInt32BE(OutputFile& file, int32_t value)
 PerLevel<std::vector<BlockExtent>> DataExtents(const PackHeader& header, int64_t fileSize)
 {
     PerLevel<std::vector<BlockExtent>> extents;
-    // Walk the entries backwards in file order, so each block ends where the
-    // entry after it begins; the last one runs to the end of the file.
-    int64_t next = fileSize;
-    for (size_t level = TrackLevels.size(); level-- > 0;) {
-        const std::vector<TrackEntry>& entries = header.Entries[level];
-        std::vector<BlockExtent>& out = extents[level];
-        out.resize(entries.size());
-        for (size_t i = entries.size(); i-- > 0;) {
-            out[i] = BlockExtent{entries[i].Offset, next};
-            next = entries[i].Offset;
-        }
+    for (TrackLevel level : TrackLevels) {
+        std::vector<BlockExtent>& out = extents[LevelIndex(level)];
+        out.reserve(header.EntryCount(level));
+        for (size_t i = 0; i < header.EntryCount(level); ++i)
+            out.push_back(header.Extent(level, i, fileSize));
     }
     return extents;
 }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace trackmint {
@@ -20,18 +21,50 @@ struct TrackEntry
     bool operator==(const TrackEntry&) const = default;
 };
 
-// The header of one pack: the three counts as read, and the entries read for
-// each level. A count of zero or less has no entries.
-struct PackHeader
+// An entry as the header keeps it: its name is a view into the header.
+struct TrackEntryView
 {
+    int32_t Offset = 0;
+    std::string_view Name;
+
+    bool operator==(const TrackEntryView&) const = default;
+};
+
+struct BlockExtent;
+
+// The header of one pack: the three counts as read, and the entries read for
+// each level. A count of zero or less has no entries. The entries are kept
+// compactly, whatever their number: every name in one byte buffer, and per
+// entry its offset and the end of its name (12 bytes).
+class PackHeader
+{
+public:
     PerLevel<int32_t> Counts{};
-    PerLevel<std::vector<TrackEntry>> Entries;
 
     int32_t Count(TrackLevel level) const { return Counts[LevelIndex(level)]; }
-    const std::vector<TrackEntry>& EntriesOf(TrackLevel level) const
+    size_t EntryCount(TrackLevel level) const { return End(level) - Begin(level); }
+    TrackEntryView Entry(TrackLevel level, size_t index) const;
+    // Where the entry's block lies: up to the next entry in file order, the
+    // last one up to the end of the file.
+    BlockExtent Extent(TrackLevel level, size_t index, int64_t fileSize) const;
+
+    // Adds an entry after the last one. Levels are filled in order: once an
+    // entry of a level is added, none of an earlier level may follow.
+    void AddEntry(TrackLevel level, int32_t offset, std::string_view name);
+    // Gives back what growing left unused.
+    void ShrinkToFit();
+
+private:
+    size_t Begin(TrackLevel level) const
     {
-        return Entries[LevelIndex(level)];
+        return level == TrackLevel::Easy ? 0 : m_levelEnds[LevelIndex(level) - 1];
     }
+    size_t End(TrackLevel level) const { return m_levelEnds[LevelIndex(level)]; }
+
+    std::string m_names;
+    std::vector<int32_t> m_offsets;
+    std::vector<uint64_t> m_nameEnds;
+    PerLevel<size_t> m_levelEnds{};
 };
 
 // A big-endian signed 32-bit value from the current position, or 0 when the

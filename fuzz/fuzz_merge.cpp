@@ -43,9 +43,9 @@ std::optional<testing::PackSpec> ExpectedTracks(const std::vector<std::string>& 
                 const BlockExtent& extent = extents[l][i];
                 if (!extent.IsValid(static_cast<int64_t>(bytes.size())))
                     return std::nullopt;
-                expected[l].push_back(
-                    {header.Entries[l][i].Name, bytes.substr(static_cast<size_t>(extent.Begin),
-                                                             static_cast<size_t>(extent.Size()))});
+                expected[l].push_back({std::string(header.Entry(level, i).Name),
+                                       bytes.substr(static_cast<size_t>(extent.Begin),
+                                                    static_cast<size_t>(extent.Size()))});
             }
         }
     }

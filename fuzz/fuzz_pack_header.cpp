@@ -25,11 +25,11 @@ void Check(const std::string& path, int64_t fileSize)
     int64_t headerLength = 12;
     for (TrackLevel level : TrackLevels) {
         const int32_t count = header.Count(level);
-        const size_t entries = header.EntriesOf(level).size();
+        const size_t entries = header.EntryCount(level);
         if (entries != static_cast<size_t>(count > 0 ? count : 0))
             fuzz::Fail("the entries read differ from the count");
-        for (const TrackEntry& entry : header.EntriesOf(level))
-            headerLength += 5 + static_cast<int64_t>(entry.Name.size());
+        for (size_t i = 0; i < entries; ++i)
+            headerLength += 5 + static_cast<int64_t>(header.Entry(level, i).Name.size());
     }
     // A count cut off by the end of the file reads as 0, which leaves the
     // reader at the end; otherwise it stops right after the header.
@@ -39,11 +39,11 @@ void Check(const std::string& path, int64_t fileSize)
     const PerLevel<std::vector<BlockExtent>> extents = DataExtents(header, file.Size());
     int64_t next = fileSize;
     for (size_t level = TrackLevels.size(); level-- > 0;) {
-        if (extents[level].size() != header.Entries[level].size())
+        if (extents[level].size() != header.EntryCount(TrackLevels[level]))
             fuzz::Fail("an entry has no extent");
         for (size_t i = extents[level].size(); i-- > 0;) {
             const BlockExtent& extent = extents[level][i];
-            if (extent.Begin != header.Entries[level][i].Offset || extent.End != next)
+            if (extent.Begin != header.Entry(TrackLevels[level], i).Offset || extent.End != next)
                 fuzz::Fail("a block does not run up to the next entry in file order");
             next = extent.Begin;
             if (extent.IsValid(fileSize) && (extent.Size() < 0 || extent.End > fileSize))

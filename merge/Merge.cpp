@@ -1,10 +1,8 @@
 #include "merge/Merge.h"
 
-#include "format/PackHeader.h"
-#include "runtime/ByteFile.h"
+#include "merge/TrackChoice.h"
 #include "runtime/FileLock.h"
 #include "runtime/Folders.h"
-#include "runtime/IoError.h"
 #include "runtime/Permissions.h"
 #include "state/CollectionState.h"
 
@@ -12,60 +10,13 @@
 #include <cstdio>
 #include <optional>
 #include <random>
-#include <stdexcept>
 
 namespace trackmint {
 
+// A plan costs a few bytes per track beside the names its packs' headers hold.
+static_assert(sizeof(PlannedTrack) <= 24);
+
 namespace {
-
-// A pack opened for splitting, with every block's extent already checked, so
-// that a damaged pack fails before any of its blocks is copied.
-struct OpenedPack
-{
-    InputFile File;
-    PackHeader Header;
-    PerLevel<std::vector<BlockExtent>> Extents;
-};
-
-OpenedPack OpenPack(const std::string& path)
-{
-    InputFile file(path);
-    PackHeader header = ReadPackHeader(file);
-    const int64_t size = file.Size();
-    PerLevel<std::vector<BlockExtent>> extents = DataExtents(header, size);
-    for (const std::vector<BlockExtent>& level : extents)
-        for (const BlockExtent& extent : level)
-            if (!extent.IsValid(size))
-                throw IoError(IoText::ReadBeyondEnd, path);
-    return OpenedPack{std::move(file), std::move(header), std::move(extents)};
-}
-
-// Reads every header once before anything is copied: a damaged or missing
-// pack, or a merge too large for the format, then fails before a single work
-// file is written, and the number of tracks is known for the progress.
-int64_t SurveyPacks(const std::vector<std::string>& packs, const std::string& outputPath,
-                    const TrackFilter& keep)
-{
-    int64_t tracks = 0;
-    int64_t length = 12;
-    for (size_t p = 0; p < packs.size(); ++p) {
-        OpenedPack pack = OpenPack(packs[p]);
-        for (TrackLevel level : TrackLevels) {
-            const std::vector<TrackEntry>& entries = pack.Header.EntriesOf(level);
-            for (size_t i = 0; i < entries.size(); ++i) {
-                if (keep && !keep(p, level, i))
-                    continue;
-                ++tracks;
-                length += 5 + static_cast<int64_t>(entries[i].Name.size()) +
-                          pack.Extents[LevelIndex(level)][i].Size();
-                if (length > LargestPackLength)
-                    throw IoError(MergeText::TooLarge, outputPath);
-            }
-        }
-        pack.File.Close();
-    }
-    return tracks;
-}
 
 std::string FileNamePart(const std::string& path)
 {
@@ -77,12 +28,24 @@ std::string FileNamePart(const std::string& path)
     return cut == std::string::npos ? path : path.substr(cut + 1);
 }
 
-// A pending file is named ".NAME." + 16 hex digits + ".tmp" after its target.
+// A pending file is named "." + NAME + "." + 16 hex digits + ".tmp" after its
+// target, NAME cut short where the whole would pass the 255 bytes that file
+// systems allow a name.
 constexpr size_t PendingSuffixLength = 16;
+constexpr size_t LongestFileName = 255;
+constexpr size_t PendingExtraLength = 1 + 1 + PendingSuffixLength + 4;
 
 std::string PendingPrefix(const std::string& targetName)
 {
-    return "." + targetName + ".";
+    size_t keep = std::min(targetName.size(), LongestFileName - PendingExtraLength);
+    // Never inside a UTF-8 sequence: Windows takes names as UTF-8.
+    while (keep > 0 && keep < targetName.size() &&
+           (static_cast<unsigned char>(targetName[keep]) & 0xC0) == 0x80)
+        --keep;
+    std::string prefix = ".";
+    prefix.append(targetName, 0, keep);
+    prefix += '.';
+    return prefix;
 }
 
 bool IsPendingFileOf(const std::string& entry, const std::string& targetName)
@@ -97,9 +60,9 @@ bool IsPendingFileOf(const std::string& entry, const std::string& targetName)
 
 // A merge killed while it writes cannot remove its pending file. Every
 // writer holds a kernel lock on its own until it is gone, so a pending file
-// whose lock can be taken has no writer left and is deleted; a locked one
-// belongs to a merge still running. Only clean-up: whatever fails here is let
-// go, and the merge goes on.
+// of the user's whose lock can be taken has no writer left and is deleted; a
+// locked one belongs to a merge still running. Only clean-up: whatever fails
+// here is let go, and the merge goes on.
 void RemoveAbandonedPendingFiles(const std::string& target)
 {
     const std::string folder = ParentFolder(target);
@@ -121,8 +84,8 @@ void RemoveAbandonedPendingFiles(const std::string& target)
 }
 
 // A new file beside target that takes target's place only when Replace() is
-// called; otherwise it is removed when the object goes. It stays locked for
-// as long as it is open, so that no other merge takes it for abandoned.
+// called; otherwise it is removed when the object goes. It stays locked until
+// it has replaced target, so that no other merge takes it for abandoned.
 class PendingFile
 {
 public:
@@ -141,13 +104,22 @@ public:
             } catch (const IoError& error) {
                 if (attempt < 8 && FileExists(m_path))
                     continue; // the name is taken: draw another
-                throw IoError(error.Text(), m_target);
+                throw IoError(error.Code(), error.Text(), m_target);
             }
-            if (Lock() || attempt >= 8)
+            bool held;
+            try {
+                held = LockedAndStillHere();
+            } catch (const IoError& error) {
+                m_file.reset(); // no destructor runs for a constructor that throws
+                DeleteFileQuietly(m_path);
+                throw IoError(error.Code(), error.Text(), m_target);
+            }
+            if (held || attempt >= 8)
                 return;
             // Another merge's clean-up opened the file between its creation
-            // and this lock, and deletes it: draw another name.
+            // and this lock, and deletes it or has: draw another name.
             m_file.reset();
+            DeleteFileQuietly(m_path);
         }
     }
 
@@ -165,14 +137,28 @@ public:
     OutputFile& File() { return *m_file; }
     const std::string& Path() const { return m_path; }
 
-    // Close File() first.
+    // Puts the complete file on the disk and in target's place.
     void Replace()
     {
+        m_file->Sync();
+#ifdef _WIN32
+        // Windows renames no file that is open without sharing.
+        m_file->Close();
         RenameFile(m_path, m_target);
         m_replaced = true;
-        // The new pack is on the disk already; this makes its rename survive a
-        // power cut too. The output is replaced by now, so a failure here must
-        // not report a merge that left it as it was: it is let go.
+#else
+        // Renamed while still open and locked: no clean-up can take it first.
+        RenameFile(m_path, m_target);
+        m_replaced = true;
+        // The data are on the disk already; a failing close cannot lose them.
+        try {
+            m_file->Close();
+        } catch (const IoError&) {
+        }
+#endif
+        // This makes the rename survive a power cut too. The output is
+        // replaced by now, so a failure here must not report a merge that left
+        // it as it was: it is let go.
         try {
             SyncFolder(ParentFolder(m_target));
         } catch (const IoError&) {
@@ -180,16 +166,17 @@ public:
     }
 
 private:
-    // False when another holds the lock. A file system that cannot lock is
-    // written unlocked: a clean-up there cannot take the lock either, and so
-    // never deletes the file.
-    bool Lock()
+    // False when another holds the lock or the file is no longer at its
+    // path. A file system that cannot lock is written unlocked: a clean-up
+    // there cannot take the lock either, and so never deletes the file.
+    bool LockedAndStillHere()
     {
         try {
-            return TryLockOpenFile(m_file->Handle(), m_path);
+            if (!TryLockOpenFile(m_file->Handle(), m_path))
+                return false;
         } catch (const IoError&) {
-            return true;
         }
+        return IsStillAt(m_file->Handle(), m_path);
     }
 
     std::string m_target;
@@ -198,167 +185,223 @@ private:
     bool m_replaced = false;
 };
 
-void DeleteWorkFiles(const ExtractedTracks& tracks, const WorkFolders& folders)
+PlannedPack OpenPack(const std::string& path)
 {
-    for (TrackLevel level : TrackLevels) {
-        const size_t count = tracks.Sizes[LevelIndex(level)].size();
-        for (size_t n = 1; n <= count; ++n)
-            DeleteFileQuietly(folders.WorkFile(level, static_cast<int64_t>(n)));
-    }
+    InputFile file(path);
+    PackHeader header = ReadPackHeader(file);
+    const FileStamp stamp = file.Stamp();
+    return PlannedPack{std::move(file), std::move(header), stamp};
+}
+
+// Lays the tracks of a plan out in the merged pack: the header, then the
+// blocks in order without gaps.
+void LayOut(MergePlan& plan)
+{
+    int64_t headerLength = 12;
+    for (const std::vector<PlannedTrack>& tracks : plan.Tracks)
+        for (const PlannedTrack& track : tracks)
+            headerLength += 5 + static_cast<int64_t>(plan.Name(track).size());
+    if (headerLength > LargestPackLength)
+        throw IoError(IoCode::PackTooLarge, plan.OutputPath);
+    int64_t position = headerLength;
+    for (std::vector<PlannedTrack>& tracks : plan.Tracks)
+        for (PlannedTrack& track : tracks) {
+            track.Offset = static_cast<int32_t>(position);
+            position += track.Size;
+            if (position > LargestPackLength)
+                throw IoError(IoCode::PackTooLarge, plan.OutputPath);
+        }
+    plan.HeaderLength = headerLength;
+    plan.Length = position;
+}
+
+void CheckUnchanged(const PlannedPack& pack)
+{
+    if (pack.File.Stamp() != pack.Stamp)
+        throw IoError(IoCode::PackChanged, pack.File.Path());
 }
 
 } // namespace
 
-int64_t ExtractedTracks::Count() const
+std::string_view MergePlan::Name(const PlannedTrack& track) const
+{
+    return Packs[track.Pack].Header.Entry(track.Level, track.Index).Name;
+}
+
+int64_t MergePlan::TrackCount() const
 {
     int64_t count = 0;
-    for (const std::vector<int64_t>& sizes : Sizes)
-        count += static_cast<int64_t>(sizes.size());
+    for (const std::vector<PlannedTrack>& tracks : Tracks)
+        count += static_cast<int64_t>(tracks.size());
     return count;
 }
 
-ExtractedTracks ExtractTracks(const std::vector<std::string>& packs, const WorkFolders& folders,
-                              CollectionState& state, const TrackCopied& copied,
-                              const TrackFilter& keep)
+MergePlan PlanMerge(const std::vector<std::string>& packs, const std::string& outputPath)
 {
-    ExtractedTracks tracks;
-    for (TrackLevel level : TrackLevels)
-        state.Names(level).clear();
-    for (size_t p = 0; p < packs.size(); ++p) {
-        OpenedPack pack = OpenPack(packs[p]);
+    MergePlan plan;
+    plan.OutputPath = outputPath;
+    // Bounds the merged pack as the packs are read, so that a pack too large
+    // fails before the next one is opened.
+    int64_t length = 12;
+    for (const std::string& path : packs) {
+        PlannedPack pack = OpenPack(path);
+        const uint32_t number = static_cast<uint32_t>(plan.Packs.size());
         for (TrackLevel level : TrackLevels) {
-            const std::vector<TrackEntry>& entries = pack.Header.EntriesOf(level);
-            const std::vector<BlockExtent>& extents = pack.Extents[LevelIndex(level)];
-            std::vector<std::string>& names = state.Names(level);
-            std::vector<int64_t>& sizes = tracks.Sizes[LevelIndex(level)];
-            for (size_t i = 0; i < entries.size(); ++i) {
-                if (keep && !keep(p, level, i))
-                    continue;
-                const int64_t number = static_cast<int64_t>(sizes.size()) + 1;
-                OutputFile work(folders.WorkFile(level, number));
-                CopyRange(pack.File, extents[i].Begin, extents[i].Size(), work);
-                work.Close();
-                names.push_back(entries[i].Name);
-                sizes.push_back(extents[i].Size());
-                if (copied)
-                    copied();
+            for (size_t i = 0; i < pack.Header.EntryCount(level); ++i) {
+                const BlockExtent extent = pack.Header.Extent(level, i, pack.Stamp.Size);
+                if (!extent.IsValid(pack.Stamp.Size))
+                    throw IoError(IoCode::ReadBeyondEnd, path);
+                length += 5 + static_cast<int64_t>(pack.Header.Entry(level, i).Name.size()) +
+                          extent.Size();
+                if (length > LargestPackLength)
+                    throw IoError(IoCode::PackTooLarge, outputPath);
+                plan.Tracks[LevelIndex(level)].push_back(PlannedTrack{
+                    number, static_cast<uint32_t>(i), static_cast<int32_t>(extent.Begin),
+                    static_cast<int32_t>(extent.Size()), 0, level});
             }
         }
-        pack.File.Close();
+        plan.Packs.push_back(std::move(pack));
     }
-    return tracks;
+    LayOut(plan);
+    return plan;
 }
 
-MergedLayout::MergedLayout(const CollectionState& state, const ExtractedTracks& tracks)
+void KeepTracks(MergePlan& plan, const std::function<bool(const PlannedTrack&)>& keep)
 {
-    int64_t headerLength = 12;
-    for (TrackLevel level : TrackLevels) {
-        const std::vector<std::string>& names = state.Names(level);
-        if (names.size() != tracks.Sizes[LevelIndex(level)].size())
-            throw std::invalid_argument("the names and work files of a merge disagree");
-        for (const std::string& name : names)
-            headerLength += 5 + static_cast<int64_t>(name.size());
-    }
-    if (headerLength > LargestPackLength)
-        throw IoError(MergeText::TooLarge, state.OutputPath);
+    for (std::vector<PlannedTrack>& tracks : plan.Tracks)
+        std::erase_if(tracks, [&keep](const PlannedTrack& track) { return !keep(track); });
+    LayOut(plan);
+}
 
-    // Each offset is the header plus every block before it, kept as a running
-    // sum rather than measured again for every track.
-    int64_t position = headerLength;
-    for (TrackLevel level : TrackLevels) {
-        const std::vector<int64_t>& sizes = tracks.Sizes[LevelIndex(level)];
-        std::vector<int32_t>& offsets = m_offsets[LevelIndex(level)];
-        offsets.reserve(sizes.size());
-        for (int64_t size : sizes) {
-            offsets.push_back(static_cast<int32_t>(position));
-            position += size;
-            if (position > LargestPackLength)
-                throw IoError(MergeText::TooLarge, state.OutputPath);
+void ExtractTracks(const MergePlan& plan, WorkFiles& work, const TrackCopied& copied,
+                   const std::function<void()>& betweenPieces)
+{
+    // Pack by pack, each read front to back; the work files of a level are
+    // numbered in merged order all the same, since its tracks are in pack order.
+    PerLevel<size_t> next{};
+    for (uint32_t number = 0; number < plan.Packs.size(); ++number) {
+        const PlannedPack& pack = plan.Packs[number];
+        bool checked = false;
+        try {
+            for (TrackLevel level : TrackLevels) {
+                const std::vector<PlannedTrack>& tracks = plan.Tracks[LevelIndex(level)];
+                size_t& i = next[LevelIndex(level)];
+                for (; i < tracks.size() && tracks[i].Pack == number; ++i) {
+                    if (!checked) {
+                        CheckUnchanged(pack);
+                        checked = true;
+                    }
+                    OutputFile file = work.CreateNext(level);
+                    CopyRange(pack.File, tracks[i].SourceBegin, tracks[i].Size, file,
+                              betweenPieces);
+                    file.Close();
+                    if (copied)
+                        copied();
+                }
+            }
+            if (checked)
+                CheckUnchanged(pack);
+            // Done with: Windows replaces no file that is open, and the output
+            // may be one of the packs.
+            pack.File.Close();
+        } catch (const IoError& error) {
+            // A pack cut short under the copy says so, not "Read beyond end".
+            if (pack.File.IsOpen() && error.Path() == pack.File.Path() &&
+                error.Code() != IoCode::PackChanged)
+                CheckUnchanged(pack);
+            throw;
         }
     }
-    m_headerLength = headerLength;
-    m_length = position;
 }
 
-int32_t MergedLayout::TrackDataOffset(TrackLevel level, size_t number) const
+void WriteMergedPack(const MergePlan& plan, WorkFiles& work, OutputFile& pack,
+                     const TrackCopied& copied, const std::function<void()>& betweenPieces)
 {
-    return m_offsets[LevelIndex(level)].at(number - 1);
+    for (TrackLevel level : TrackLevels) {
+        const std::vector<PlannedTrack>& tracks = plan.Tracks[LevelIndex(level)];
+        WriteInt32BE(pack, static_cast<int32_t>(tracks.size()));
+        for (const PlannedTrack& track : tracks) {
+            WriteInt32BE(pack, track.Offset);
+            const std::string_view name = plan.Name(track);
+            pack.Write(reinterpret_cast<const std::byte*>(name.data()), name.size());
+            pack.WriteByte(0);
+        }
+    }
+    for (TrackLevel level : TrackLevels) {
+        const std::vector<PlannedTrack>& tracks = plan.Tracks[LevelIndex(level)];
+        for (size_t n = 1; n <= tracks.size(); ++n) {
+            const int64_t number = static_cast<int64_t>(n);
+            InputFile file = work.Open(level, number);
+            CopyRange(file, 0, tracks[n - 1].Size, pack, betweenPieces);
+            file.Close();
+            work.DeleteUpTo(level, number);
+            if (copied)
+                copied();
+        }
+    }
 }
 
-void WriteMergedPack(const ExtractedTracks& tracks, const WorkFolders& folders,
-                     const CollectionState& state, const TrackCopied& copied)
+void RunMergePlan(const MergePlan& plan, const WorkFolders& folders, const MergeProgress& progress,
+                  std::stop_token stop)
 {
-    const MergedLayout layout(state, tracks);
-    const std::string& output = state.OutputPath;
+    // Opened again here: a long-running program may find its folders removed
+    // by a cleaner of the temporary directory, or opened to others.
+    const OpenWorkFolders open = OpenWorkFoldersOf(folders);
+    const std::optional<FileLock> lock = FileLock::TryLockIn(open.Root, "lock");
+    if (!lock)
+        throw IoError(IoCode::MergeBusy, folders.WorkRoot);
+    RemoveLeftoverWorkFiles(open);
+
+    const std::string& output = plan.OutputPath;
+    if (IsOtherThanRegularFile(output))
+        throw IoError(IoCode::OutputNotAFile, output);
     const std::optional<uint32_t> permissions = FilePermissions(output);
-
+    // A missing folder or a full disk at the output fails here, before
+    // anything is copied.
     RemoveAbandonedPendingFiles(output);
     PendingFile pending(output);
-    try {
-        OutputFile& pack = pending.File();
-        if (permissions)
-            SetFilePermissions(pack, *permissions); // a replaced pack keeps its mode
-        for (TrackLevel level : TrackLevels) {
-            const std::vector<std::string>& names = state.Names(level);
-            WriteInt32BE(pack, static_cast<int32_t>(names.size()));
-            for (size_t n = 1; n <= names.size(); ++n) {
-                WriteInt32BE(pack, layout.TrackDataOffset(level, n));
-                const std::string& name = names[n - 1];
-                pack.Write(reinterpret_cast<const std::byte*>(name.data()), name.size());
-                pack.WriteByte(0);
-            }
-        }
-        for (TrackLevel level : TrackLevels) {
-            const std::vector<int64_t>& sizes = tracks.Sizes[LevelIndex(level)];
-            for (size_t n = 1; n <= sizes.size(); ++n) {
-                InputFile work(folders.WorkFile(level, static_cast<int64_t>(n)));
-                CopyRange(work, 0, sizes[n - 1], pack);
-                work.Close();
-                if (copied)
-                    copied();
-            }
-        }
-        pack.Sync();
-        pack.Close();
-    } catch (const IoError& error) {
-        // The user knows the output by its own name, not by the pending one.
-        if (error.Path() != pending.Path())
-            throw;
-        throw IoError(error.Text(), output);
-    }
-    pending.Replace();
-    DeleteWorkFiles(tracks, folders);
-}
 
-void BuildMergedPack(const std::vector<std::string>& packs, const WorkFolders& folders,
-                     CollectionState& state, const MergeProgress& progress, std::stop_token stop,
-                     const TrackFilter& keep)
-{
-    // Prepared again here: a long-running program may find its folders
-    // removed by a cleaner of the temporary directory, or opened to others.
-    PrepareWorkFolders(folders);
-    const std::optional<FileLock> lock = FileLock::TryLock(folders.LockFile());
-    if (!lock)
-        throw IoError(MergeText::Busy, folders.WorkRoot);
-
-    const int64_t expected = SurveyPacks(packs, state.OutputPath, keep);
+    const int64_t total = plan.TrackCount();
     int64_t copies = 0;
     const auto report = [&] {
-        if (!progress)
-            return;
-        const int64_t done = copies / 2;
-        progress(done, std::max(expected, done));
+        if (progress)
+            progress(copies / 2, total);
     };
-    const TrackCopied copied = [&] {
+    const auto checkStop = [&stop] {
         if (stop.stop_requested())
             throw MergeStopped();
+    };
+    const TrackCopied copied = [&] {
+        checkStop();
         ++copies;
         report();
     };
     report();
+    checkStop();
 
-    const ExtractedTracks tracks = ExtractTracks(packs, folders, state, copied, keep);
-    WriteMergedPack(tracks, folders, state, copied);
+    WorkFiles work(open);
+    try {
+        OutputFile& pack = pending.File();
+        if (permissions)
+            SetFilePermissions(pack, *permissions); // a replaced pack keeps its mode
+        ExtractTracks(plan, work, copied, checkStop);
+        WriteMergedPack(plan, work, pack, copied, checkStop);
+        pending.Replace();
+    } catch (const IoError& error) {
+        // The user knows the output by its own name, not by the pending one.
+        if (error.Path() != pending.Path())
+            throw;
+        throw IoError(error.Code(), error.Text(), output);
+    }
+}
+
+void BuildMergedPack(const std::vector<std::string>& packs, const WorkFolders& folders,
+                     CollectionState& state, const MergeProgress& progress, std::stop_token stop,
+                     const TrackChoice& choice)
+{
+    MergePlan plan = PlanMerge(packs, state.OutputPath);
+    ChooseTracks(plan, choice);
+    RunMergePlan(plan, folders, progress, std::move(stop));
 }
 
 } // namespace trackmint

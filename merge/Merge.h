@@ -1,6 +1,9 @@
 #pragma once
 
+#include "format/PackHeader.h"
 #include "merge/WorkFolder.h"
+#include "runtime/ByteFile.h"
+#include "runtime/IoError.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -16,9 +19,8 @@ namespace trackmint {
 class CollectionState;
 
 namespace MergeText {
-inline constexpr std::string_view Busy = "Another merge is using the work folder";
-inline constexpr std::string_view TooLarge =
-    "Merged pack would be larger than 2 GiB, the most a pack can hold";
+inline constexpr std::string_view Busy = IoText::MergeBusy;
+inline constexpr std::string_view TooLarge = IoText::PackTooLarge;
 } // namespace MergeText
 
 // The largest offset, and so the largest pack, that the format can hold.
@@ -40,60 +42,93 @@ public:
 // Called once for every track copied, in either phase.
 using TrackCopied = std::function<void()>;
 
+// One track of a merge. Every extent and offset fits in 32 bits, since the
+// merged pack is at most 2 GiB.
+struct PlannedTrack
+{
+    uint32_t Pack;       // the pack's place in the list, from 0
+    uint32_t Index;      // the entry's place in its level of that pack, from 0
+    int32_t SourceBegin; // where the block starts in its pack
+    int32_t Size;        // the block's length
+    int32_t Offset;      // where the block lands in the merged pack
+    TrackLevel Level;
+};
+
+// A listed pack, opened once: read for its header, then for its blocks, and
+// closed by the extraction once they are copied.
+struct PlannedPack
+{
+    // Copying moves its read position, which is no part of the plan.
+    mutable InputFile File;
+    PackHeader Header;
+    FileStamp Stamp; // as planned; a pack that differs later has changed
+};
+
+// Everything a merge will do, worked out before anything is written: the
+// packs held open, and per level the tracks in the order of the merged pack
+// with the offsets they land at.
+struct MergePlan
+{
+    std::vector<PlannedPack> Packs;
+    PerLevel<std::vector<PlannedTrack>> Tracks;
+    int64_t HeaderLength = 12;
+    int64_t Length = 12;
+    std::string OutputPath;
+
+    std::string_view Name(const PlannedTrack& track) const;
+    int64_t TrackCount() const;
+};
+
+// Opens and reads every pack, in list order, and lays out the merged pack
+// for outputPath: every easy track, then every medium, then every hard one.
+// A pack that cannot be read, a block outside its pack, or a merged pack
+// larger than 2 GiB fails here, before anything is written.
+MergePlan PlanMerge(const std::vector<std::string>& packs, const std::string& outputPath);
+
+// Leaves out of the plan the tracks that keep refuses, and lays out the rest
+// again: the merged pack then holds only the tracks kept, in the same order.
+void KeepTracks(MergePlan& plan, const std::function<bool(const PlannedTrack&)>& keep);
+
+// Copies every planned track out of its pack into the next work file of its
+// level, and closes each pack once its tracks are copied. Fails with "Pack
+// changed while it was being merged" when a pack is no longer as planned.
+void ExtractTracks(const MergePlan& plan, WorkFiles& work, const TrackCopied& copied = {},
+                   const std::function<void()>& betweenPieces = {});
+
+// Writes the merged pack of a plan to pack: the header, then every work file
+// in order, each deleted once it is copied.
+void WriteMergedPack(const MergePlan& plan, WorkFiles& work, OutputFile& pack,
+                     const TrackCopied& copied = {},
+                     const std::function<void()>& betweenPieces = {});
+
+// Carries out a plan into plan.OutputPath. Opens the work folders and holds
+// their lock throughout, so a second merge fails at once; deletes what a
+// killed merge left in them; refuses an output that is no regular file; and
+// writes into a new file beside the output that replaces it only once
+// complete. Raises IoError on any failure, and MergeStopped once stop is
+// requested; the output is then left as it was, and neither a work file nor
+// the new file is left behind. A plan is carried out once: its packs are
+// closed as they are copied.
+void RunMergePlan(const MergePlan& plan, const WorkFolders& folders,
+                  const MergeProgress& progress = {}, std::stop_token stop = {});
+
 // Whether a merge writes the track at index (from 0) of a level of the
-// pack-th pack (from 0, in list order). Without one, every track is written.
+// pack-th pack (from 0, in list order).
 using TrackFilter = std::function<bool(size_t pack, TrackLevel level, size_t index)>;
 
-// What the splitting of the packs produced: per level, the size of each work
-// file 1..n, in the order of the merged pack. The names are in the state.
-struct ExtractedTracks
+// What a merge writes of its packs: every track that Keep accepts (all
+// without one) and then, with LeaveOutRepeats, only the first of the tracks
+// of a level whose names and data are byte for byte the same.
+struct TrackChoice
 {
-    PerLevel<std::vector<int64_t>> Sizes;
-
-    int64_t Count() const;
+    TrackFilter Keep;
+    bool LeaveOutRepeats = false;
 };
 
-// Splits the packs, in list order, into one work file per track, numbered
-// per level over the whole merge from 1, and fills state.Names(level) in the
-// same order. A pack with an invalid block fails before any of its blocks is
-// copied. Tracks that keep refuses are passed over.
-ExtractedTracks ExtractTracks(const std::vector<std::string>& packs, const WorkFolders& folders,
-                              CollectionState& state, const TrackCopied& copied = {},
-                              const TrackFilter& keep = {});
-
-// Where everything lands in the merged pack: the header, then the blocks in
-// order without gaps. Raises IoError when the pack would be too large.
-class MergedLayout
-{
-public:
-    MergedLayout(const CollectionState& state, const ExtractedTracks& tracks);
-
-    int64_t HeaderLength() const { return m_headerLength; }
-    int64_t Length() const { return m_length; }
-    // The offset written for the level's number-th track, from 1.
-    int32_t TrackDataOffset(TrackLevel level, size_t number) const;
-
-private:
-    int64_t m_headerLength = 0;
-    int64_t m_length = 0;
-    PerLevel<std::vector<int32_t>> m_offsets;
-};
-
-// Writes the merged pack to state.OutputPath from the names and work files
-// of an extraction: into a new file beside it, which replaces OutputPath only
-// once complete. Then deletes the work files. On failure OutputPath is left
-// as it was and nothing is left beside it.
-void WriteMergedPack(const ExtractedTracks& tracks, const WorkFolders& folders,
-                     const CollectionState& state, const TrackCopied& copied = {});
-
-// Merges packs, in list order, into state.OutputPath: every easy track, then
-// every medium, then every hard one. Prepares the work folders and holds
-// their lock throughout, so a second merge fails at once. Raises IoError on
-// any failure, and MergeStopped once stop is requested; an existing output is
-// then left as it was. With keep, only the tracks it accepts are written, and
-// counted in the progress.
+// Plans and runs the merge of packs, in list order, into state.OutputPath,
+// writing what choice keeps of them.
 void BuildMergedPack(const std::vector<std::string>& packs, const WorkFolders& folders,
                      CollectionState& state, const MergeProgress& progress = {},
-                     std::stop_token stop = {}, const TrackFilter& keep = {});
+                     std::stop_token stop = {}, const TrackChoice& choice = {});
 
 } // namespace trackmint

@@ -2,98 +2,72 @@
 
 #include "format/PackHeader.h"
 #include "runtime/ByteFile.h"
-#include "runtime/IoError.h"
+
+#include <span>
 
 namespace trackmint {
 
-bool LeftOutTracks::IsLeftOut(size_t pack, TrackLevel level, size_t index) const
+std::vector<PerLevel<size_t>> TrackCounts(const MergePlan& plan)
 {
-    if (pack >= m_leftOut.size())
-        return false;
-    const std::vector<bool>& tracks = m_leftOut[pack][LevelIndex(level)];
-    return index < tracks.size() && tracks[index];
-}
-
-TrackFilter LeftOutTracks::Filter() const
-{
-    return [this](size_t pack, TrackLevel level, size_t index) {
-        return !IsLeftOut(pack, level, index);
-    };
-}
-
-LeftOutTracks ChooseTracks(const std::vector<std::string>& packs,
-                           const std::vector<ExcludeRule>& rules, bool leaveOutRepeats)
-{
-    struct OpenPack
-    {
-        InputFile File;
-        PerLevel<std::vector<BlockExtent>> Extents;
-        PerLevel<std::vector<std::string>> Names;
-    };
-    std::vector<OpenPack> opened;
     std::vector<PerLevel<size_t>> counts;
-    for (const std::string& path : packs) {
-        InputFile file(path);
-        const PackHeader header = ReadPackHeader(file);
-        const int64_t size = file.Size();
-        OpenPack& pack =
-            opened.emplace_back(OpenPack{std::move(file), DataExtents(header, size), {}});
+    counts.reserve(plan.Packs.size());
+    for (const PlannedPack& pack : plan.Packs) {
         PerLevel<size_t>& count = counts.emplace_back();
-        for (TrackLevel level : TrackLevels) {
-            for (const BlockExtent& extent : pack.Extents[LevelIndex(level)])
-                if (!extent.IsValid(size))
-                    throw IoError(IoText::ReadBeyondEnd, path);
-            for (const TrackEntry& entry : header.EntriesOf(level))
-                pack.Names[LevelIndex(level)].push_back(entry.Name);
-            count[LevelIndex(level)] = pack.Names[LevelIndex(level)].size();
-        }
-        if (!leaveOutRepeats)
-            pack.File.Close(); // only its counts are needed
+        for (TrackLevel level : TrackLevels)
+            count[LevelIndex(level)] = pack.Header.EntryCount(level);
     }
+    return counts;
+}
 
-    const TrackSelection excluded(rules, counts);
-    LeftOutTracks choice;
-    choice.m_excluded = excluded.LeftOutCount();
-    choice.m_leftOut.resize(packs.size());
-    for (size_t p = 0; p < packs.size(); ++p)
-        for (TrackLevel level : TrackLevels) {
-            std::vector<bool>& leftOut = choice.m_leftOut[p][LevelIndex(level)];
-            leftOut.resize(counts[p][LevelIndex(level)]);
-            for (size_t i = 0; i < leftOut.size(); ++i)
-                leftOut[i] = excluded.IsLeftOut(p, level, i);
-        }
-    if (!leaveOutRepeats)
-        return choice;
+TrackFilter KeepUnselected(const TrackSelection& selection)
+{
+    return [&selection](size_t pack, TrackLevel level, size_t index) {
+        return !selection.IsLeftOut(pack, level, index);
+    };
+}
 
-    // Among the tracks still written, level by level in merged order.
+LeftOutCount ChooseTracks(MergePlan& plan, const TrackChoice& choice)
+{
+    LeftOutCount count;
+    if (choice.Keep) {
+        const int64_t before = plan.TrackCount();
+        KeepTracks(plan, [&](const PlannedTrack& track) {
+            return choice.Keep(track.Pack, track.Level, track.Index);
+        });
+        count.Excluded = static_cast<size_t>(before - plan.TrackCount());
+    }
+    if (!choice.LeaveOutRepeats)
+        return count;
+
+    // Among the tracks still written, level by level in merged order; marked
+    // per pack and entry, as the plan's tracks name them.
+    std::vector<PerLevel<std::vector<bool>>> repeated(plan.Packs.size());
+    for (size_t p = 0; p < plan.Packs.size(); ++p)
+        for (TrackLevel level : TrackLevels)
+            repeated[p][LevelIndex(level)].resize(plan.Packs[p].Header.EntryCount(level));
     for (TrackLevel level : TrackLevels) {
+        const std::vector<PlannedTrack>& planned = plan.Tracks[LevelIndex(level)];
         std::vector<TrackToCompare> tracks;
-        std::vector<std::pair<size_t, size_t>> places; // pack and index of each
-        for (size_t p = 0; p < opened.size(); ++p) {
-            OpenPack& pack = opened[p];
-            for (size_t i = 0; i < pack.Names[LevelIndex(level)].size(); ++i) {
-                if (choice.m_leftOut[p][LevelIndex(level)][i])
-                    continue;
-                const BlockExtent extent = pack.Extents[LevelIndex(level)][i];
-                tracks.push_back({pack.Names[LevelIndex(level)][i], extent.Size(),
-                                  [&file = pack.File, begin = extent.Begin](
-                                      int64_t position, std::span<std::byte> into) {
-                                      file.Seek(begin + position);
-                                      file.Read(into.data(), into.size());
-                                  }});
-                places.emplace_back(p, i);
-            }
-        }
+        tracks.reserve(planned.size());
+        for (const PlannedTrack& track : planned)
+            tracks.push_back({plan.Name(track), track.Size,
+                              [&file = plan.Packs[track.Pack].File, begin = track.SourceBegin](
+                                  int64_t position, std::span<std::byte> into) {
+                                  file.Seek(begin + position);
+                                  file.Read(into.data(), into.size());
+                              }});
         const std::vector<std::optional<size_t>> repeats = FindRepeats(tracks);
         for (size_t n = 0; n < repeats.size(); ++n)
             if (repeats[n]) {
-                choice.m_leftOut[places[n].first][LevelIndex(level)][places[n].second] = true;
-                ++choice.m_repeats;
+                repeated[planned[n].Pack][LevelIndex(level)][planned[n].Index] = true;
+                ++count.Repeats;
             }
     }
-    for (OpenPack& pack : opened)
-        pack.File.Close();
-    return choice;
+    if (count.Repeats > 0)
+        KeepTracks(plan, [&](const PlannedTrack& track) {
+            return !repeated[track.Pack][LevelIndex(track.Level)][track.Index];
+        });
+    return count;
 }
 
 } // namespace trackmint

@@ -5,41 +5,32 @@
 #include "merge/Selection.h"
 
 #include <cstddef>
-#include <string>
 #include <vector>
 
 namespace trackmint {
 
-// The tracks a merge of packs leaves out: first those that exclusion rules
-// name, then, when asked, every track whose name and data repeat a track
-// written before it at the same level.
-class LeftOutTracks
+// How many tracks a choice left out of a plan.
+struct LeftOutCount
 {
-public:
-    // pack and index from 0.
-    bool IsLeftOut(size_t pack, TrackLevel level, size_t index) const;
-    size_t Excluded() const { return m_excluded; }
-    size_t Repeats() const { return m_repeats; }
-    size_t Count() const { return m_excluded + m_repeats; }
+    size_t Excluded = 0; // refused by the choice's filter
+    size_t Repeats = 0;
 
-    // The merge's filter; it refers to this object, which must outlive it.
-    TrackFilter Filter() const;
-
-private:
-    friend LeftOutTracks ChooseTracks(const std::vector<std::string>&,
-                                      const std::vector<ExcludeRule>&, bool);
-
-    // Per pack, level and track, sized by the entries the headers really hold.
-    std::vector<PerLevel<std::vector<bool>>> m_leftOut;
-    size_t m_excluded = 0;
-    size_t m_repeats = 0;
+    size_t Total() const { return Excluded + Repeats; }
 };
 
-// Reads the packs' headers, and the data of the tracks that may repeat, to
-// tell what a merge of packs leaves out. Raises SelectionError for a rule
-// whose pack or tracks do not exist, and IoError for a pack that cannot be
-// read or holds an invalid block.
-LeftOutTracks ChooseTracks(const std::vector<std::string>& packs,
-                           const std::vector<ExcludeRule>& rules, bool leaveOutRepeats);
+// Leaves out of plan first the tracks that choice.Keep refuses, then, when
+// choice.LeaveOutRepeats, every track whose name and data repeat byte for
+// byte a track written before it at the same level, and lays out the rest
+// again. Repeats are read through the plan's own open packs, so that what is
+// compared is what will be copied.
+LeftOutCount ChooseTracks(MergePlan& plan, const TrackChoice& choice);
+
+// Per pack of a plan, in list order, how many tracks each level holds: what
+// exclusion rules are checked against.
+std::vector<PerLevel<size_t>> TrackCounts(const MergePlan& plan);
+
+// The filter that keeps every track the rules do not name; selection must
+// outlive it.
+TrackFilter KeepUnselected(const TrackSelection& selection);
 
 } // namespace trackmint

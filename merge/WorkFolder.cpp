@@ -2,8 +2,8 @@
 
 #include "runtime/Folders.h"
 #include "runtime/IoError.h"
-#include "runtime/Permissions.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -43,7 +43,7 @@ std::string DefaultWorkBase()
     wchar_t wide[MAX_PATH + 1];
     DWORD length = GetTempPathW(MAX_PATH + 1, wide);
     if (length == 0 || length > MAX_PATH)
-        throw IoError(IoText::InvalidFilename, "%TEMP%");
+        throw IoError(IoCode::InvalidFilename, "%TEMP%");
     while (length > 3 && (wide[length - 1] == L'\\' || wide[length - 1] == L'/'))
         --length;
     const int size = WideCharToMultiByte(CP_UTF8, 0, wide, static_cast<int>(length), nullptr, 0,
@@ -65,35 +65,62 @@ std::string DefaultWorkBase()
 
 #endif
 
+OpenWorkFolders OpenWorkFoldersOf(const WorkFolders& folders)
+{
+    const FolderHandle base = FolderHandle::OpenPrivate(folders.Base);
+    const FolderHandle program = base.OpenOrCreateFolder("Quenlow");
+    const FolderHandle temp = program.OpenOrCreateFolder("Temp");
+    FolderHandle root = temp.OpenOrCreateFolder("Assemblage");
+    FolderHandle easy = root.OpenOrCreateFolder(std::string(LevelFolderName(TrackLevel::Easy)));
+    FolderHandle medium = root.OpenOrCreateFolder(std::string(LevelFolderName(TrackLevel::Medium)));
+    FolderHandle hard = root.OpenOrCreateFolder(std::string(LevelFolderName(TrackLevel::Hard)));
+    return OpenWorkFolders{std::move(root), {std::move(easy), std::move(medium), std::move(hard)}};
+}
+
 void PrepareWorkFolders(const WorkFolders& folders)
 {
-    FolderSafety safety = CheckPrivateFolder(folders.Base);
-    if (safety == FolderSafety::Missing) {
-        CreatePrivateFolder(folders.Base);
-        safety = CheckPrivateFolder(folders.Base);
-    }
-    switch (safety) {
-    case FolderSafety::Private:
-        break;
-    case FolderSafety::Missing:
-        throw IoError(IoText::FileNotFound, folders.Base);
-    case FolderSafety::SymbolicLink:
-        throw IoError(WorkFolderText::SymbolicLink, folders.Base);
-    case FolderSafety::NotAFolder:
-        throw IoError(WorkFolderText::NotAFolder, folders.Base);
-    case FolderSafety::ForeignOwner:
-        throw IoError(WorkFolderText::NotOwned, folders.Base);
-    case FolderSafety::OpenToOthers:
-        throw IoError(WorkFolderText::Unsafe, folders.Base);
-    }
+    OpenWorkFoldersOf(folders);
+}
 
-    const std::string program = JoinPath(folders.Base, "Quenlow");
-    std::vector<std::string> tree = {program, JoinPath(program, "Temp"), folders.WorkRoot};
+void RemoveLeftoverWorkFiles(const OpenWorkFolders& folders)
+{
+    for (const FolderHandle& level : folders.Levels) {
+        std::vector<std::string> names;
+        try {
+            names = level.Entries();
+        } catch (const IoError&) {
+            continue;
+        }
+        for (const std::string& name : names)
+            if (!name.empty() &&
+                std::all_of(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; }))
+                level.DeleteFileQuietly(name);
+    }
+}
+
+WorkFiles::~WorkFiles()
+{
     for (TrackLevel level : TrackLevels)
-        tree.push_back(folders.LevelFolder(level));
-    for (const std::string& folder : tree)
-        if (!FolderExists(folder))
-            CreateFolder(folder);
+        DeleteUpTo(level, m_created[LevelIndex(level)]);
+}
+
+OutputFile WorkFiles::CreateNext(TrackLevel level)
+{
+    // Counted first: a create that fails half-way leaves nothing unowned.
+    const int64_t number = ++m_created[LevelIndex(level)];
+    return m_folders.Levels[LevelIndex(level)].CreateOutput(std::to_string(number));
+}
+
+InputFile WorkFiles::Open(TrackLevel level, int64_t number) const
+{
+    return m_folders.Levels[LevelIndex(level)].OpenInput(std::to_string(number));
+}
+
+void WorkFiles::DeleteUpTo(TrackLevel level, int64_t number) noexcept
+{
+    int64_t& deleted = m_deleted[LevelIndex(level)];
+    for (; deleted < number; ++deleted)
+        m_folders.Levels[LevelIndex(level)].DeleteFileQuietly(std::to_string(deleted + 1));
 }
 
 } // namespace trackmint

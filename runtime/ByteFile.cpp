@@ -23,6 +23,12 @@ InputFile::InputFile(std::string path)
 {
 }
 
+InputFile::InputFile(NativeHandle handle, std::string path)
+    : m_path(std::move(path)), m_handle(handle),
+      m_buffer(std::make_unique<std::byte[]>(InputBufferSize))
+{
+}
+
 InputFile::~InputFile()
 {
     if (IsOpen())
@@ -67,7 +73,7 @@ bool InputFile::Fill()
 uint8_t InputFile::ReadByte()
 {
     if (m_begin == m_end && !Fill())
-        throw IoError(IoText::ReadBeyondEnd, m_path);
+        throw IoError(IoCode::ReadBeyondEnd, m_path);
     ++m_position;
     return static_cast<uint8_t>(m_buffer[m_begin++]);
 }
@@ -100,7 +106,7 @@ void InputFile::Read(std::byte* data, size_t size)
     while (size > 0) {
         const size_t done = ReadSome(data, size);
         if (done == 0)
-            throw IoError(IoText::ReadBeyondEnd, m_path);
+            throw IoError(IoCode::ReadBeyondEnd, m_path);
         data += done;
         size -= done;
     }
@@ -109,7 +115,7 @@ void InputFile::Read(std::byte* data, size_t size)
 void InputFile::Seek(int64_t position)
 {
     if (position < 0)
-        throw IoError(IoText::ReadBeyondEnd, m_path);
+        throw IoError(IoCode::ReadBeyondEnd, m_path);
     // A move inside the buffered bytes needs no system call.
     const int64_t bufferStart = m_position - static_cast<int64_t>(m_begin);
     if (position >= bufferStart && position <= bufferStart + static_cast<int64_t>(m_end)) {
@@ -127,6 +133,11 @@ int64_t InputFile::Size() const
     return sys::SizeOf(m_handle, m_path);
 }
 
+FileStamp InputFile::Stamp() const
+{
+    return sys::StampOf(m_handle, m_path);
+}
+
 bool InputFile::Eof()
 {
     return m_begin == m_end && !Fill();
@@ -142,6 +153,12 @@ void InputFile::Close()
 
 OutputFile::OutputFile(std::string path, Mode mode)
     : m_path(std::move(path)), m_handle(sys::CreateForWrite(m_path, mode == Mode::CreateNew)),
+      m_buffer(std::make_unique<std::byte[]>(OutputBufferSize))
+{
+}
+
+OutputFile::OutputFile(NativeHandle handle, std::string path)
+    : m_path(std::move(path)), m_handle(handle),
       m_buffer(std::make_unique<std::byte[]>(OutputBufferSize))
 {
 }
@@ -232,32 +249,40 @@ void OutputFile::Close()
 
 // CopyRange
 
-void CopyRange(InputFile& from, int64_t begin, int64_t length, OutputFile& to)
+void CopyRange(InputFile& from, int64_t begin, int64_t length, OutputFile& to,
+               const std::function<void()>& betweenPieces)
 {
     if (begin < 0 || length < 0)
-        throw IoError(IoText::ReadBeyondEnd, from.Path());
+        throw IoError(IoCode::ReadBeyondEnd, from.Path());
     int64_t copied = 0;
+    const auto nextPiece = [&] {
+        if (copied > 0 && betweenPieces)
+            betweenPieces();
+        return std::min<int64_t>(static_cast<int64_t>(CopyBufferSize), length - copied);
+    };
 #ifdef __linux__
     to.Flush();
     while (copied < length) {
-        const int64_t done = sys::CopyFileRange(from.Handle(), begin + copied, to.Handle(),
-                                                length - copied, from.Path(), to.Path());
+        const int64_t piece = nextPiece();
+        const int64_t done = sys::CopyFileRange(from.Handle(), begin + copied, to.Handle(), piece,
+                                                from.Path(), to.Path());
         if (done <= 0)
             break; // the end of from, or no kernel copy here: the loop below decides
         copied += done;
         to.AdvanceAfterDirectWrite(done);
     }
-#endif
-    from.Seek(begin + copied);
+    // The kernel copy read at its own offsets and left from's position alone.
     if (copied == length)
         return;
+#endif
+    from.Seek(begin + copied);
     std::unique_ptr<std::byte[]> buffer = std::make_unique<std::byte[]>(
         static_cast<size_t>(std::min<int64_t>(CopyBufferSize, length - copied)));
     while (copied < length) {
-        const size_t want = static_cast<size_t>(std::min<int64_t>(CopyBufferSize, length - copied));
+        const size_t want = static_cast<size_t>(nextPiece());
         const size_t done = from.ReadSome(buffer.get(), want);
         if (done == 0)
-            throw IoError(IoText::ReadBeyondEnd, from.Path());
+            throw IoError(IoCode::ReadBeyondEnd, from.Path());
         to.Write(buffer.get(), done);
         copied += static_cast<int64_t>(done);
     }

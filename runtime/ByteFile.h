@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,12 +15,24 @@ using NativeHandle = void*;
 using NativeHandle = int;
 #endif
 
+// What tells one state of a file from the next: its size and the time of its
+// last change.
+struct FileStamp
+{
+    int64_t Size = 0;
+    int64_t Modified = 0; // in the system's own unit
+
+    bool operator==(const FileStamp&) const = default;
+};
+
 // An existing file opened for reading only, read through a buffer so that
 // single-byte reads do not cost a system call each. Closed by its destructor.
 class InputFile
 {
 public:
     explicit InputFile(std::string path);
+    // Takes over a handle opened for reading; path is for messages.
+    InputFile(NativeHandle handle, std::string path);
     ~InputFile();
     InputFile(InputFile&& other) noexcept;
     InputFile& operator=(InputFile&& other) noexcept;
@@ -36,6 +49,8 @@ public:
     void Seek(int64_t position);
     int64_t Position() const noexcept { return m_position; }
     int64_t Size() const;
+    // Size and modification time, to tell whether the file changed.
+    FileStamp Stamp() const;
     bool Eof();
     void Close();
 
@@ -66,6 +81,8 @@ public:
     };
 
     explicit OutputFile(std::string path, Mode mode = Mode::CreateOrTruncate);
+    // Takes over a handle opened for writing; path is for messages.
+    OutputFile(NativeHandle handle, std::string path);
     ~OutputFile();
     OutputFile(OutputFile&& other) noexcept;
     OutputFile& operator=(OutputFile&& other) noexcept;
@@ -96,9 +113,12 @@ private:
     int64_t m_position = 0;
 };
 
-// Copies length bytes of from, starting at begin, to the end of to, in large
-// pieces (by the kernel where it can). Raises "Read beyond end of file" when
-// from ends first.
-void CopyRange(InputFile& from, int64_t begin, int64_t length, OutputFile& to);
+// Copies length bytes of from, starting at begin, to the end of to, in pieces
+// of at most 1 MiB (by the kernel where it can). Raises "Read beyond end of
+// file" when from ends first. betweenPieces, when given, is called before
+// every piece but the first, so that a long copy can be stopped by what it
+// throws.
+void CopyRange(InputFile& from, int64_t begin, int64_t length, OutputFile& to,
+               const std::function<void()>& betweenPieces = {});
 
 } // namespace trackmint

@@ -1,5 +1,6 @@
 #include "runtime/FileLock.h"
 
+#include "runtime/FolderHandle.h"
 #include "runtime/IoError.h"
 #include "runtime/Platform.h"
 
@@ -42,6 +43,16 @@ std::optional<FileLock> FileLock::TryLock(const std::string& path)
     if (!TryLockOpenFile(handle, path))
         return std::nullopt;
     return lock;
+}
+
+std::optional<FileLock> FileLock::TryLockIn(const FolderHandle& folder, const std::string& name)
+{
+    return TryLock(folder.PathOf(name));
+}
+
+bool IsStillAt(NativeHandle, const std::string&)
+{
+    return true;
 }
 
 bool TryLockOpenFile(NativeHandle handle, const std::string& path)
@@ -95,19 +106,49 @@ void FileLock::Release() noexcept
 
 #else
 
-std::optional<FileLock> FileLock::TryLock(const std::string& path)
+namespace {
+int OpenLockFileAt(int folder, const std::string& name, const std::string& path)
 {
     sys::CheckFault(path);
     int fd;
     do
-        fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        fd = ::openat(folder, name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     while (fd < 0 && errno == EINTR);
     if (fd < 0)
         ThrowSystemError(errno, path);
-    FileLock lock(fd);
-    if (!TryLockOpenFile(fd, path))
+    return fd;
+}
+} // namespace
+
+std::optional<FileLock> FileLock::TryLock(const std::string& path)
+{
+    return Adopt(OpenLockFileAt(AT_FDCWD, path, path), path);
+}
+
+std::optional<FileLock> FileLock::TryLockIn(const FolderHandle& folder, const std::string& name)
+{
+    const std::string path = folder.PathOf(name);
+    return Adopt(OpenLockFileAt(folder.Handle(), name, path), path);
+}
+
+std::optional<FileLock> FileLock::Adopt(NativeHandle handle, const std::string& path)
+{
+    FileLock lock(handle);
+    if (!TryLockOpenFile(handle, path))
         return std::nullopt;
     return lock;
+}
+
+bool IsStillAt(NativeHandle handle, const std::string& path)
+{
+    sys::CheckFault(path);
+    struct stat open;
+    struct stat named;
+    if (::fstat(handle, &open) != 0)
+        ThrowSystemError(errno, path);
+    if (::lstat(path.c_str(), &named) != 0)
+        return false;
+    return open.st_nlink > 0 && open.st_dev == named.st_dev && open.st_ino == named.st_ino;
 }
 
 bool TryLockOpenFile(NativeHandle handle, const std::string& path)
@@ -139,7 +180,9 @@ bool DeleteFileIfUnlocked(const std::string& path)
     struct stat info;
     if (::fstat(fd, &info) != 0)
         ThrowSystemError(errno, path);
-    if (!S_ISREG(info.st_mode) || !TryLockOpenFile(fd, path))
+    // Another user's file of that name is theirs to delete, in a shared folder.
+    if (!S_ISREG(info.st_mode) || info.st_uid != ::geteuid() || !TryLockOpenFile(fd, path) ||
+        !IsStillAt(fd, path))
         return false;
     sys::CheckFault(path);
     if (::unlink(path.c_str()) != 0)

@@ -7,6 +7,8 @@
 
 namespace trackmint {
 
+class FolderHandle;
+
 // An exclusive lock held by the kernel on a file, for as long as the object
 // lives. The kernel drops it when the process ends in any way, so a killed
 // holder never leaves it taken.
@@ -16,6 +18,8 @@ public:
     // Creates the file if needed and takes the lock without waiting: empty
     // when someone else holds it. Raises IoError when the file cannot be used.
     static std::optional<FileLock> TryLock(const std::string& path);
+    // The same for the file name in an open folder.
+    static std::optional<FileLock> TryLockIn(const FolderHandle& folder, const std::string& name);
 
     ~FileLock();
     FileLock(FileLock&& other) noexcept;
@@ -25,6 +29,8 @@ public:
 
 private:
     explicit FileLock(NativeHandle handle) : m_handle(handle) {}
+    // Owns handle and locks it.
+    static std::optional<FileLock> Adopt(NativeHandle handle, const std::string& path);
     void Release() noexcept;
 
     NativeHandle m_handle;
@@ -35,9 +41,15 @@ private:
 // Raises IoError when the file system cannot lock.
 bool TryLockOpenFile(NativeHandle handle, const std::string& path);
 
-// Deletes a regular file when nobody holds it locked or, on Windows, open;
-// false, leaving it alone, when someone does or when it is no regular file.
-// Raises IoError when it cannot be opened, locked or deleted.
+// True when path still names the open file: it was neither deleted nor
+// replaced since it was opened. Always true on Windows, where a file opened
+// without sharing can be neither.
+bool IsStillAt(NativeHandle handle, const std::string& path);
+
+// Deletes a regular file of the current user when nobody holds it locked or,
+// on Windows, open; false, leaving it alone, when someone does, when it is no
+// regular file or (POSIX) another user's. Raises IoError when it cannot be
+// opened, locked or deleted.
 bool DeleteFileIfUnlocked(const std::string& path);
 
 } // namespace trackmint

@@ -97,6 +97,26 @@ bool FileExists(const std::string& path)
     return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
+bool IsOtherThanRegularFile(const std::string& path)
+{
+    sys::CheckFault(path);
+    const std::wstring wide = sys::Widen(path);
+    const DWORD attributes = GetFileAttributesW(wide.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        return false; // missing, or an error that creating the output reports
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY)
+        return true;
+    // Devices such as NUL or CON have attributes too: only a disk file is a file.
+    HANDLE handle =
+        CreateFileW(wide.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return false;
+    const bool disk = GetFileType(handle) == FILE_TYPE_DISK;
+    CloseHandle(handle);
+    return !disk;
+}
+
 void CreateFolder(const std::string& path)
 {
     sys::CheckFault(path);
@@ -172,6 +192,18 @@ bool FileExists(const std::string& path)
 {
     struct stat info;
     return ::stat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
+}
+
+bool IsOtherThanRegularFile(const std::string& path)
+{
+    sys::CheckFault(path);
+    struct stat info;
+    if (::stat(path.c_str(), &info) != 0) {
+        if (errno == ENOENT)
+            return false;
+        ThrowSystemError(errno, path);
+    }
+    return !S_ISREG(info.st_mode);
 }
 
 void CreateFolder(const std::string& path)

@@ -19,6 +19,9 @@ inline constexpr char PathSeparator =
 
 bool FolderExists(const std::string& path);
 bool FileExists(const std::string& path);
+// True when path, followed through links, is something other than a regular
+// file: a folder, a device, a FIFO or a socket. False when it is missing.
+bool IsOtherThanRegularFile(const std::string& path);
 // Creates one folder; its parent must exist.
 void CreateFolder(const std::string& path);
 void DeleteFile(const std::string& path);

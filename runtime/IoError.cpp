@@ -7,8 +7,14 @@
 
 namespace trackmint {
 
-IoError::IoError(std::string_view text, std::string path)
-    : std::runtime_error(std::string(text)), m_text(text), m_path(std::move(path))
+IoError::IoError(IoCode code, std::string path)
+    : IoError(code, std::string(IoCodeText(code)), std::move(path))
+{
+}
+
+IoError::IoError(IoCode code, std::string text, std::string path)
+    : std::runtime_error(path + ": " + text), m_code(code), m_text(std::move(text)),
+      m_path(std::move(path))
 {
 }
 
@@ -18,28 +24,30 @@ void ThrowSystemError(int errorNumber, const std::string& path)
     case ENOENT:
         // A missing file in an existing folder is "not found"; a missing folder
         // on the way makes the name itself unusable.
-        throw IoError(FolderExists(ParentFolder(path)) ? IoText::FileNotFound
-                                                       : IoText::InvalidFilename,
+        throw IoError(FolderExists(ParentFolder(path)) ? IoCode::FileNotFound
+                                                       : IoCode::InvalidFilename,
                       path);
     case ENOTDIR:
     case ENAMETOOLONG:
     case EINVAL:
     case EILSEQ:
-        throw IoError(IoText::InvalidFilename, path);
+        throw IoError(IoCode::InvalidFilename, path);
     case EACCES:
     case EPERM:
     case EROFS:
     case EISDIR:
     case ETXTBSY:
-        throw IoError(IoText::AccessDenied, path);
+        throw IoError(IoCode::AccessDenied, path);
     case ENOSPC:
 #ifdef EDQUOT
     case EDQUOT:
 #endif
     case EFBIG:
-        throw IoError(IoText::DiskFull, path);
+        throw IoError(IoCode::DiskFull, path);
+    case ENOMEM:
+        throw IoError(IoCode::OutOfMemory, path);
     default:
-        throw IoError(std::strerror(errorNumber), path);
+        throw IoError(IoCode::System, std::strerror(errorNumber), path);
     }
 }
 

@@ -6,7 +6,27 @@
 
 namespace trackmint {
 
-// The texts that every failing file operation reports. Front ends show them as
+// What went wrong, for code that must tell one failure from another; the
+// text is for people and may change.
+enum class IoCode {
+    FileNotFound,
+    InvalidFilename,
+    AccessDenied,
+    ReadBeyondEnd,
+    DiskFull,
+    OutOfMemory,
+    MergeBusy,
+    PackTooLarge,
+    WorkFolderSymbolicLink,
+    WorkFolderNotOwned,
+    WorkFolderUnsafe,
+    WorkFolderNotAFolder,
+    OutputNotAFile,
+    PackChanged,
+    System, // any other system error; its text is the system's own
+};
+
+// The texts that failing file operations report. Front ends show them as
 // they stand, with the path the error concerns.
 namespace IoText {
 inline constexpr std::string_view FileNotFound = "File not found";
@@ -14,18 +34,72 @@ inline constexpr std::string_view InvalidFilename = "Invalid filename";
 inline constexpr std::string_view AccessDenied = "File access denied";
 inline constexpr std::string_view ReadBeyondEnd = "Read beyond end of file";
 inline constexpr std::string_view DiskFull = "Disk full";
+inline constexpr std::string_view OutOfMemory = "Out of memory";
+inline constexpr std::string_view MergeBusy = "Another merge is using the work folder";
+inline constexpr std::string_view PackTooLarge =
+    "Merged pack would be larger than 2 GiB, the most a pack can hold";
+inline constexpr std::string_view WorkFolderSymbolicLink = "Work folder is a symbolic link";
+inline constexpr std::string_view WorkFolderNotOwned = "Work folder is not owned by you";
+inline constexpr std::string_view WorkFolderUnsafe = "Work folder has unsafe permissions";
+inline constexpr std::string_view WorkFolderNotAFolder = "Work folder is not a folder";
+inline constexpr std::string_view OutputNotAFile = "Output exists and is not a regular file";
+inline constexpr std::string_view PackChanged = "Pack changed while it was being merged";
 } // namespace IoText
 
-// The one error type of the run-time layer: a text and the path it concerns.
+// The text of a code; System has none of its own and gives "System error".
+constexpr std::string_view IoCodeText(IoCode code)
+{
+    switch (code) {
+    case IoCode::FileNotFound:
+        return IoText::FileNotFound;
+    case IoCode::InvalidFilename:
+        return IoText::InvalidFilename;
+    case IoCode::AccessDenied:
+        return IoText::AccessDenied;
+    case IoCode::ReadBeyondEnd:
+        return IoText::ReadBeyondEnd;
+    case IoCode::DiskFull:
+        return IoText::DiskFull;
+    case IoCode::OutOfMemory:
+        return IoText::OutOfMemory;
+    case IoCode::MergeBusy:
+        return IoText::MergeBusy;
+    case IoCode::PackTooLarge:
+        return IoText::PackTooLarge;
+    case IoCode::WorkFolderSymbolicLink:
+        return IoText::WorkFolderSymbolicLink;
+    case IoCode::WorkFolderNotOwned:
+        return IoText::WorkFolderNotOwned;
+    case IoCode::WorkFolderUnsafe:
+        return IoText::WorkFolderUnsafe;
+    case IoCode::WorkFolderNotAFolder:
+        return IoText::WorkFolderNotAFolder;
+    case IoCode::OutputNotAFile:
+        return IoText::OutputNotAFile;
+    case IoCode::PackChanged:
+        return IoText::PackChanged;
+    case IoCode::System:
+        break;
+    }
+    return "System error";
+}
+
+// The one error type of the run-time layer: a code, a text and the path it
+// concerns. what() reads "PATH: TEXT".
 class IoError : public std::runtime_error
 {
 public:
-    IoError(std::string_view text, std::string path);
+    // With the code's own text.
+    IoError(IoCode code, std::string path);
+    // With a text of its own, such as the system's for System.
+    IoError(IoCode code, std::string text, std::string path);
 
+    IoCode Code() const noexcept { return m_code; }
     const std::string& Text() const noexcept { return m_text; }
     const std::string& Path() const noexcept { return m_path; }
 
 private:
+    IoCode m_code;
     std::string m_text;
     std::string m_path;
 };

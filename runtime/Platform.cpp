@@ -33,7 +33,7 @@ std::wstring Widen(const std::string& utf8)
     const int length =
         MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
     if (length <= 0)
-        throw IoError(IoText::InvalidFilename, utf8);
+        throw IoError(IoCode::InvalidFilename, utf8);
     std::wstring wide(static_cast<size_t>(length), L'\0');
     MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(),
                         length);
@@ -51,17 +51,17 @@ void ThrowLastError(const std::string& path)
     case ERROR_BAD_PATHNAME:
     case ERROR_DIRECTORY:
     case ERROR_FILENAME_EXCED_RANGE:
-        throw IoError(IoText::InvalidFilename, path);
+        throw IoError(IoCode::InvalidFilename, path);
     case ERROR_ACCESS_DENIED:
     case ERROR_SHARING_VIOLATION:
     case ERROR_LOCK_VIOLATION:
     case ERROR_WRITE_PROTECT:
-        throw IoError(IoText::AccessDenied, path);
+        throw IoError(IoCode::AccessDenied, path);
     case ERROR_DISK_FULL:
     case ERROR_HANDLE_DISK_FULL:
-        throw IoError(IoText::DiskFull, path);
+        throw IoError(IoCode::DiskFull, path);
     case ERROR_HANDLE_EOF:
-        throw IoError(IoText::ReadBeyondEnd, path);
+        throw IoError(IoCode::ReadBeyondEnd, path);
     case ERROR_FILE_EXISTS:
     case ERROR_ALREADY_EXISTS:
         ThrowSystemError(EEXIST, path);
@@ -75,7 +75,7 @@ void ThrowLastError(const std::string& path)
             LocalFree(text);
         while (!message.empty() && (message.back() == '\n' || message.back() == '\r'))
             message.pop_back();
-        throw IoError(message, path);
+        throw IoError(IoCode::System, message, path);
     }
     }
 }
@@ -90,7 +90,7 @@ NativeHandle OpenForRead(const std::string& path)
     // Pipes and devices such as CON open too but are no byte files.
     if (GetFileType(handle) != FILE_TYPE_DISK) {
         CloseHandle(handle);
-        throw IoError(IoText::AccessDenied, path);
+        throw IoError(IoCode::AccessDenied, path);
     }
     return handle;
 }
@@ -125,7 +125,7 @@ void WriteAll(NativeHandle handle, const std::string& path, const std::byte* dat
         if (!WriteFile(handle, data, ask, &done, nullptr))
             ThrowLastError(path);
         if (done == 0)
-            throw IoError(IoText::DiskFull, path);
+            throw IoError(IoCode::DiskFull, path);
         data += done;
         size -= done;
     }
@@ -147,6 +147,17 @@ int64_t SizeOf(NativeHandle handle, const std::string& path)
     if (!GetFileSizeEx(handle, &size))
         ThrowLastError(path);
     return size.QuadPart;
+}
+
+FileStamp StampOf(NativeHandle handle, const std::string& path)
+{
+    CheckFault(path);
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!GetFileInformationByHandle(handle, &info))
+        ThrowLastError(path);
+    return FileStamp{static_cast<int64_t>((uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow),
+                     static_cast<int64_t>((uint64_t{info.ftLastWriteTime.dwHighDateTime} << 32) |
+                                          info.ftLastWriteTime.dwLowDateTime)};
 }
 
 void Sync(NativeHandle handle, const std::string& path)
@@ -195,7 +206,7 @@ NativeHandle OpenForRead(const std::string& path)
     }
     if (!S_ISREG(info.st_mode)) {
         ::close(fd);
-        throw IoError(IoText::AccessDenied, path);
+        throw IoError(IoCode::AccessDenied, path);
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     return fd;
@@ -257,6 +268,16 @@ int64_t SizeOf(NativeHandle handle, const std::string& path)
     if (::fstat(handle, &info) != 0)
         ThrowSystemError(errno, path);
     return static_cast<int64_t>(info.st_size);
+}
+
+FileStamp StampOf(NativeHandle handle, const std::string& path)
+{
+    CheckFault(path);
+    struct stat info;
+    if (::fstat(handle, &info) != 0)
+        ThrowSystemError(errno, path);
+    return FileStamp{static_cast<int64_t>(info.st_size),
+                     static_cast<int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec};
 }
 
 void Sync(NativeHandle handle, const std::string& path)

@@ -27,6 +27,7 @@ size_t Read(NativeHandle handle, const std::string& path, std::byte* data, size_
 void WriteAll(NativeHandle handle, const std::string& path, const std::byte* data, size_t size);
 void SeekTo(NativeHandle handle, const std::string& path, int64_t position);
 int64_t SizeOf(NativeHandle handle, const std::string& path);
+FileStamp StampOf(NativeHandle handle, const std::string& path);
 void Sync(NativeHandle handle, const std::string& path);
 void Close(NativeHandle handle, const std::string& path);
 void CloseQuietly(NativeHandle handle) noexcept;

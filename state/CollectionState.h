@@ -19,9 +19,8 @@ constexpr int32_t TracksOf(int32_t count)
 }
 
 // What the main window and the merge share: the running totals over the
-// listed packs, the names of one merge per level, and the pack to write.
-// A negative count adds nothing, as it holds no tracks; the totals add up
-// with 32-bit wrap-around.
+// listed packs, and the pack to write. A negative count adds nothing, as it
+// holds no tracks; the totals add up with 32-bit wrap-around.
 class CollectionState
 {
 public:
@@ -34,19 +33,10 @@ public:
     int32_t HardTotal() const { return Total(TrackLevel::Hard); }
     int32_t TrackTotal() const;
 
-    // The names of the tracks of the current merge, per level, in the order
-    // of the merged pack. Filled by the extraction, read by the writer.
-    std::vector<std::string>& Names(TrackLevel level) { return m_names[LevelIndex(level)]; }
-    const std::vector<std::string>& Names(TrackLevel level) const
-    {
-        return m_names[LevelIndex(level)];
-    }
-
     std::string OutputPath;
 
 private:
     LevelCounts m_totals{};
-    PerLevel<std::vector<std::string>> m_names;
 };
 
 } // namespace trackmint

@@ -1,7 +1,6 @@
 #include "ui/ErrorBox.h"
 
-#include "merge/Merge.h"
-#include "merge/WorkFolder.h"
+#include "runtime/IoError.h"
 #include "ui/PackPaths.h"
 
 #include <QCoreApplication>
@@ -12,45 +11,51 @@ namespace trackmint {
 
 namespace {
 
-// The run time's errors by the text it raises them with, and the English the
-// window translates. The English must stay the run time's own, so that a
-// missing translation shows exactly what the command line prints.
+// The run time's errors by their code, and the English the window
+// translates. The English must stay the run time's own, so that a missing
+// translation shows exactly what the command line prints.
 struct KnownError
 {
-    std::string_view key;
+    IoCode code;
     const char* english;
 };
 
 constexpr KnownError KnownErrors[] = {
-    {IoText::FileNotFound, QT_TRANSLATE_NOOP("IoError", "File not found")},
-    {IoText::InvalidFilename, QT_TRANSLATE_NOOP("IoError", "Invalid filename")},
-    {IoText::AccessDenied, QT_TRANSLATE_NOOP("IoError", "File access denied")},
-    {IoText::ReadBeyondEnd, QT_TRANSLATE_NOOP("IoError", "Read beyond end of file")},
-    {IoText::DiskFull, QT_TRANSLATE_NOOP("IoError", "Disk full")},
-    {MergeText::Busy, QT_TRANSLATE_NOOP("IoError", "Another merge is using the work folder")},
-    {MergeText::TooLarge,
+    {IoCode::FileNotFound, QT_TRANSLATE_NOOP("IoError", "File not found")},
+    {IoCode::InvalidFilename, QT_TRANSLATE_NOOP("IoError", "Invalid filename")},
+    {IoCode::AccessDenied, QT_TRANSLATE_NOOP("IoError", "File access denied")},
+    {IoCode::ReadBeyondEnd, QT_TRANSLATE_NOOP("IoError", "Read beyond end of file")},
+    {IoCode::DiskFull, QT_TRANSLATE_NOOP("IoError", "Disk full")},
+    {IoCode::OutOfMemory, QT_TRANSLATE_NOOP("IoError", "Out of memory")},
+    {IoCode::MergeBusy, QT_TRANSLATE_NOOP("IoError", "Another merge is using the work folder")},
+    {IoCode::PackTooLarge,
      QT_TRANSLATE_NOOP("IoError",
                        "Merged pack would be larger than 2 GiB, the most a pack can hold")},
-    {WorkFolderText::SymbolicLink, QT_TRANSLATE_NOOP("IoError", "Work folder is a symbolic link")},
-    {WorkFolderText::NotOwned, QT_TRANSLATE_NOOP("IoError", "Work folder is not owned by you")},
-    {WorkFolderText::Unsafe, QT_TRANSLATE_NOOP("IoError", "Work folder has unsafe permissions")},
-    {WorkFolderText::NotAFolder, QT_TRANSLATE_NOOP("IoError", "Work folder is not a folder")},
+    {IoCode::WorkFolderSymbolicLink,
+     QT_TRANSLATE_NOOP("IoError", "Work folder is a symbolic link")},
+    {IoCode::WorkFolderNotOwned, QT_TRANSLATE_NOOP("IoError", "Work folder is not owned by you")},
+    {IoCode::WorkFolderUnsafe, QT_TRANSLATE_NOOP("IoError", "Work folder has unsafe permissions")},
+    {IoCode::WorkFolderNotAFolder, QT_TRANSLATE_NOOP("IoError", "Work folder is not a folder")},
+    {IoCode::OutputNotAFile,
+     QT_TRANSLATE_NOOP("IoError", "Output exists and is not a regular file")},
+    {IoCode::PackChanged, QT_TRANSLATE_NOOP("IoError", "Pack changed while it was being merged")},
 };
 
 constexpr bool EnglishIsTheRunTimes()
 {
     for (const KnownError& known : KnownErrors)
-        if (known.key != std::string_view(known.english))
+        if (IoCodeText(known.code) != std::string_view(known.english))
             return false;
     return true;
 }
 static_assert(EnglishIsTheRunTimes());
 
-// The one place an error is matched to its entry.
+// The one place an error is matched to its entry. The system's own texts
+// (IoCode::System) have none and are shown as they are.
 const KnownError* FindKnown(const IoError& error)
 {
     for (const KnownError& known : KnownErrors)
-        if (error.Text() == known.key)
+        if (error.Code() == known.code)
             return &known;
     return nullptr;
 }

@@ -182,7 +182,7 @@ void TForm3::StartMerge()
             Outcome outcome;
             outcome.state.OutputPath = output;
             try {
-                merge(packs, folders, outcome.state, progress, stop, TrackFilter());
+                merge(packs, folders, outcome.state, progress, stop, TrackChoice());
             } catch (...) {
                 outcome.failure = std::current_exception();
             }
@@ -205,9 +205,7 @@ void TForm3::ShowProgress(int64_t done, int64_t total)
 void TForm3::MergeFinished()
 {
     m_showingProgress = false;
-    Outcome outcome = m_watcher.result();
-    for (TrackLevel level : TrackLevels)
-        m_state.Names(level) = std::move(outcome.state.Names(level));
+    const Outcome outcome = m_watcher.result();
 
     bool stopped = false;
     const bool saved = RunHandler(m_dialogs, this, [&] {

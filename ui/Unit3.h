@@ -35,7 +35,7 @@ public:
     // instance to install a fault plan on the worker thread.
     using MergeFunction = std::function<void(
         const std::vector<std::string>& packs, const WorkFolders& folders, CollectionState& state,
-        const MergeProgress& progress, std::stop_token stop, const TrackFilter& keep)>;
+        const MergeProgress& progress, std::stop_token stop, const TrackChoice& choice)>;
 
     TForm3(CollectionState& state, WorkFolders folders, DialogProvider& dialogs,
            QWidget* parent = nullptr);

@@ -56,6 +56,18 @@ Do you want to replace it?</source>
         <source>Work folder is not a folder</source>
         <translation>Рабочая папка не является папкой</translation>
     </message>
+    <message>
+        <source>Out of memory</source>
+        <translation>Недостаточно памяти</translation>
+    </message>
+    <message>
+        <source>Output exists and is not a regular file</source>
+        <translation>Выходной файл уже существует и не является обычным файлом</translation>
+    </message>
+    <message>
+        <source>Pack changed while it was being merged</source>
+        <translation>Пакет изменился во время объединения</translation>
+    </message>
 </context>
 <context>
     <name>PackInfo</name>

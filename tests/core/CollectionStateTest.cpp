@@ -17,8 +17,6 @@ TEST(CollectionState, StartsEmpty)
     EXPECT_EQ(Totals(state), (PerLevel<int32_t>{0, 0, 0}));
     EXPECT_EQ(state.TrackTotal(), 0);
     EXPECT_TRUE(state.OutputPath.empty());
-    for (TrackLevel level : TrackLevels)
-        EXPECT_TRUE(state.Names(level).empty());
 }
 
 TEST(CollectionState, AddingAndRemovingKeepTheTotals)

@@ -40,9 +40,8 @@ TEST(PackHeader, ReadsThePackTrackmintWrites)
     testing::WriteFileBytes(folder.File("a.lvk"), bytes);
     const PackHeader header = ReadPackHeader(folder.File("a.lvk"));
     EXPECT_EQ(header.Counts, (PerLevel<int32_t>{1, 1, 1}));
-    EXPECT_EQ(header.EntriesOf(TrackLevel::Easy), (Entries{{30, "A"}}));
-    EXPECT_EQ(header.EntriesOf(TrackLevel::Medium), (Entries{{33, "B"}}));
-    EXPECT_EQ(header.EntriesOf(TrackLevel::Hard), (Entries{{35, "C"}}));
+    EXPECT_EQ(testing::EntriesOf(header),
+              (PerLevel<Entries>{{{{30, "A"}}, {{33, "B"}}, {{35, "C"}}}}));
 
     const auto extents = DataExtents(header, 39);
     const PerLevel<std::pair<int64_t, int64_t>> expected = {{{30, 3}, {33, 2}, {35, 4}}};
@@ -144,7 +143,7 @@ TEST_P(ReadPackHeaderCases, ReadsOrFails)
     } else {
         const PackHeader header = ReadPackHeader(path);
         EXPECT_EQ(header.Counts, row.counts);
-        EXPECT_EQ(header.Entries, row.entries);
+        EXPECT_EQ(testing::EntriesOf(header), row.entries);
     }
     // However large a count claims to be, a small file costs a few calls.
     EXPECT_LT(plan.calls, 20);
@@ -217,7 +216,7 @@ TEST_P(DataExtentCases, FollowTheNextEntryInFileOrder)
         const auto& offsets = row.offsets[LevelIndex(level)];
         header.Counts[LevelIndex(level)] = static_cast<int32_t>(offsets.size());
         for (int32_t offset : offsets)
-            header.Entries[LevelIndex(level)].push_back({offset, "t"});
+            header.AddEntry(level, offset, "t");
     }
     const auto extents = DataExtents(header, row.fileSize);
     for (TrackLevel level : TrackLevels) {

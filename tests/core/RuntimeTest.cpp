@@ -33,7 +33,7 @@ IoError ErrorOf(const std::function<void()>& action)
         return error;
     }
     ADD_FAILURE() << "no IoError raised";
-    return IoError("", "");
+    return IoError(IoCode::System, "", "");
 }
 
 // Bytes that differ from their neighbours, so a misplaced read shows.
@@ -57,6 +57,7 @@ struct ErrorCase
     const char* name;
     std::function<void(const TempFolder&)> action;
     std::string path; // relative to the folder
+    IoCode code;
     std::string_view text;
 };
 
@@ -76,23 +77,25 @@ TEST_P(RuntimeErrorText, CarriesTheTextAndThePath)
     WriteFileBytes(folder.File("short"), "ab");
     CreateFolder(folder.File("sub"));
     const IoError error = ErrorOf([&] { row.action(folder); });
+    EXPECT_EQ(error.Code(), row.code);
     EXPECT_EQ(error.Text(), row.text);
     EXPECT_EQ(error.Path(), folder.File(row.path));
+    EXPECT_EQ(std::string(error.what()), folder.File(row.path) + ": " + std::string(row.text));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, RuntimeErrorText,
     ::testing::Values(
         ErrorCase{"MissingFile", [](const TempFolder& f) { InputFile file(f.File("none")); },
-                  "none", IoText::FileNotFound},
+                  "none", IoCode::FileNotFound, IoText::FileNotFound},
         ErrorCase{"MissingFolderOnTheWay",
                   [](const TempFolder& f) { InputFile file(f.File("gone/a.lvk")); }, "gone/a.lvk",
-                  IoText::InvalidFilename},
+                  IoCode::InvalidFilename, IoText::InvalidFilename},
         ErrorCase{"CreateInMissingFolder",
                   [](const TempFolder& f) { OutputFile file(f.File("gone/out.lvk")); },
-                  "gone/out.lvk", IoText::InvalidFilename},
+                  "gone/out.lvk", IoCode::InvalidFilename, IoText::InvalidFilename},
         ErrorCase{"FolderOpenedAsFile", [](const TempFolder& f) { InputFile file(f.File("sub")); },
-                  "sub", IoText::AccessDenied},
+                  "sub", IoCode::AccessDenied, IoText::AccessDenied},
         ErrorCase{"ReadByteBeyondEnd",
                   [](const TempFolder& f) {
                       InputFile file(f.File("short"));
@@ -100,36 +103,36 @@ INSTANTIATE_TEST_SUITE_P(
                       file.ReadByte();
                       file.ReadByte();
                   },
-                  "short", IoText::ReadBeyondEnd},
+                  "short", IoCode::ReadBeyondEnd, IoText::ReadBeyondEnd},
         ErrorCase{"ReadBlockBeyondEnd",
                   [](const TempFolder& f) {
                       InputFile file(f.File("short"));
                       ReadAll(file, 3);
                   },
-                  "short", IoText::ReadBeyondEnd},
+                  "short", IoCode::ReadBeyondEnd, IoText::ReadBeyondEnd},
         ErrorCase{"SeekBelowZero",
                   [](const TempFolder& f) {
                       InputFile file(f.File("short"));
                       file.Seek(-1);
                   },
-                  "short", IoText::ReadBeyondEnd},
+                  "short", IoCode::ReadBeyondEnd, IoText::ReadBeyondEnd},
         ErrorCase{"CopyBeyondEnd",
                   [](const TempFolder& f) {
                       InputFile from(f.File("short"));
                       OutputFile to(f.File("copy"));
                       CopyRange(from, 1, 5, to);
                   },
-                  "short", IoText::ReadBeyondEnd},
+                  "short", IoCode::ReadBeyondEnd, IoText::ReadBeyondEnd},
         ErrorCase{"CreateNewOverExisting",
                   [](const TempFolder& f) {
                       OutputFile file(f.File("short"), OutputFile::Mode::CreateNew);
                   },
-                  "short", std::strerror(EEXIST)},
+                  "short", IoCode::System, std::strerror(EEXIST)},
         ErrorCase{"DeleteMissingFile", [](const TempFolder& f) { DeleteFile(f.File("none")); },
-                  "none", IoText::FileNotFound},
+                  "none", IoCode::FileNotFound, IoText::FileNotFound},
         ErrorCase{"CreateFolderInMissingFolder",
                   [](const TempFolder& f) { CreateFolder(f.File("gone/sub")); }, "gone/sub",
-                  IoText::InvalidFilename}),
+                  IoCode::InvalidFilename, IoText::InvalidFilename}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Errors that real files rarely give on demand come from the fault seam: the
@@ -139,11 +142,14 @@ TEST(RuntimeErrorText, SystemErrorsFromTheFaultSeam)
     struct Row
     {
         int errorNumber;
+        IoCode code;
         std::string text;
     };
-    const std::vector<Row> rows = {{ENOSPC, std::string(IoText::DiskFull)},
-                                   {EACCES, std::string(IoText::AccessDenied)},
-                                   {EIO, std::strerror(EIO)}};
+    const std::vector<Row> rows = {
+        {ENOSPC, IoCode::DiskFull, std::string(IoText::DiskFull)},
+        {EACCES, IoCode::AccessDenied, std::string(IoText::AccessDenied)},
+        {ENOMEM, IoCode::OutOfMemory, std::string(IoText::OutOfMemory)},
+        {EIO, IoCode::System, std::strerror(EIO)}};
     TempFolder folder;
     for (const Row& row : rows) {
         SCOPED_TRACE(row.text);
@@ -154,6 +160,7 @@ TEST(RuntimeErrorText, SystemErrorsFromTheFaultSeam)
         plan.errorNumber = row.errorNumber;
         ScopedFaultPlan scope(plan);
         const IoError error = ErrorOf([&] { file.Close(); });
+        EXPECT_EQ(error.Code(), row.code);
         EXPECT_EQ(error.Text(), row.text);
         EXPECT_EQ(error.Path(), folder.File("out"));
         EXPECT_FALSE(file.IsOpen()); // a failed close still releases the handle
@@ -385,6 +392,32 @@ TEST(BufferedFiles, CopyRangeCopiesTheRangeAndAppends)
     expected += bytes.substr(5, 2 * 1024 * 1024 + 3);
     expected += bytes.substr(bytes.size() - 4);
     EXPECT_EQ(ReadFileBytes(folder.File("to")), expected);
+}
+
+// What lets a long copy be stopped: a call between pieces of at most 1 MiB,
+// and a copy that ends where the call throws.
+TEST(BufferedFiles, CopyRangeCallsBetweenPiecesOfAtMostOneMiB)
+{
+    const std::string bytes = Pattern(3 * 1024 * 1024 + 17);
+    TempFolder folder;
+    WriteFileBytes(folder.File("from"), bytes);
+    InputFile from(folder.File("from"));
+    {
+        OutputFile to(folder.File("to"));
+        int64_t calls = 0;
+        CopyRange(from, 0, static_cast<int64_t>(bytes.size()), to, [&] {
+            ++calls;
+            EXPECT_LE(to.Position(), calls * 1024 * 1024);
+        });
+        EXPECT_EQ(calls, 3);
+    }
+    OutputFile to(folder.File("stopped"));
+    struct Stop
+    {
+    };
+    EXPECT_THROW(CopyRange(from, 0, static_cast<int64_t>(bytes.size()), to, [] { throw Stop(); }),
+                 Stop);
+    EXPECT_EQ(to.Position(), 1024 * 1024);
 }
 
 TEST(Folders, CreateTestAndDelete)

@@ -1,7 +1,7 @@
 // trackmint-cli merge killed outright at a series of moments: whatever the
 // moment, the output is the old pack byte for byte or the complete new one,
 // and the next merge gets through with no cleaning up by hand (the killed
-// process's locks are gone with it, its work files are simply written over,
+// process's locks are gone with it, its work files are deleted,
 // its pending file is deleted) and leaves nothing beside the output.
 
 #include "tests/merge/MergeFixture.h"

@@ -155,9 +155,9 @@ TEST_F(MergeCommand, ProgressCountsOnlyTheTracksWritten)
     int64_t lastTotal = -1;
     BuildMergedPack(
         {a, a}, m_folders, state, [&](int64_t, int64_t total) { lastTotal = total; }, {},
-        [](size_t pack, TrackLevel level, size_t) {
+        {[](size_t pack, TrackLevel level, size_t) {
             return pack == 1 && level == TrackLevel::Easy;
-        });
+        }});
     EXPECT_EQ(lastTotal, 3);
     EXPECT_EQ(ReadFileBytes(state.OutputPath), BuildPack({{RepeatsA[0], {}, {}}}));
 }

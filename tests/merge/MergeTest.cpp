@@ -2,10 +2,12 @@
 
 #include "format/PackHeader.h"
 #include "runtime/FileLock.h"
+#include "runtime/Folders.h"
 #include "runtime/IoError.h"
 #include "tests/merge/MergeFixture.h"
 
 #include <algorithm>
+#include <functional>
 #include <gtest/gtest.h>
 #include <optional>
 
@@ -19,27 +21,106 @@ const PackSpec PackB = {{{{"B1", "b1"}}, {{"B2", "b2 data"}}, {{"B3", "b3 data"}
 
 TEST_F(Merging, SplitsEveryTrackIntoTheNextWorkFileOfItsLevel)
 {
-    const std::vector<std::string> packs = {WritePack("a.lvk", PackA), WritePack("b.lvk", PackB)};
-    PrepareWorkFolders(m_folders);
-    CollectionState state;
-    state.Names(TrackLevel::Easy) = {"left", "by", "an", "earlier", "merge"};
+    const MergePlan plan =
+        PlanMerge({WritePack("a.lvk", PackA), WritePack("b.lvk", PackB)}, OutputPath());
+    {
+        const OpenWorkFolders open = OpenWorkFoldersOf(m_folders);
+        WorkFiles work(open);
+        ExtractTracks(plan, work);
 
-    const ExtractedTracks tracks = ExtractTracks(packs, m_folders, state);
-
-    const PerLevel<std::vector<std::string>> names = {
-        {{"A1", "A2", "B1"}, {"A3", "B2"}, {"A4", "B3"}}};
-    const PerLevel<std::vector<std::string>> data = {
-        {{"a1 data", "a2", "b1"}, {"a3 data", "b2 data"}, {"a4", "b3 data"}}};
-    for (TrackLevel level : TrackLevels) {
-        const size_t i = LevelIndex(level);
-        EXPECT_EQ(state.Names(level), names[i]) << LevelName(level);
-        ASSERT_EQ(tracks.Sizes[i].size(), data[i].size());
-        for (size_t n = 1; n <= data[i].size(); ++n) {
-            EXPECT_EQ(ReadFileBytes(m_folders.WorkFile(level, static_cast<int64_t>(n))),
-                      data[i][n - 1])
-                << LevelFolderName(level) << "/" << n;
-            EXPECT_EQ(tracks.Sizes[i][n - 1], static_cast<int64_t>(data[i][n - 1].size()));
+        const PerLevel<std::vector<std::string>> names = {
+            {{"A1", "A2", "B1"}, {"A3", "B2"}, {"A4", "B3"}}};
+        const PerLevel<std::vector<std::string>> data = {
+            {{"a1 data", "a2", "b1"}, {"a3 data", "b2 data"}, {"a4", "b3 data"}}};
+        for (TrackLevel level : TrackLevels) {
+            const size_t i = LevelIndex(level);
+            const std::vector<PlannedTrack>& tracks = plan.Tracks[i];
+            ASSERT_EQ(tracks.size(), data[i].size());
+            EXPECT_EQ(work.Created(level), static_cast<int64_t>(data[i].size()));
+            for (size_t n = 1; n <= data[i].size(); ++n) {
+                EXPECT_EQ(plan.Name(tracks[n - 1]), names[i][n - 1]);
+                EXPECT_EQ(ReadFileBytes(m_folders.WorkFile(level, static_cast<int64_t>(n))),
+                          data[i][n - 1])
+                    << LevelFolderName(level) << "/" << n;
+            }
         }
+    }
+    // The work files go with the merge that made them.
+    EXPECT_EQ(WorkFilesLeft(), std::vector<std::string>{});
+}
+
+TEST_F(Merging, PlansEveryTrackWithItsSourceAndItsPlaceInTheMergedPack)
+{
+    const PackSpec a = {{{{"a", "123"}}, {{"b", "45"}}, {{"c", "6789"}}}};
+    const PackSpec b = {{{{"dd", "X"}}, {{"e", "YYYYY"}}, {}}};
+    const MergePlan plan = PlanMerge({WritePack("a.lvk", a), WritePack("b.lvk", b)}, OutputPath());
+
+    // The headers: a's of 12 + 3 * 6 bytes, b's of 12 + 7 + 6, the merged
+    // pack's of 12 + 6 + 7 + 6 + 6 + 6.
+    struct Planned
+    {
+        uint32_t pack, index;
+        int32_t begin, size, offset;
+        std::string name;
+    };
+    const PerLevel<std::vector<Planned>> expected = {
+        {{{0, 0, 30, 3, 43, "a"}, {1, 0, 25, 1, 46, "dd"}},
+         {{0, 0, 33, 2, 47, "b"}, {1, 0, 26, 5, 49, "e"}},
+         {{0, 0, 35, 4, 54, "c"}}}};
+    for (TrackLevel level : TrackLevels) {
+        const std::vector<PlannedTrack>& tracks = plan.Tracks[LevelIndex(level)];
+        const std::vector<Planned>& want = expected[LevelIndex(level)];
+        ASSERT_EQ(tracks.size(), want.size()) << LevelName(level);
+        for (size_t i = 0; i < want.size(); ++i) {
+            SCOPED_TRACE(want[i].name);
+            EXPECT_EQ(tracks[i].Level, level);
+            EXPECT_EQ(tracks[i].Pack, want[i].pack);
+            EXPECT_EQ(tracks[i].Index, want[i].index);
+            EXPECT_EQ(tracks[i].SourceBegin, want[i].begin);
+            EXPECT_EQ(tracks[i].Size, want[i].size);
+            EXPECT_EQ(tracks[i].Offset, want[i].offset);
+            EXPECT_EQ(plan.Name(tracks[i]), want[i].name);
+        }
+    }
+    EXPECT_EQ(plan.HeaderLength, 43);
+    EXPECT_EQ(plan.Length, 58);
+    EXPECT_EQ(plan.TrackCount(), 5);
+}
+
+// Tracks left out of a plan before anything is copied: the pack holds the
+// rest, laid out as if the others had never been there.
+TEST_F(Merging, WritesOnlyTheTracksThePlanKeeps)
+{
+    const std::vector<std::string> packs = {WritePack("a.lvk", PackA), WritePack("b.lvk", PackB)};
+    struct Row
+    {
+        const char* name;
+        std::function<bool(const std::string&)> keep;
+        PackSpec expected;
+    };
+    const std::vector<Row> rows = {
+        {"AllOfPackB", [](const std::string& name) { return name[0] == 'B'; }, PackB},
+        {"OneLevelEmptied",
+         [](const std::string& name) { return name != "A3" && name != "B2"; },
+         {{{{"A1", "a1 data"}, {"A2", "a2"}, {"B1", "b1"}},
+           {},
+           {{"A4", "a4"}, {"B3", "b3 data"}}}}},
+        {"None", [](const std::string&) { return false; }, {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        MergePlan plan = PlanMerge(packs, OutputPath());
+        KeepTracks(plan, [&](const PlannedTrack& track) {
+            return row.keep(std::string(plan.Name(track)));
+        });
+        std::vector<std::pair<int64_t, int64_t>> calls;
+        RunMergePlan(plan, m_folders,
+                     [&calls](int64_t done, int64_t total) { calls.emplace_back(done, total); });
+
+        EXPECT_EQ(ReadFileBytes(OutputPath()), BuildPack(row.expected));
+        const int64_t kept = plan.TrackCount();
+        EXPECT_EQ(calls.back(), std::make_pair(kept, kept));
+        EXPECT_EQ(WorkFilesLeft(), std::vector<std::string>{});
     }
 }
 
@@ -57,7 +138,7 @@ TEST_F(Merging, WritesTheHeaderThenTheBlocksInOrder)
     EXPECT_EQ(header.Counts, (LevelCounts{2, 2, 2}));
     const PerLevel<std::vector<TrackEntry>> entries = {
         {{{49, "a"}, {52, "dd"}}, {{53, "b"}, {55, "e"}}, {{60, "c"}, {64, "f"}}}};
-    EXPECT_EQ(header.Entries, entries);
+    EXPECT_EQ(EntriesOf(header), entries);
 }
 
 struct MergeCase
@@ -234,6 +315,77 @@ TEST_F(Merging, ReplacedPackKeepsItsPermissionsAndANewOneGetsTheUsual)
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     EXPECT_EQ(fs::status(fresh).permissions(), fs::status(usual).permissions());
 #endif
+}
+
+// A killed merge leaves numbered work files; the next merge, under its lock,
+// deletes them all, whether or not it uses those numbers itself.
+TEST_F(Merging, DeletesTheWorkFilesAKilledMergeLeft)
+{
+    PrepareWorkFolders(m_folders);
+    for (const char* name : {"e/1", "e/2", "e/40", "m/1", "m/7", "h/100"})
+        WriteFileBytes(JoinPath(m_folders.WorkRoot, name), "left by a killed merge");
+    const std::string notes = JoinPath(m_folders.WorkRoot, "e/notes");
+    WriteFileBytes(notes, "not a work file");
+
+    Merge({WritePack("small.lvk", {{{{"one", "1"}}, {}, {}}})}, OutputPath());
+
+    EXPECT_EQ(WorkFilesLeft(), std::vector<std::string>{"e/notes"});
+    EXPECT_EQ(ReadFileBytes(OutputPath()), BuildPack({{{{"one", "1"}}, {}, {}}}));
+}
+
+#ifndef _WIN32
+// The work base swapped for a link to another folder once the merge has
+// checked it: the merge goes on in the folder it checked, and writes nothing
+// where the link leads.
+TEST_F(Merging, KeepsToTheWorkBaseItCheckedWhenItIsSwapped)
+{
+    namespace fs = std::filesystem;
+    const std::vector<std::string> packs = {WritePack("a.lvk", PackA), WritePack("b.lvk", PackB)};
+    PrepareWorkFolders(m_folders);
+    const std::string decoy = m_temp.File("decoy");
+    fs::create_directory(decoy);
+    fs::copy(m_folders.Base, decoy, fs::copy_options::recursive);
+    const std::string moved = m_temp.File("checked");
+    bool swapped = false;
+
+    Merge(packs, OutputPath(), [&](int64_t done, int64_t) {
+        if (done != 1 || swapped)
+            return;
+        fs::rename(m_folders.Base, moved);
+        fs::create_directory_symlink(decoy, m_folders.Base);
+        swapped = true;
+    });
+
+    ASSERT_TRUE(swapped);
+    EXPECT_EQ(ReadFileBytes(OutputPath()), BuildPack(Combine({PackA, PackB})));
+    for (TrackLevel level : TrackLevels) {
+        const std::string name(LevelFolderName(level));
+        EXPECT_EQ(NamesIn(decoy + "/Quenlow/Temp/Assemblage/" + name), std::vector<std::string>{});
+        EXPECT_EQ(NamesIn(moved + "/Quenlow/Temp/Assemblage/" + name), std::vector<std::string>{});
+    }
+    EXPECT_EQ(NamesIn(decoy + "/Quenlow/Temp/Assemblage"),
+              (std::vector<std::string>{"e", "h", "m"}));
+}
+#endif
+
+// Output names up to the file system's 255 bytes: the pending file's name is
+// cut to fit, and the clean-up still knows it as the output's.
+TEST_F(Merging, TakesAnOutputNameOf250Bytes)
+{
+    const std::string name = std::string(246, 'n') + ".lvk";
+    const std::string output = OutputPath(name);
+    Merge({WritePack("a.lvk", PackA)}, output, [&](int64_t, int64_t) {
+        for (const std::string& entry : NamesIn(m_temp.File("out")))
+            EXPECT_LE(entry.size(), 255u) << entry;
+    });
+    EXPECT_EQ(ReadFileBytes(output), BuildPack(PackA));
+
+    // What a killed merge into it would have left.
+    std::string abandoned = ".";
+    abandoned.append(name, 0, 233).append(".0123456789abcdef.tmp");
+    WriteFileBytes(OutputPath(abandoned), "cut short");
+    Merge({WritePack("b.lvk", PackB)}, output);
+    EXPECT_EQ(NamesIn(m_temp.File("out")), std::vector<std::string>{name});
 }
 
 } // namespace

@@ -9,6 +9,11 @@
 
 #include <cerrno>
 #include <cstring>
+#include <stop_token>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 #include <functional>
 #include <gtest/gtest.h>
 #include <map>
@@ -41,7 +46,9 @@ protected:
         for (const char* folder : {"packs", "out"})
             for (const std::string& name : NamesIn(m_temp.File(folder))) {
                 const std::string path = m_temp.File(std::string(folder) + "/" + name);
-                files[path] = fs::is_directory(path) ? "(folder)" : ReadFileBytes(path);
+                files[path] = fs::is_directory(path)      ? "(folder)"
+                              : fs::is_regular_file(path) ? ReadFileBytes(path)
+                                                          : "(special)";
             }
         return files;
     }
@@ -64,7 +71,6 @@ struct Failure
     std::string text;
     std::string path;
     std::function<void()> undo = [] {};
-    bool foundBeforeCopying = true; // else the work files of the packs may stay
 };
 
 class NothingLost;
@@ -132,8 +138,29 @@ const FailureCase FailureCases[] = {
     {"OutputFolderMissing",
      [](NothingLost& t) {
          const std::string output = t.OutputPath("missing/out.lvk");
-         return Failure{t.m_packs, output, "Invalid filename", output, [] {}, false};
+         return Failure{t.m_packs, output, "Invalid filename", output};
      }},
+    {"OutputIsAFolder",
+     [](NothingLost& t) {
+         const std::string output = t.OutputPath("folder.lvk");
+         fs::create_directory(output);
+         return Failure{t.m_packs, output, std::string(IoText::OutputNotAFile), output};
+     }},
+#ifndef _WIN32
+    {"OutputIsAFifo",
+     [](NothingLost& t) {
+         const std::string output = t.OutputPath("fifo.lvk");
+         EXPECT_EQ(::mkfifo(output.c_str(), 0600), 0);
+         return Failure{t.m_packs, output, std::string(IoText::OutputNotAFile), output,
+                        [output] { EXPECT_TRUE(fs::is_fifo(output)); }};
+     }},
+    {"OutputIsADevice",
+     [](NothingLost&) {
+         return Failure{{}, "/dev/null", std::string(IoText::OutputNotAFile), "/dev/null", [] {
+                            EXPECT_TRUE(fs::is_character_file("/dev/null"));
+                        }};
+     }},
+#endif
 #ifndef _WIN32
     {"WorkFolderOpenToOthers",
      [](NothingLost& t) {
@@ -168,9 +195,7 @@ TEST_P(NothingLost, WhenAMergeFails)
     }
 
     EXPECT_EQ(TakeSnapshot(), before);
-    if (failure.foundBeforeCopying) {
-        EXPECT_EQ(WorkFilesLeft(), std::vector<std::string>{});
-    }
+    EXPECT_EQ(WorkFilesLeft(), std::vector<std::string>{});
     failure.undo();
     ExpectNextMergeWorks();
 }
@@ -263,12 +288,91 @@ TEST_P(NothingLostOnAnyCall, WhicheverIoCallFails)
         EXPECT_EQ(error->Text(), text) << error->Path();
         EXPECT_TRUE(NamesAFileOfTheMerge(error->Path())) << error->Path();
         EXPECT_EQ(TakeSnapshot(), before);
+        EXPECT_EQ(WorkFilesLeft(), std::vector<std::string>{});
         ExpectNextMergeWorks();
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, NothingLostOnAnyCall, ::testing::ValuesIn(SweepModes),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A stop asked for at any moment, from before the first copy to the last
+// one: the merge raises MergeStopped and cleans up as a failed one does.
+TEST_F(NothingLostFixture, WhenAMergeIsStopped)
+{
+    const Snapshot before = TakeSnapshot();
+    // Progress is reported 1 + 2 * 5 times; a stop after the last report
+    // comes too late to stop anything.
+    for (int stopAt = 1; stopAt <= 10; ++stopAt) {
+        SCOPED_TRACE("stopped at report " + std::to_string(stopAt));
+        std::stop_source source;
+        int reports = 0;
+        CollectionState state;
+        state.OutputPath = OutputPath();
+        EXPECT_THROW(BuildMergedPack(
+                         m_packs, m_folders, state,
+                         [&](int64_t, int64_t) {
+                             if (++reports == stopAt)
+                                 source.request_stop();
+                         },
+                         source.get_token()),
+                     MergeStopped);
+        EXPECT_EQ(TakeSnapshot(), before);
+        EXPECT_EQ(WorkFilesLeft(), std::vector<std::string>{});
+    }
+    ExpectNextMergeWorks();
+}
+
+// A pack written to while it is merged fails the merge, whether the change
+// comes before its tracks are copied or while they are.
+TEST_F(NothingLostFixture, WhenAPackChangesMidMerge)
+{
+#ifdef _WIN32
+    GTEST_SKIP() << "on Windows a pack is open without write sharing while it is merged";
+#endif
+    struct Row
+    {
+        const char* name;
+        size_t pack;     // the pack that changes
+        int afterCopies; // progress reports before the change
+        bool sameSize;   // only its time of change moves
+    };
+    const Row rows[] = {
+        {"GrowsBeforeItsTurn", 1, 2, false},
+        {"GrowsWhileItIsCopied", 0, 2, false},
+        {"RewrittenInPlaceWhileItIsCopied", 0, 2, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string pack = m_packs[row.pack];
+        const std::string original = ReadFileBytes(pack);
+        WriteFileBytes(OutputPath(), OldOutput);
+        int reports = 0;
+        std::optional<IoError> error;
+        try {
+            Merge(m_packs, OutputPath(), [&](int64_t, int64_t) {
+                if (++reports != row.afterCopies)
+                    return;
+                if (row.sameSize) {
+                    WriteFileBytes(pack, original);
+                    fs::last_write_time(pack, fs::last_write_time(pack) + std::chrono::hours(1));
+                } else {
+                    WriteFileBytes(pack, original + "more");
+                }
+            });
+        } catch (const IoError& e) {
+            error = e;
+        }
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->Code(), IoCode::PackChanged);
+        EXPECT_EQ(error->Path(), pack);
+        EXPECT_EQ(ReadFileBytes(OutputPath()), OldOutput);
+        EXPECT_EQ(NamesIn(m_temp.File("out")), std::vector<std::string>{"out.lvk"});
+        EXPECT_EQ(WorkFilesLeft(), std::vector<std::string>{});
+        WriteFileBytes(pack, original);
+    }
+    ExpectNextMergeWorks();
+}
 
 } // namespace
 } // namespace trackmint::testing

@@ -3,6 +3,7 @@
 // Builds track packs for tests and benchmarks, so that no binary fixture is
 // kept in the tree.
 
+#include "format/PackHeader.h"
 #include "format/TrackLevel.h"
 
 #include <cstdint>
@@ -22,6 +23,18 @@ using PackSpec = PerLevel<std::vector<TrackSpec>>;
 // The pack as Trackmint writes it: data blocks right after the header, in
 // order, so every offset is the header length plus the blocks before it.
 std::string BuildPack(const PackSpec& packSpec);
+
+// A header's entries per level, copied out so that tests can compare them.
+inline PerLevel<std::vector<TrackEntry>> EntriesOf(const PackHeader& header)
+{
+    PerLevel<std::vector<TrackEntry>> entries;
+    for (TrackLevel level : TrackLevels)
+        for (size_t i = 0; i < header.EntryCount(level); ++i) {
+            const TrackEntryView entry = header.Entry(level, i);
+            entries[LevelIndex(level)].push_back({entry.Offset, std::string(entry.Name)});
+        }
+    return entries;
+}
 
 // Raw big-endian bytes, for hand-made damaged headers.
 std::string Int32BE(int32_t value);

@@ -146,7 +146,7 @@ public:
     {
         return [this](const std::vector<std::string>& packs, const WorkFolders& folders,
                       CollectionState& state, const MergeProgress& progress, std::stop_token stop,
-                      const TrackFilter& keep) {
+                      const TrackChoice& choice) {
             const MergeProgress held = [&](int64_t done, int64_t total) {
                 progress(done, total);
                 if (done != m_at || m_holding.exchange(true))
@@ -156,7 +156,7 @@ public:
                 m_released.wait_for(lock, stop, std::chrono::seconds(10),
                                     [this] { return m_release; });
             };
-            BuildMergedPack(packs, folders, state, held, stop, keep);
+            BuildMergedPack(packs, folders, state, held, stop, choice);
         };
     }
 
@@ -376,8 +376,6 @@ void SaveFlowTest::browseWritesTheMergedPack()
     QCOMPARE(merged, MergedSpecs({SpecB(), SpecA(), SpecB()}));
     QCOMPARE(program.Listed(), listed);
     QCOMPARE(program.Totals(), totals);
-    // The names are taken back from the worker, as the merge filled them.
-    QCOMPARE(program.state.Names(TrackLevel::Hard), (std::vector<std::string>{"b3", "a3", "b3"}));
 
     // The same merge again at once: the window starts afresh and the output
     // is replaced.
@@ -440,9 +438,9 @@ void SaveFlowTest::failedMergeSaysSo()
     program.form3->SetMergeFunction([&plan](const std::vector<std::string>& packs,
                                             const WorkFolders& folders, CollectionState& state,
                                             const MergeProgress& progress, std::stop_token stop,
-                                            const TrackFilter& keep) {
+                                            const TrackChoice& choice) {
         const ScopedFaultPlan faults(plan);
-        BuildMergedPack(packs, folders, state, progress, stop, keep);
+        BuildMergedPack(packs, folders, state, progress, stop, choice);
     });
     const std::string before = ReadFileBytes(good);
     QCOMPARE(Browse(program, QString::fromStdString(good)).text, QString("  Save failed!"));
@@ -459,14 +457,14 @@ void SaveFlowTest::progressArrivesInOrderAndEndsAtTheTotal()
     program.form3->SetMergeFunction([&reports](const std::vector<std::string>& packs,
                                                const WorkFolders& folders, CollectionState& state,
                                                const MergeProgress& progress, std::stop_token stop,
-                                               const TrackFilter& keep) {
+                                               const TrackChoice& choice) {
         const MergeProgress counted = [&](int64_t done, int64_t total) {
             ++reports;
             progress(done, total);
             // A merge slow enough to report many times while it runs.
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         };
-        BuildMergedPack(packs, folders, state, counted, stop, keep);
+        BuildMergedPack(packs, folders, state, counted, stop, choice);
     });
     auto* bar = program.form3->findChild<QProgressBar*>("ProgressBar1");
     QList<int> values;
@@ -577,11 +575,11 @@ void SaveFlowTest::cancelInsideOneLargeBlock()
     program.form3->SetMergeFunction([&](const std::vector<std::string>& packs,
                                         const WorkFolders& folders, CollectionState& state,
                                         const MergeProgress& progress, std::stop_token stop,
-                                        const TrackFilter& keep) {
+                                        const TrackChoice& choice) {
         const int64_t before = ThreadBytesWritten();
         const auto measure =
             qScopeGuard([&] { written = before < 0 ? -1 : ThreadBytesWritten() - before; });
-        held(packs, folders, state, progress, stop, keep);
+        held(packs, folders, state, progress, stop, choice);
     });
     const Showing showing = Browse(
         program, QString::fromStdString(merge.output), [&] { return hold.Holding(); },

@@ -192,26 +192,29 @@ void TranslationTest::failedSave()
 
 void TranslationTest::errorTexts_data()
 {
+    QTest::addColumn<int>("code");
     QTest::addColumn<std::string>("text");
     QTest::addColumn<QString>("shown");
-    const auto row = [](const char* tag, std::string_view text, const QString& russian) {
-        QTest::newRow(tag) << std::string(text)
-                           << (ExpectRussian() ? russian
-                                               : QString::fromStdString(std::string(text)));
+    const auto row = [](const char* tag, const IoError& error, const QString& russian) {
+        QTest::newRow(tag) << static_cast<int>(error.Code()) << error.Text()
+                           << (ExpectRussian() ? russian : QString::fromStdString(error.Text()));
     };
-    row("run time", IoText::ReadBeyondEnd, "Чтение за концом файла");
-    row("merge", MergeText::TooLarge,
+    row("run time", IoError(IoCode::ReadBeyondEnd, "a.lvk"), "Чтение за концом файла");
+    row("merge", IoError(IoCode::PackTooLarge, "a.lvk"),
         "Объединённый пакет превысил бы 2 ГиБ — больше пакет вместить не может");
-    row("work folder", WorkFolderText::NotOwned, "Рабочая папка принадлежит другому пользователю");
+    row("work folder", IoError(IoCode::WorkFolderNotOwned, "a.lvk"),
+        "Рабочая папка принадлежит другому пользователю");
     // The system's own words stay as the system gave them.
-    row("system", "No such device or address", "No such device or address");
+    row("system", IoError(IoCode::System, "No such device or address", "a.lvk"),
+        "No such device or address");
 }
 
 void TranslationTest::errorTexts()
 {
+    QFETCH(int, code);
     QFETCH(std::string, text);
     QFETCH(QString, shown);
-    QCOMPARE(IoErrorText(IoError(text, "a.lvk")), shown);
+    QCOMPARE(IoErrorText(IoError(static_cast<IoCode>(code), text, "a.lvk")), shown);
 }
 
 void TranslationTest::sizes_data()

@@ -1,0 +1,247 @@
+#include "runtime/FolderHandle.h"
+
+#include "runtime/Folders.h"
+#include "runtime/IoError.h"
+#include "runtime/Platform.h"
+
+#include <cerrno>
+#include <memory>
+#include <utility>
+
+#ifdef _WIN32
+#include <windows.h>
+#undef DeleteFile
+#else
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace trackmint {
+
+namespace {
+
+[[noreturn]] void ThrowUnsafe(FolderSafety safety, const std::string& path)
+{
+    switch (safety) {
+    case FolderSafety::Missing:
+        throw IoError(IoCode::FileNotFound, path);
+    case FolderSafety::SymbolicLink:
+        throw IoError(IoCode::WorkFolderSymbolicLink, path);
+    case FolderSafety::NotAFolder:
+        throw IoError(IoCode::WorkFolderNotAFolder, path);
+    case FolderSafety::ForeignOwner:
+        throw IoError(IoCode::WorkFolderNotOwned, path);
+    case FolderSafety::OpenToOthers:
+    case FolderSafety::Private:
+        break;
+    }
+    throw IoError(IoCode::WorkFolderUnsafe, path);
+}
+
+} // namespace
+
+std::string FolderHandle::PathOf(const std::string& name) const
+{
+    return JoinPath(m_path, name);
+}
+
+FolderHandle::FolderHandle(FolderHandle&& other) noexcept
+    : m_path(std::move(other.m_path)), m_handle(std::exchange(other.m_handle, sys::InvalidHandle))
+{
+}
+
+FolderHandle& FolderHandle::operator=(FolderHandle&& other) noexcept
+{
+    if (this != &other) {
+        if (m_handle != sys::InvalidHandle)
+            sys::CloseQuietly(m_handle);
+        m_path = std::move(other.m_path);
+        m_handle = std::exchange(other.m_handle, sys::InvalidHandle);
+    }
+    return *this;
+}
+
+FolderHandle::~FolderHandle()
+{
+    if (m_handle != sys::InvalidHandle)
+        sys::CloseQuietly(m_handle);
+}
+
+#ifdef _WIN32
+
+// The per-user temporary folder is closed to other users already; what is
+// checked is the path, just before it is used.
+FolderHandle FolderHandle::OpenPrivate(const std::string& path)
+{
+    FolderSafety safety = CheckPrivateFolder(path);
+    if (safety == FolderSafety::Missing) {
+        CreatePrivateFolder(path);
+        safety = CheckPrivateFolder(path);
+    }
+    if (safety != FolderSafety::Private)
+        ThrowUnsafe(safety, path);
+    return FolderHandle(path, sys::InvalidHandle);
+}
+
+FolderHandle FolderHandle::OpenOrCreateFolder(const std::string& name) const
+{
+    const std::string path = PathOf(name);
+    if (!FolderExists(path))
+        CreateFolder(path);
+    return FolderHandle(path, sys::InvalidHandle);
+}
+
+OutputFile FolderHandle::CreateOutput(const std::string& name) const
+{
+    return OutputFile(PathOf(name));
+}
+
+InputFile FolderHandle::OpenInput(const std::string& name) const
+{
+    return InputFile(PathOf(name));
+}
+
+void FolderHandle::DeleteFileQuietly(const std::string& name) const noexcept
+{
+    try {
+        trackmint::DeleteFileQuietly(PathOf(name));
+    } catch (...) {
+    }
+}
+
+std::vector<std::string> FolderHandle::Entries() const
+{
+    return FolderEntries(m_path);
+}
+
+#else
+
+namespace {
+
+int OpenFolderAt(int folder, const std::string& name, const std::string& path)
+{
+    sys::CheckFault(path);
+    int fd;
+    do
+        fd = ::openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+FolderSafety SafetyOf(int fd, const std::string& path)
+{
+    sys::CheckFault(path);
+    struct stat info;
+    if (::fstat(fd, &info) != 0)
+        ThrowSystemError(errno, path);
+    if (!S_ISDIR(info.st_mode))
+        return FolderSafety::NotAFolder;
+    if (info.st_uid != ::geteuid())
+        return FolderSafety::ForeignOwner;
+    if ((info.st_mode & (S_IRWXG | S_IRWXO)) != 0)
+        return FolderSafety::OpenToOthers;
+    return FolderSafety::Private;
+}
+
+} // namespace
+
+FolderHandle FolderHandle::OpenPrivate(const std::string& path)
+{
+    int fd = OpenFolderAt(AT_FDCWD, path, path);
+    if (fd < 0 && errno == ENOENT) {
+        CreatePrivateFolder(path);
+        fd = OpenFolderAt(AT_FDCWD, path, path);
+    }
+    if (fd < 0) {
+        const int error = errno;
+        // A link or a file refuses O_DIRECTORY | O_NOFOLLOW: say which.
+        if (error == ENOTDIR || error == ELOOP)
+            ThrowUnsafe(CheckPrivateFolder(path), path);
+        ThrowSystemError(error, path);
+    }
+    FolderHandle folder(path, fd);
+    const FolderSafety safety = SafetyOf(fd, path);
+    if (safety != FolderSafety::Private)
+        ThrowUnsafe(safety, path);
+    return folder;
+}
+
+FolderHandle FolderHandle::OpenOrCreateFolder(const std::string& name) const
+{
+    const std::string path = PathOf(name);
+    int fd = OpenFolderAt(m_handle, name, path);
+    if (fd < 0 && errno == ENOENT) {
+        sys::CheckFault(path);
+        if (::mkdirat(m_handle, name.c_str(), 0777) != 0 && errno != EEXIST)
+            ThrowSystemError(errno, path);
+        fd = OpenFolderAt(m_handle, name, path);
+    }
+    if (fd < 0)
+        ThrowSystemError(errno, path);
+    return FolderHandle(path, fd);
+}
+
+OutputFile FolderHandle::CreateOutput(const std::string& name) const
+{
+    const std::string path = PathOf(name);
+    sys::CheckFault(path);
+    int fd;
+    do
+        fd = ::openat(m_handle, name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC,
+                      0600);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        ThrowSystemError(errno, path);
+    return OutputFile(fd, path);
+}
+
+InputFile FolderHandle::OpenInput(const std::string& name) const
+{
+    const std::string path = PathOf(name);
+    sys::CheckFault(path);
+    int fd;
+    do
+        fd = ::openat(m_handle, name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        ThrowSystemError(errno, path);
+    return InputFile(fd, path);
+}
+
+void FolderHandle::DeleteFileQuietly(const std::string& name) const noexcept
+{
+    ::unlinkat(m_handle, name.c_str(), 0);
+}
+
+std::vector<std::string> FolderHandle::Entries() const
+{
+    // A description of its own, so that reading it moves no shared offset.
+    const int fd = OpenFolderAt(m_handle, ".", m_path);
+    if (fd < 0)
+        ThrowSystemError(errno, m_path);
+    const std::unique_ptr<DIR, int (*)(DIR*)> stream(::fdopendir(fd), ::closedir);
+    if (!stream) {
+        const int error = errno;
+        ::close(fd);
+        ThrowSystemError(error, m_path);
+    }
+    std::vector<std::string> names;
+    for (;;) {
+        errno = 0;
+        const dirent* entry = ::readdir(stream.get());
+        if (!entry)
+            break;
+        std::string name = entry->d_name;
+        if (name != "." && name != "..")
+            names.push_back(std::move(name));
+    }
+    if (errno != 0)
+        ThrowSystemError(errno, m_path);
+    return names;
+}
+
+#endif
+
+} // namespace trackmint
