@@ -114,6 +114,7 @@ TEST_F(MergeInterrupted, StopsCleansUpAndExitsAsTheSignalSays)
         EXPECT_EQ(ReadFileBytes(errFile), "trackmint-cli: merge interrupted\n");
         EXPECT_EQ(ReadFileBytes(OutputPath()), old);
         EXPECT_EQ(NamesIn(m_temp.File("out")), std::vector<std::string>{"out.lvk"});
+        EXPECT_EQ(WorkFilesLeft(), std::vector<std::string>{});
     }
 }
 
