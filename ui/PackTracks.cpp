@@ -21,8 +21,7 @@ PackTracks ReadPackTracks(const std::string& path)
     tracks.FileSize = file.Size();
     tracks.Stamp = file.Stamp();
     file.Close();
-    const PerLevel<std::vector<BlockExtent>> extents =
-        DataExtents(tracks.Header, tracks.FileSize);
+    const PerLevel<std::vector<BlockExtent>> extents = DataExtents(tracks.Header, tracks.FileSize);
     for (TrackLevel level : TrackLevels)
         for (const BlockExtent& extent : extents[LevelIndex(level)])
             tracks.Sizes[LevelIndex(level)].push_back(

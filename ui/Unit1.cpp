@@ -265,17 +265,18 @@ void TForm1::StartHashing(const std::shared_ptr<ListedPack>& listed)
         } catch (const std::exception&) {
             return std::nullopt;
         }
-    }).then(this, [this, weak = std::weak_ptr(listed), stamp = listed->Tracks.Stamp](
-                      std::optional<BlockHashes> hashes) {
-        --m_hashing;
-        const std::shared_ptr<ListedPack> listed = weak.lock();
-        // A pack deleted from the list, or read again since, has no use for them.
-        if (!listed || !hashes || listed->Tracks.Stamp != stamp || listed->Hashes)
-            return;
-        listed->Hashes = std::move(hashes);
-        if (m_ui->CheckBox1->isChecked())
-            ShowTotals();
-    });
+    })
+        .then(this, [this, weak = std::weak_ptr(listed),
+                     stamp = listed->Tracks.Stamp](std::optional<BlockHashes> hashes) {
+            --m_hashing;
+            const std::shared_ptr<ListedPack> listed = weak.lock();
+            // A pack deleted from the list, or read again since, has no use for them.
+            if (!listed || !hashes || listed->Tracks.Stamp != stamp || listed->Hashes)
+                return;
+            listed->Hashes = std::move(hashes);
+            if (m_ui->CheckBox1->isChecked())
+                ShowTotals();
+        });
 }
 
 void TForm1::ListBox1Activated(QListWidgetItem* item)
@@ -418,10 +419,9 @@ PerLevel<int64_t> TForm1::RepeatCounts() const
                 continue;
             const PackTracks& tracks = listed->Tracks;
             for (size_t i = 0; i < tracks.Header.EntryCount(level); ++i)
-                if (listed->Keep[l][i] &&
-                    !seen.emplace(tracks.Header.Entry(level, i).Name, tracks.Sizes[l][i],
-                                  (*listed->Hashes)[l][i])
-                         .second)
+                if (listed->Keep[l][i] && !seen.emplace(tracks.Header.Entry(level, i).Name,
+                                                        tracks.Sizes[l][i], (*listed->Hashes)[l][i])
+                                               .second)
                     ++repeats[l];
         }
     }

@@ -177,9 +177,9 @@ void TForm3::StartMerge()
     };
     // The worker gets copies of all it needs and a state of its own; the
     // window's state is touched on the window thread only.
-    m_watcher.setFuture(
-        QtConcurrent::run([merge = m_merge, packs = m_packs, folders = m_folders, output = m_output,
-                           choice = m_choice, progress = std::move(progress), stop = m_stop.get_token()] {
+    m_watcher.setFuture(QtConcurrent::run(
+        [merge = m_merge, packs = m_packs, folders = m_folders, output = m_output,
+         choice = m_choice, progress = std::move(progress), stop = m_stop.get_token()] {
             Outcome outcome;
             outcome.state.OutputPath = output;
             try {
