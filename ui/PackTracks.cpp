@@ -83,7 +83,7 @@ bool KeepFits(const TrackKeep& keep, const PackHeader& header)
     });
 }
 
-size_t LeftOutCount(const TrackKeep& keep, TrackLevel level)
+size_t LeftOutOf(const TrackKeep& keep, TrackLevel level)
 {
     const std::vector<bool>& kept = keep[LevelIndex(level)];
     return static_cast<size_t>(std::count(kept.begin(), kept.end(), false));

@@ -41,7 +41,7 @@ using TrackKeep = PerLevel<std::vector<bool>>;
 TrackKeep KeepAll(const PackHeader& header);
 // Whether keep was made for a header of the same shape.
 bool KeepFits(const TrackKeep& keep, const PackHeader& header);
-size_t LeftOutCount(const TrackKeep& keep, TrackLevel level);
+size_t LeftOutOf(const TrackKeep& keep, TrackLevel level);
 
 // Per level and entry, the earlier entry of the same level whose name, size
 // and hash it shares, or nothing. For display only: the merge compares the

@@ -27,9 +27,10 @@ namespace trackmint {
 
 namespace {
 
-constexpr std::array<const char*, 3> LevelNames = {QT_TRANSLATE_NOOP("TrackTable", "Easy"),
-                                                   QT_TRANSLATE_NOOP("TrackTable", "Medium"),
-                                                   QT_TRANSLATE_NOOP("TrackTable", "Hard")};
+constexpr std::array<const char*, 3> LevelNames = {
+    QT_TRANSLATE_NOOP("trackmint::TrackTable", "Easy"),
+    QT_TRANSLATE_NOOP("trackmint::TrackTable", "Medium"),
+    QT_TRANSLATE_NOOP("trackmint::TrackTable", "Hard")};
 
 // The pages offered, after "System", as the combo shows them and as
 // CodePage knows them.

@@ -59,7 +59,7 @@ size_t LeftOutTotal(const TrackKeep& keep)
 {
     size_t total = 0;
     for (TrackLevel level : TrackLevels)
-        total += LeftOutCount(keep, level);
+        total += LeftOutOf(keep, level);
     return total;
 }
 
@@ -68,7 +68,7 @@ LevelCounts KeptCounts(const ListedPack& listed)
 {
     LevelCounts counts = listed.Tracks.Header.Counts;
     for (TrackLevel level : TrackLevels)
-        counts[LevelIndex(level)] -= static_cast<int32_t>(LeftOutCount(listed.Keep, level));
+        counts[LevelIndex(level)] -= static_cast<int32_t>(LeftOutOf(listed.Keep, level));
     return counts;
 }
 
@@ -329,7 +329,8 @@ void TForm1::ApplyChoice(QListWidgetItem* item, TrackKeep keep)
             lines << LevelCaptionText(level) + tr("%1 of %2")
                                                    .arg(TracksOf(counts[LevelIndex(level)]))
                                                    .arg(listed->Tracks.Header.EntryCount(level));
-        lines << tr("Size: ") + SizeText(listed->Tracks.FileSize);
+        lines << QCoreApplication::translate("PackInfo", "Size: ") +
+                     SizeText(listed->Tracks.FileSize);
         item->setToolTip(lines.join(u'\n'));
     }
     ShowTotals();
