@@ -1,6 +1,6 @@
 #include "ui/TracksWindow.h"
 
-#include "ui/PackInfo.h"
+#include "ui/FormLook.h"
 
 #include <QColor>
 #include <QComboBox>
@@ -182,6 +182,7 @@ TracksWindow::TracksWindow(const QString& fileName, const PackTracks& tracks, Tr
 {
     setWindowTitle(tr("Tracks of %1").arg(fileName));
     setModal(true);
+    setFont(FormFont());
 
     // The controls are owned by the window, as Qt's widgets are.
     auto* pagesLabel = new QLabel(tr("Names in:"), this);
@@ -196,6 +197,8 @@ TracksWindow::TracksWindow(const QString& fileName, const PackTracks& tracks, Tr
     m_view->setModel(&m_table);
     m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_view->verticalHeader()->hide();
+    // One line of text a row, as in the list of packs.
+    m_view->verticalHeader()->setDefaultSectionSize(m_view->fontMetrics().height() + 4);
     m_view->setWordWrap(false);
     QHeaderView* header = m_view->horizontalHeader();
     header->setSectionResizeMode(QHeaderView::ResizeToContents);
@@ -217,7 +220,7 @@ TracksWindow::TracksWindow(const QString& fileName, const PackTracks& tracks, Tr
     layout->addLayout(pagesRow);
     layout->addWidget(m_view);
     layout->addWidget(buttons);
-    resize(520, 380);
+    resize(520, 300);
 }
 
 void TracksWindow::ShowNamesIn(int choice)

@@ -156,6 +156,11 @@ void TForm1::ApplyLook()
         about->move(aboutRight - about->width(), about->y());
     for (const auto& [caption, value] : LevelLabels(*m_ui))
         PlaceAfter(caption, value);
+    // "Leave out repeats" keeps clear of a longer "Save: " before it.
+    QCheckBox* repeats = m_ui->CheckBox1;
+    repeats->resize(repeats->sizeHint().width(), repeats->height());
+    repeats->move(std::max(repeats->x(), m_ui->Label1->x() + m_ui->Label1->width() + 8),
+                  repeats->y());
     PlaceAfter(m_ui->Label6, m_ui->Label8);
     PlaceAfter(m_ui->Label7, m_ui->Label9);
 }

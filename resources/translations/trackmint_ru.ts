@@ -182,7 +182,7 @@ Do you want to replace it?</source>
     </message>
     <message>
         <source>Leave out repeats</source>
-        <translation>Пропускать повторы</translation>
+        <translation>Без повторов</translation>
     </message>
 </context>
 <context>
