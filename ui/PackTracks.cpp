@@ -38,7 +38,8 @@ struct HashStateFree
 
 } // namespace
 
-BlockHashes HashBlocks(const std::string& path, const PackHeader& header, FileStamp stamp)
+std::optional<BlockHashes> HashBlocks(const std::string& path, const PackHeader& header,
+                                      FileStamp stamp, std::stop_token stop)
 {
     InputFile file(path);
     if (file.Stamp() != stamp)
@@ -56,6 +57,8 @@ BlockHashes HashBlocks(const std::string& path, const PackHeader& header, FileSt
             if (extent.IsValid(fileSize)) {
                 file.Seek(extent.Begin);
                 for (int64_t left = extent.Size(); left > 0;) {
+                    if (stop.stop_requested())
+                        return std::nullopt;
                     const size_t size = static_cast<size_t>(
                         std::min<int64_t>(left, static_cast<int64_t>(piece.size())));
                     file.Read(piece.data(), size);

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -30,9 +31,10 @@ PackTracks ReadPackTracks(const std::string& path);
 using BlockHashes = PerLevel<std::vector<uint64_t>>;
 
 // Reads every block of the pack through a file of its own, so that it can
-// run away from the window thread. Raises IoError, PackChanged among them
-// when the file is no longer as stamp says.
-BlockHashes HashBlocks(const std::string& path, const PackHeader& header, FileStamp stamp);
+// run away from the window thread; nothing once stop is requested. Raises
+// IoError, PackChanged among them when the file is no longer as stamp says.
+std::optional<BlockHashes> HashBlocks(const std::string& path, const PackHeader& header,
+                                      FileStamp stamp, std::stop_token stop = {});
 
 // Per level and entry, whether the track goes into the merge.
 using TrackKeep = PerLevel<std::vector<bool>>;

@@ -112,7 +112,10 @@ TForm1::TForm1(CollectionState& state, WorkFolders folders, DialogProvider& dial
     RunHandler(m_dialogs, this, [this] { FormCreate(); });
 }
 
-TForm1::~TForm1() = default;
+TForm1::~TForm1()
+{
+    m_stopHashing.request_stop();
+}
 
 void TForm1::ApplyLook()
 {
@@ -264,9 +267,10 @@ void TForm1::StartHashing(const std::shared_ptr<ListedPack>& listed)
     // A failure leaves the pack unhashed: its repeats are then not counted
     // in the totals, while the merge still finds them itself.
     QtConcurrent::run([path = listed->Tracks.Path, header = listed->Tracks.Header,
-                       stamp = listed->Tracks.Stamp]() -> std::optional<BlockHashes> {
+                       stamp = listed->Tracks.Stamp,
+                       stop = m_stopHashing.get_token()]() -> std::optional<BlockHashes> {
         try {
-            return HashBlocks(path, header, stamp);
+            return HashBlocks(path, header, stamp, stop);
         } catch (const std::exception&) {
             return std::nullopt;
         }

@@ -13,6 +13,7 @@
 
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -119,6 +120,8 @@ private:
     // Where the next file dialog starts: the folder of the last chosen file.
     QString m_dialogFolder;
     int m_hashing = 0;
+    // Hashing stops with the window, which would otherwise wait for it.
+    std::stop_source m_stopHashing;
 };
 
 } // namespace trackmint
