@@ -278,11 +278,11 @@ void TForm1::StartHashing(const std::shared_ptr<ListedPack>& listed)
         .then(this, [this, weak = std::weak_ptr(listed),
                      stamp = listed->Tracks.Stamp](std::optional<BlockHashes> hashes) {
             --m_hashing;
-            const std::shared_ptr<ListedPack> listed = weak.lock();
+            const std::shared_ptr<ListedPack> alive = weak.lock();
             // A pack deleted from the list, or read again since, has no use for them.
-            if (!listed || !hashes || listed->Tracks.Stamp != stamp || listed->Hashes)
+            if (!alive || !hashes || alive->Tracks.Stamp != stamp || alive->Hashes)
                 return;
-            listed->Hashes = std::move(hashes);
+            alive->Hashes = std::move(hashes);
             if (m_ui->CheckBox1->isChecked())
                 ShowTotals();
         });
