@@ -1,7 +1,9 @@
 #pragma once
 
+#include "merge/Merge.h"
 #include "merge/WorkFolder.h"
 #include "state/CollectionState.h"
+#include "ui/PackTracks.h"
 
 #include <QList>
 #include <QString>
@@ -10,6 +12,8 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -18,10 +22,21 @@ class TForm1;
 }
 
 class QLabel;
+class QListWidgetItem;
 
 namespace trackmint {
 
 class DialogProvider;
+
+// A listed pack: its tracks as read when it was listed, their hashes once
+// read, and which of them go into the merge.
+struct ListedPack
+{
+    QString ShownPath;
+    PackTracks Tracks;
+    std::optional<BlockHashes> Hashes;
+    TrackKeep Keep;
+};
 
 // The main window: the list of packs, the totals per level, and the buttons
 // that add and delete packs, start a merge and open the About window. Each
@@ -32,10 +47,11 @@ class TForm1 : public QWidget
     Q_OBJECT
 
 public:
-    // The item data under which a listed pack keeps its path bytes and the
-    // counts it added (a LevelCounts).
+    // The item data under which a listed pack keeps its path bytes, the
+    // counts it added (a LevelCounts) and its ListedPack.
     static constexpr int PathRole = Qt::UserRole;
     static constexpr int CountsRole = Qt::UserRole + 1;
+    static constexpr int ListedRole = Qt::UserRole + 2;
 
     TForm1(CollectionState& state, WorkFolders folders, DialogProvider& dialogs,
            QWidget* parent = nullptr);
@@ -43,12 +59,19 @@ public:
 
     // The listed packs, in list order.
     std::vector<std::string> ListedPacks() const;
+    // What the merge writes of them: the tracks chosen and, with "Leave out
+    // repeats", no repeat.
+    TrackChoice Choice() const;
+    // Whether every listed pack has had its blocks hashed, or failed to.
+    bool HashingDone() const { return m_hashing == 0; }
 
     void FormCreate();
     void Button2Click(); // Add
     void Button1Click(); // Delete, also the Delete key on the list
     void Button3Click(); // Browse
     void Label2Click();  // About...
+    // The Tracks window of a listed item: a double click, or Enter.
+    void ListBox1Activated(QListWidgetItem* item);
     // Files and folders dropped on the list from outside.
     void ListBox1DragDrop(const QList<QUrl>& urls);
     // Packs and folders named on the command line, listed as Add lists them;
@@ -58,7 +81,8 @@ public:
 signals:
     void aboutRequested();
     // Merge packs, in this order, into output.
-    void saveRequested(const std::vector<std::string>& packs, const std::string& output);
+    void saveRequested(const std::vector<std::string>& packs, const std::string& output,
+                       const TrackChoice& choice);
 
 private:
     // The one way packs get listed: each path is read and counted as a
@@ -72,6 +96,20 @@ private:
     void AddFilesAndFolders(const QList<QUrl>& urls, bool onlyPackNames);
     void ApplyLook();
     void ShowTotals();
+    // Per level, the kept tracks that repeat a kept one before them in the
+    // list, by name, size and hash; packs not hashed yet count none.
+    PerLevel<int64_t> RepeatCounts() const;
+    // Hashes the blocks of a listed pack on a worker; the totals follow once
+    // they are in.
+    void StartHashing(const std::shared_ptr<ListedPack>& listed);
+    // Keeps keep as the item's choice, and what it adds to the totals with it.
+    void ApplyChoice(QListWidgetItem* item, TrackKeep keep);
+    // Takes a fresh reading of an item's pack, keeping its choice where it
+    // still fits.
+    void Refresh(QListWidgetItem* item, PackTracks tracks);
+    // False, once the user is told, when a pack with tracks left out has
+    // changed so that the choice no longer fits it.
+    bool ChoicesFit();
     static QString PackFilter();
     QString DialogFolder() const;
 
@@ -81,8 +119,12 @@ private:
     DialogProvider& m_dialogs;
     // Where the next file dialog starts: the folder of the last chosen file.
     QString m_dialogFolder;
+    int m_hashing = 0;
+    // Hashing stops with the window, which would otherwise wait for it.
+    std::stop_source m_stopHashing;
 };
 
 } // namespace trackmint
 
 Q_DECLARE_METATYPE(trackmint::LevelCounts)
+Q_DECLARE_METATYPE(std::shared_ptr<trackmint::ListedPack>)

@@ -88,10 +88,11 @@ void TForm3::KeepTextsClearOfTheEdge()
         label->move((width - widest) / 2, label->y());
 }
 
-void TForm3::SavePacks(std::vector<std::string> packs, std::string output)
+void TForm3::SavePacks(std::vector<std::string> packs, std::string output, TrackChoice choice)
 {
     m_packs = std::move(packs);
     m_output = std::move(output);
+    m_choice = std::move(choice);
     m_mergePending = true;
     exec();
 }
@@ -176,13 +177,13 @@ void TForm3::StartMerge()
     };
     // The worker gets copies of all it needs and a state of its own; the
     // window's state is touched on the window thread only.
-    m_watcher.setFuture(
-        QtConcurrent::run([merge = m_merge, packs = m_packs, folders = m_folders, output = m_output,
-                           progress = std::move(progress), stop = m_stop.get_token()] {
+    m_watcher.setFuture(QtConcurrent::run(
+        [merge = m_merge, packs = m_packs, folders = m_folders, output = m_output,
+         choice = m_choice, progress = std::move(progress), stop = m_stop.get_token()] {
             Outcome outcome;
             outcome.state.OutputPath = output;
             try {
-                merge(packs, folders, outcome.state, progress, stop, TrackChoice());
+                merge(packs, folders, outcome.state, progress, stop, choice);
             } catch (...) {
                 outcome.failure = std::current_exception();
             }

@@ -42,9 +42,9 @@ public:
     // Stops a running merge and waits until it has cleaned up.
     ~TForm3() override;
 
-    // Shows the window modally and merges packs, in this order, into output.
-    // Returns when the window is closed.
-    void SavePacks(std::vector<std::string> packs, std::string output);
+    // Shows the window modally and merges what choice keeps of packs, in
+    // this order, into output. Returns when the window is closed.
+    void SavePacks(std::vector<std::string> packs, std::string output, TrackChoice choice = {});
 
     bool MergeRunning() const { return m_watcher.isRunning(); }
     // Asks a running merge to stop and waits until it has, and has removed
@@ -86,6 +86,7 @@ private:
     MergeFunction m_merge;
     std::vector<std::string> m_packs;
     std::string m_output;
+    TrackChoice m_choice;
     bool m_mergePending = false;
     // Progress that reaches the window after the end of its merge is dropped.
     bool m_showingProgress = false;

@@ -180,6 +180,10 @@ Do you want to replace it?</source>
         <source>Files: </source>
         <translation>Файлов: </translation>
     </message>
+    <message>
+        <source>Leave out repeats</source>
+        <translation>Без повторов</translation>
+    </message>
 </context>
 <context>
     <name>TForm2</name>
@@ -226,6 +230,22 @@ Do you want to replace it?</source>
     <message>
         <source>Lvk files (*.lvk)</source>
         <translation>Файлы LVK (*.lvk)</translation>
+    </message>
+    <message numerus="yes">
+        <source>(%n left out)</source>
+        <translation>
+            <numerusform>(пропущено: %n)</numerusform>
+            <numerusform>(пропущено: %n)</numerusform>
+            <numerusform>(пропущено: %n)</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>%1 of %2</source>
+        <translation>%1 из %2</translation>
+    </message>
+    <message>
+        <source>The pack has changed since its tracks were chosen. Choose them again before saving.</source>
+        <translation>Пакет изменился после того, как в нём были выбраны треки. Выберите их заново перед сохранением.</translation>
     </message>
 </context>
 <context>
@@ -280,6 +300,64 @@ Do you want to replace it?</source>
     <message>
         <source>  Save cancelled!</source>
         <translation>  Сохранение отменено!</translation>
+    </message>
+</context>
+<context>
+    <name>trackmint::TrackTable</name>
+    <message>
+        <source>Repeats track %1 of this level: same name and data</source>
+        <translation>Повторяет трек %1 этого уровня: то же имя и те же данные</translation>
+    </message>
+    <message>
+        <source>Level</source>
+        <translation>Уровень</translation>
+    </message>
+    <message>
+        <source>#</source>
+        <translation>№</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Имя</translation>
+    </message>
+    <message>
+        <source>Size</source>
+        <translation>Размер</translation>
+    </message>
+    <message>
+        <source>Easy</source>
+        <translation>Лёгкий</translation>
+    </message>
+    <message>
+        <source>Medium</source>
+        <translation>Средний</translation>
+    </message>
+    <message>
+        <source>Hard</source>
+        <translation>Сложный</translation>
+    </message>
+</context>
+<context>
+    <name>trackmint::TracksWindow</name>
+    <message>
+        <source>Tracks of %1</source>
+        <translation>Треки пакета %1</translation>
+    </message>
+    <message>
+        <source>Names in:</source>
+        <translation>Кодировка имён:</translation>
+    </message>
+    <message>
+        <source>System</source>
+        <translation>Системная</translation>
+    </message>
+    <message>
+        <source>Ok</source>
+        <translation>ОК</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Отмена</translation>
     </message>
 </context>
 </TS>

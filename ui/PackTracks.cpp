@@ -1,0 +1,110 @@
+#include "ui/PackTracks.h"
+
+#include "runtime/IoError.h"
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <new>
+#include <string_view>
+#include <tuple>
+#include <xxhash.h>
+
+namespace trackmint {
+
+PackTracks ReadPackTracks(const std::string& path)
+{
+    InputFile file(path);
+    PackTracks tracks;
+    tracks.Path = path;
+    tracks.Header = ReadPackHeader(file);
+    tracks.FileSize = file.Size();
+    tracks.Stamp = file.Stamp();
+    file.Close();
+    const PerLevel<std::vector<BlockExtent>> extents = DataExtents(tracks.Header, tracks.FileSize);
+    for (TrackLevel level : TrackLevels)
+        for (const BlockExtent& extent : extents[LevelIndex(level)])
+            tracks.Sizes[LevelIndex(level)].push_back(
+                extent.IsValid(tracks.FileSize) ? extent.Size() : 0);
+    return tracks;
+}
+
+namespace {
+
+struct HashStateFree
+{
+    void operator()(XXH3_state_t* state) const { XXH3_freeState(state); }
+};
+
+} // namespace
+
+std::optional<BlockHashes> HashBlocks(const std::string& path, const PackHeader& header,
+                                      FileStamp stamp, std::stop_token stop)
+{
+    InputFile file(path);
+    if (file.Stamp() != stamp)
+        throw IoError(IoCode::PackChanged, path);
+    const int64_t fileSize = file.Size();
+    const PerLevel<std::vector<BlockExtent>> extents = DataExtents(header, fileSize);
+    const std::unique_ptr<XXH3_state_t, HashStateFree> state(XXH3_createState());
+    if (!state)
+        throw std::bad_alloc();
+    std::vector<std::byte> piece(64 * 1024);
+    BlockHashes hashes;
+    for (TrackLevel level : TrackLevels)
+        for (const BlockExtent& extent : extents[LevelIndex(level)]) {
+            XXH3_64bits_reset(state.get());
+            if (extent.IsValid(fileSize)) {
+                file.Seek(extent.Begin);
+                for (int64_t left = extent.Size(); left > 0;) {
+                    if (stop.stop_requested())
+                        return std::nullopt;
+                    const size_t size = static_cast<size_t>(
+                        std::min<int64_t>(left, static_cast<int64_t>(piece.size())));
+                    file.Read(piece.data(), size);
+                    XXH3_64bits_update(state.get(), piece.data(), size);
+                    left -= static_cast<int64_t>(size);
+                }
+            }
+            hashes[LevelIndex(level)].push_back(XXH3_64bits_digest(state.get()));
+        }
+    return hashes;
+}
+
+TrackKeep KeepAll(const PackHeader& header)
+{
+    TrackKeep keep;
+    for (TrackLevel level : TrackLevels)
+        keep[LevelIndex(level)].assign(header.EntryCount(level), true);
+    return keep;
+}
+
+bool KeepFits(const TrackKeep& keep, const PackHeader& header)
+{
+    return std::all_of(TrackLevels.begin(), TrackLevels.end(), [&](TrackLevel level) {
+        return keep[LevelIndex(level)].size() == header.EntryCount(level);
+    });
+}
+
+size_t LeftOutOf(const TrackKeep& keep, TrackLevel level)
+{
+    const std::vector<bool>& kept = keep[LevelIndex(level)];
+    return static_cast<size_t>(std::count(kept.begin(), kept.end(), false));
+}
+
+TrackRepeats RepeatsWithin(const PackTracks& tracks, const BlockHashes& hashes)
+{
+    TrackRepeats repeats;
+    for (TrackLevel level : TrackLevels) {
+        const size_t l = LevelIndex(level);
+        std::map<std::tuple<std::string_view, int64_t, uint64_t>, size_t> firsts;
+        for (size_t i = 0; i < tracks.Header.EntryCount(level); ++i) {
+            const auto [first, added] = firsts.try_emplace(
+                {tracks.Header.Entry(level, i).Name, tracks.Sizes[l][i], hashes[l][i]}, i);
+            repeats[l].push_back(added ? std::nullopt : std::optional<size_t>(first->second));
+        }
+    }
+    return repeats;
+}
+
+} // namespace trackmint

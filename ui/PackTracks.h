@@ -1,0 +1,54 @@
+#pragma once
+
+#include "format/PackHeader.h"
+#include "runtime/ByteFile.h"
+#include "state/CollectionState.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <stop_token>
+#include <string>
+#include <vector>
+
+namespace trackmint {
+
+// A pack's tracks as the window shows them: the header, and the length of
+// every data block, per level in entry order.
+struct PackTracks
+{
+    std::string Path;
+    FileStamp Stamp;
+    PackHeader Header;
+    PerLevel<std::vector<int64_t>> Sizes; // a block outside its pack counts 0
+    int64_t FileSize = 0;
+};
+
+// Reads the header of the pack at path; cheap, as it reads no data block.
+PackTracks ReadPackTracks(const std::string& path);
+
+// Per level and entry, the XXH3 hash of each data block.
+using BlockHashes = PerLevel<std::vector<uint64_t>>;
+
+// Reads every block of the pack through a file of its own, so that it can
+// run away from the window thread; nothing once stop is requested. Raises
+// IoError, PackChanged among them when the file is no longer as stamp says.
+std::optional<BlockHashes> HashBlocks(const std::string& path, const PackHeader& header,
+                                      FileStamp stamp, std::stop_token stop = {});
+
+// Per level and entry, whether the track goes into the merge.
+using TrackKeep = PerLevel<std::vector<bool>>;
+
+// Keeps every track of header.
+TrackKeep KeepAll(const PackHeader& header);
+// Whether keep was made for a header of the same shape.
+bool KeepFits(const TrackKeep& keep, const PackHeader& header);
+size_t LeftOutOf(const TrackKeep& keep, TrackLevel level);
+
+// Per level and entry, the earlier entry of the same level whose name, size
+// and hash it shares, or nothing. For display only: the merge compares the
+// data byte for byte.
+using TrackRepeats = PerLevel<std::vector<std::optional<size_t>>>;
+TrackRepeats RepeatsWithin(const PackTracks& tracks, const BlockHashes& hashes);
+
+} // namespace trackmint
