@@ -186,7 +186,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {},
                    {},
                    ReadBeyondEnd}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 // The extent rule: each block runs to the next entry in file order, skipping
 // levels without entries; the last one runs to the end of the file.
@@ -257,7 +257,7 @@ INSTANTIATE_TEST_SUITE_P(
                    35,
                    // below 0, ends before it starts; valid; past the end, ends before it starts
                    {{{Invalid, Invalid}, {{20, 25}}, {Invalid, Invalid}}}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 } // namespace
 } // namespace trackmint
