@@ -1,7 +1,6 @@
 #include "ui/Unit1.h"
 
 #include "format/PackHeader.h"
-#include "runtime/ByteFile.h"
 #include "state/CollectionState.h"
 #include "ui/Dialogs.h"
 #include "ui/ErrorBox.h"
@@ -202,10 +201,9 @@ void TForm1::AddPack(const QString& path)
     // Read before listing: a pack that cannot be read is never listed
     // uncounted.
     const std::string bytes = PathBytes(path);
-    InputFile file(bytes);
-    const PackHeader header = ReadPackHeader(file);
-    const int64_t size = file.Size();
-    file.Close();
+    const PackSummary summary = ReadPackSummary(bytes);
+    const PackHeader& header = summary.Header;
+    const int64_t size = summary.FileSize;
 
     m_state.AddCounts(header.Counts);
     auto item = std::make_unique<QListWidgetItem>(path);
