@@ -6,9 +6,11 @@
 #include "state/CollectionState.h"
 
 #include <CLI/CLI.hpp>
+#include <array>
 #include <memory>
 #include <new>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace trackmint {
@@ -20,6 +22,13 @@ struct InfoOptions
     bool json = false;
     std::vector<std::string> packs;
 };
+
+// "Easy: ", "Medium: ", "Hard: ": the captions of the main window's totals.
+constexpr std::string_view LevelCaption(TrackLevel level)
+{
+    constexpr std::array<std::string_view, 3> captions = {"Easy: ", "Medium: ", "Hard: "};
+    return captions[LevelIndex(level)];
+}
 
 struct PackCounts
 {

@@ -2,7 +2,6 @@
 #include "cli/Commands.h"
 #include "cli/Output.h"
 #include "format/PackHeader.h"
-#include "runtime/ByteFile.h"
 #include "runtime/CodePage.h"
 #include "runtime/IoError.h"
 
@@ -25,45 +24,29 @@ struct ListOptions
     std::string pack;
 };
 
-struct PackContents
-{
-    PackHeader header;
-    int64_t fileSize = 0;
-};
-
-PackContents ReadContents(const std::string& path)
-{
-    InputFile file(path);
-    PackContents contents;
-    contents.header = ReadPackHeader(file);
-    contents.fileSize = file.Size();
-    file.Close();
-    return contents;
-}
-
 // Calls visit(level, index from 1, entry, extent) for every entry in file
 // order. Each extent is worked out from the header as the walk goes, so that
 // listing a pack costs no more than reading its header.
-template <typename Visit> void ForEachEntry(const PackContents& contents, Visit visit)
+template <typename Visit> void ForEachEntry(const PackSummary& contents, Visit visit)
 {
     for (TrackLevel level : TrackLevels) {
-        for (size_t i = 0; i < contents.header.EntryCount(level); ++i)
-            visit(level, i + 1, contents.header.Entry(level, i),
-                  contents.header.Extent(level, i, contents.fileSize));
+        for (size_t i = 0; i < contents.Header.EntryCount(level); ++i)
+            visit(level, i + 1, contents.Header.Entry(level, i),
+                  contents.Header.Extent(level, i, contents.FileSize));
     }
 }
 
-std::vector<std::string> Row(const PackContents& contents, const CodePage* page, TrackLevel level,
+std::vector<std::string> Row(const PackSummary& contents, const CodePage* page, TrackLevel level,
                              size_t index, const TrackEntryView& entry, const BlockExtent& extent)
 {
     return {std::string(LevelName(level)), std::to_string(index), std::to_string(entry.Offset),
-            extent.IsValid(contents.fileSize) ? std::to_string(extent.Size()) : "invalid",
+            extent.IsValid(contents.FileSize) ? std::to_string(extent.Size()) : "invalid",
             page != nullptr ? page->Decode(entry.Name) : EscapeName(entry.Name)};
 }
 
 // Two walks over the header: one for the widths of the columns, one that
 // writes each row as it is made.
-void WriteText(std::ostream& out, const PackContents& contents, const CodePage* page)
+void WriteText(std::ostream& out, const PackSummary& contents, const CodePage* page)
 {
     const std::vector<std::string> titles = {"Level", "Index", "Offset", "Size", "Name"};
     const std::vector<bool> alignRight = {false, true, true, true, false};
@@ -81,7 +64,7 @@ void WriteText(std::ostream& out, const PackContents& contents, const CodePage* 
     });
 }
 
-void WriteJsonReport(std::ostream& out, const std::string& path, const PackContents& contents,
+void WriteJsonReport(std::ostream& out, const std::string& path, const PackSummary& contents,
                      const CodePage* page)
 {
     out << '{' << JsonPathMembers(path) << ",\"entries\":[";
@@ -96,7 +79,7 @@ void WriteJsonReport(std::ostream& out, const std::string& path, const PackConte
         item += ",\"index\":" + std::to_string(index);
         item += ",\"offset\":" + std::to_string(entry.Offset);
         item += ",\"size\":" +
-                (extent.IsValid(contents.fileSize) ? std::to_string(extent.Size()) : "null");
+                (extent.IsValid(contents.FileSize) ? std::to_string(extent.Size()) : "null");
         item += ",\"name\":" + JsonString(page != nullptr ? page->Decode(entry.Name) : entry.Name);
         item += ",\"name_hex\":\"" + HexBytes(entry.Name) + "\"}";
         out << item;
@@ -111,7 +94,7 @@ int RunList(const ListOptions& options, CliContext& context)
         options.encoding.empty() ? std::nullopt : CodePage::Find(options.encoding);
     const CodePage* decoder = page ? &*page : nullptr;
     try {
-        const PackContents contents = ReadContents(options.pack);
+        const PackSummary contents = ReadPackSummary(options.pack);
         if (options.json)
             WriteJsonReport(context.out, options.pack, contents, decoder);
         else

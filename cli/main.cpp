@@ -1,5 +1,6 @@
 #include "cli/Cli.h"
 #include "cli/StandardOutput.h"
+#include "runtime/Utf16.h"
 
 #include <iostream>
 #include <string>
@@ -36,12 +37,8 @@ int RunWithStandardOutput(const std::vector<std::string>& args)
 int wmain(int argc, wchar_t** argv)
 {
     std::vector<std::string> args;
-    for (int i = 1; i < argc; ++i) {
-        const int size = WideCharToMultiByte(CP_UTF8, 0, argv[i], -1, nullptr, 0, nullptr, nullptr);
-        std::string arg(static_cast<size_t>(size > 0 ? size - 1 : 0), '\0');
-        WideCharToMultiByte(CP_UTF8, 0, argv[i], -1, arg.data(), size, nullptr, nullptr);
-        args.push_back(std::move(arg));
-    }
+    for (int i = 1; i < argc; ++i)
+        args.push_back(trackmint::Narrow(argv[i]));
     return RunWithStandardOutput(args);
 }
 #else

@@ -89,6 +89,17 @@ PackHeader ReadPackHeader(const std::string& path)
     return header;
 }
 
+PackSummary ReadPackSummary(const std::string& path)
+{
+    InputFile file(path);
+    PackSummary summary;
+    summary.Header = ReadPackHeader(file);
+    summary.FileSize = file.Size();
+    summary.Stamp = file.Stamp();
+    file.Close();
+    return summary;
+}
+
 void WriteInt32BE(OutputFile& file, int32_t value)
 {
     const auto bits = static_cast<uint32_t>(value);
@@ -96,6 +107,21 @@ void WriteInt32BE(OutputFile& file, int32_t value)
                                 static_cast<std::byte>(bits >> 16),
                                 static_cast<std::byte>(bits >> 8), static_cast<std::byte>(bits)};
     file.Write(bytes, sizeof bytes);
+}
+
+void WritePackHeader(OutputFile& file, const PerLevel<size_t>& counts,
+                     const std::function<TrackEntryView(TrackLevel, size_t)>& entry)
+{
+    for (TrackLevel level : TrackLevels) {
+        const size_t count = counts[LevelIndex(level)];
+        WriteInt32BE(file, static_cast<int32_t>(count));
+        for (size_t i = 0; i < count; ++i) {
+            const TrackEntryView view = entry(level, i);
+            WriteInt32BE(file, view.Offset);
+            file.Write(reinterpret_cast<const std::byte*>(view.Name.data()), view.Name.size());
+            file.WriteByte(0);
+        }
+    }
 }
 
 PerLevel<std::vector<BlockExtent>> DataExtents(const PackHeader& header, int64_t fileSize)

@@ -1,15 +1,17 @@
 #pragma once
 
 #include "format/TrackLevel.h"
+#include "runtime/ByteFile.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace trackmint {
 
-class InputFile;
 class OutputFile;
 
 // One header entry: where the track's data begin, and its name as raw bytes.
@@ -67,6 +69,17 @@ private:
     PerLevel<size_t> m_levelEnds{};
 };
 
+// A header is 12 bytes of counts and, per entry, a 4-byte offset, the name
+// and its closing 0 byte.
+inline constexpr int64_t EmptyPackHeaderLength = 12;
+constexpr int64_t HeaderEntryLength(size_t nameLength)
+{
+    return 5 + static_cast<int64_t>(nameLength);
+}
+
+// The largest offset, and so the largest pack, that the format can hold.
+inline constexpr int64_t LargestPackLength = INT32_MAX;
+
 // A big-endian signed 32-bit value from the current position, or 0 when the
 // file ends first (the bytes read before stay consumed).
 int32_t ReadInt32BE(InputFile& file);
@@ -80,7 +93,24 @@ PackHeader ReadPackHeader(InputFile& file);
 // Opens the pack at path for reading and reads its header.
 PackHeader ReadPackHeader(const std::string& path);
 
+// A pack's header, the length of its file and its stamp, read through one
+// open: the stamp tells later whether the pack has changed since.
+struct PackSummary
+{
+    PackHeader Header;
+    int64_t FileSize = 0;
+    FileStamp Stamp;
+};
+
+// Opens the pack at path, reads its header, size and stamp, and closes it.
+PackSummary ReadPackSummary(const std::string& path);
+
 void WriteInt32BE(OutputFile& file, int32_t value);
+
+// Writes a header at the current position: per level its count, then each
+// of its entries, entry(level, index) for index from 0 up to the count.
+void WritePackHeader(OutputFile& file, const PerLevel<size_t>& counts,
+                     const std::function<TrackEntryView(TrackLevel, size_t)>& entry);
 
 // Where a track's data block lies in its pack: from its own offset up to the
 // offset of the next entry in file order, the last entry up to the end of the

@@ -14,8 +14,7 @@ inline constexpr std::array<TrackLevel, 3> TrackLevels = {TrackLevel::Easy, Trac
                                                           TrackLevel::Hard};
 
 // Per-level values are kept in arrays indexed by level.
-template <typename T>
-using PerLevel = std::array<T, TrackLevels.size()>;
+template <typename T> using PerLevel = std::array<T, TrackLevels.size()>;
 
 constexpr size_t LevelIndex(TrackLevel level)
 {
@@ -26,20 +25,6 @@ constexpr size_t LevelIndex(TrackLevel level)
 constexpr std::string_view LevelName(TrackLevel level)
 {
     constexpr std::array<std::string_view, 3> names = {"easy", "medium", "hard"};
-    return names[LevelIndex(level)];
-}
-
-// "e", "m", "h": the level's work folder.
-constexpr std::string_view LevelFolderName(TrackLevel level)
-{
-    constexpr std::array<std::string_view, 3> names = {"e", "m", "h"};
-    return names[LevelIndex(level)];
-}
-
-// "Easy: ", "Medium: ", "Hard: ": the level's caption in the main window.
-constexpr std::string_view LevelCaption(TrackLevel level)
-{
-    constexpr std::array<std::string_view, 3> names = {"Easy: ", "Medium: ", "Hard: "};
     return names[LevelIndex(level)];
 }
 

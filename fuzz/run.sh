@@ -2,7 +2,7 @@
 # Builds the fuzz targets (preset fuzz: clang, libFuzzer, AddressSanitizer and
 # UndefinedBehaviorSanitizer) and runs each for a fixed time, seeded by
 # make_fuzz_seeds. Stops at the first finding and says where its input is:
-# that input becomes a row of an ordinary test in tests/core or tests/merge.
+# that input becomes a row of an ordinary test in tests/format or tests/merge.
 #   fuzz/run.sh [SECONDS]    60 per target unless given (or FUZZ_SECONDS)
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -197,10 +197,10 @@ PlannedPack OpenPack(const std::string& path)
 // blocks in order without gaps.
 void LayOut(MergePlan& plan)
 {
-    int64_t headerLength = 12;
+    int64_t headerLength = EmptyPackHeaderLength;
     for (const std::vector<PlannedTrack>& tracks : plan.Tracks)
         for (const PlannedTrack& track : tracks)
-            headerLength += 5 + static_cast<int64_t>(plan.Name(track).size());
+            headerLength += HeaderEntryLength(plan.Name(track).size());
     if (headerLength > LargestPackLength)
         throw IoError(IoCode::PackTooLarge, plan.OutputPath);
     int64_t position = headerLength;
@@ -242,7 +242,7 @@ MergePlan PlanMerge(const std::vector<std::string>& packs, const std::string& ou
     plan.OutputPath = outputPath;
     // Bounds the merged pack as the packs are read, so that a pack too large
     // fails before the next one is opened.
-    int64_t length = 12;
+    int64_t length = EmptyPackHeaderLength;
     for (const std::string& path : packs) {
         PlannedPack pack = OpenPack(path);
         const uint32_t number = static_cast<uint32_t>(plan.Packs.size());
@@ -251,8 +251,8 @@ MergePlan PlanMerge(const std::vector<std::string>& packs, const std::string& ou
                 const BlockExtent extent = pack.Header.Extent(level, i, pack.Stamp.Size);
                 if (!extent.IsValid(pack.Stamp.Size))
                     throw IoError(IoCode::ReadBeyondEnd, path);
-                length += 5 + static_cast<int64_t>(pack.Header.Entry(level, i).Name.size()) +
-                          extent.Size();
+                length +=
+                    HeaderEntryLength(pack.Header.Entry(level, i).Name.size()) + extent.Size();
                 if (length > LargestPackLength)
                     throw IoError(IoCode::PackTooLarge, outputPath);
                 plan.Tracks[LevelIndex(level)].push_back(PlannedTrack{
@@ -317,16 +317,13 @@ void ExtractTracks(const MergePlan& plan, WorkFiles& work, const TrackCopied& co
 void WriteMergedPack(const MergePlan& plan, WorkFiles& work, OutputFile& pack,
                      const TrackCopied& copied, const std::function<void()>& betweenPieces)
 {
-    for (TrackLevel level : TrackLevels) {
-        const std::vector<PlannedTrack>& tracks = plan.Tracks[LevelIndex(level)];
-        WriteInt32BE(pack, static_cast<int32_t>(tracks.size()));
-        for (const PlannedTrack& track : tracks) {
-            WriteInt32BE(pack, track.Offset);
-            const std::string_view name = plan.Name(track);
-            pack.Write(reinterpret_cast<const std::byte*>(name.data()), name.size());
-            pack.WriteByte(0);
-        }
-    }
+    PerLevel<size_t> counts{};
+    for (TrackLevel level : TrackLevels)
+        counts[LevelIndex(level)] = plan.Tracks[LevelIndex(level)].size();
+    WritePackHeader(pack, counts, [&plan](TrackLevel level, size_t index) {
+        const PlannedTrack& track = plan.Tracks[LevelIndex(level)][index];
+        return TrackEntryView{track.Offset, plan.Name(track)};
+    });
     for (TrackLevel level : TrackLevels) {
         const std::vector<PlannedTrack>& tracks = plan.Tracks[LevelIndex(level)];
         for (size_t n = 1; n <= tracks.size(); ++n) {

@@ -23,9 +23,6 @@ inline constexpr std::string_view Busy = IoText::MergeBusy;
 inline constexpr std::string_view TooLarge = IoText::PackTooLarge;
 } // namespace MergeText
 
-// The largest offset, and so the largest pack, that the format can hold.
-inline constexpr int64_t LargestPackLength = INT32_MAX;
-
 // Called as the merge goes on: tracks done so far, tracks in all. Every track
 // is copied twice, out of its pack and then into the merged one; it counts as
 // half done after the first copy.
@@ -71,8 +68,8 @@ struct MergePlan
 {
     std::vector<PlannedPack> Packs;
     PerLevel<std::vector<PlannedTrack>> Tracks;
-    int64_t HeaderLength = 12;
-    int64_t Length = 12;
+    int64_t HeaderLength = EmptyPackHeaderLength;
+    int64_t Length = EmptyPackHeaderLength;
     std::string OutputPath;
 
     std::string_view Name(const PlannedTrack& track) const;

@@ -2,6 +2,7 @@
 
 #include "runtime/Folders.h"
 #include "runtime/IoError.h"
+#include "runtime/Utf16.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -46,12 +47,7 @@ std::string DefaultWorkBase()
         throw IoError(IoCode::InvalidFilename, "%TEMP%");
     while (length > 3 && (wide[length - 1] == L'\\' || wide[length - 1] == L'/'))
         --length;
-    const int size = WideCharToMultiByte(CP_UTF8, 0, wide, static_cast<int>(length), nullptr, 0,
-                                         nullptr, nullptr);
-    std::string utf8(static_cast<size_t>(size), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, wide, static_cast<int>(length), utf8.data(), size, nullptr,
-                        nullptr);
-    return utf8;
+    return Narrow(std::wstring_view(wide, length));
 }
 
 #else

@@ -4,11 +4,19 @@
 #include "runtime/FolderHandle.h"
 #include "runtime/IoError.h"
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace trackmint {
+
+// "e", "m", "h": the level's work folder.
+constexpr std::string_view LevelFolderName(TrackLevel level)
+{
+    constexpr std::array<std::string_view, 3> names = {"e", "m", "h"};
+    return names[LevelIndex(level)];
+}
 
 // Why a work folder is refused: anyone who could write there could plant or
 // read the tracks of a merge.

@@ -236,6 +236,7 @@ std::optional<CodePage> CodePage::Find(std::string_view name)
     }
 #else
     const iconv_t handle = iconv_open("UTF-32LE", std::string(known->IconvName).c_str());
+    // NOLINTNEXTLINE(performance-no-int-to-ptr): iconv_open's own failure value
     if (handle == reinterpret_cast<iconv_t>(-1))
         return std::nullopt;
     auto converter = std::make_unique<Converter>();
@@ -247,6 +248,7 @@ std::optional<CodePage> CodePage::Find(std::string_view name)
 std::vector<std::string_view> CodePage::Names()
 {
     std::vector<std::string_view> names;
+    names.reserve(KnownPages.size());
     for (const KnownPage& page : KnownPages)
         names.push_back(page.Name);
     return names;

@@ -3,6 +3,7 @@
 #include "runtime/FolderHandle.h"
 #include "runtime/IoError.h"
 #include "runtime/Platform.h"
+#include "runtime/Utf16.h"
 
 #include <cerrno>
 #include <utility>
@@ -34,7 +35,7 @@ struct OpenHandle
 std::optional<FileLock> FileLock::TryLock(const std::string& path)
 {
     sys::CheckFault(path);
-    HANDLE handle = CreateFileW(sys::Widen(path).c_str(), GENERIC_READ | GENERIC_WRITE,
+    HANDLE handle = CreateFileW(Widen(path).c_str(), GENERIC_READ | GENERIC_WRITE,
                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                 OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE)
@@ -73,7 +74,7 @@ bool DeleteFileIfUnlocked(const std::string& path)
     sys::CheckFault(path);
     // A writer keeps its file open without sharing, so a live one refuses this
     // open; one that holds only a lock refuses the lock below.
-    HANDLE handle = CreateFileW(sys::Widen(path).c_str(), GENERIC_READ | DELETE,
+    HANDLE handle = CreateFileW(Widen(path).c_str(), GENERIC_READ | DELETE,
                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                 OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
@@ -110,10 +111,9 @@ namespace {
 int OpenLockFileAt(int folder, const std::string& name, const std::string& path)
 {
     sys::CheckFault(path);
-    int fd;
-    do
-        fd = ::openat(folder, name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    while (fd < 0 && errno == EINTR);
+    const int fd = sys::RetryInterrupted([&] {
+        return ::openat(folder, name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    });
     if (fd < 0)
         ThrowSystemError(errno, path);
     return fd;
@@ -154,10 +154,7 @@ bool IsStillAt(NativeHandle handle, const std::string& path)
 bool TryLockOpenFile(NativeHandle handle, const std::string& path)
 {
     sys::CheckFault(path);
-    int result;
-    do
-        result = ::flock(handle, LOCK_EX | LOCK_NB);
-    while (result != 0 && errno == EINTR);
+    const int result = sys::RetryInterrupted([&] { return ::flock(handle, LOCK_EX | LOCK_NB); });
     if (result != 0) {
         if (errno == EWOULDBLOCK)
             return false;
@@ -169,10 +166,9 @@ bool TryLockOpenFile(NativeHandle handle, const std::string& path)
 bool DeleteFileIfUnlocked(const std::string& path)
 {
     sys::CheckFault(path);
-    int fd;
-    do // O_NONBLOCK: a FIFO of that name must not stop the caller
-        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-    while (fd < 0 && errno == EINTR);
+    // O_NONBLOCK: a FIFO of that name must not stop the caller
+    const int fd = sys::RetryInterrupted(
+        [&] { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK); });
     if (fd < 0)
         ThrowSystemError(errno, path);
     const OpenHandle open{fd}; // unlocks only after the unlink

@@ -123,10 +123,9 @@ namespace {
 int OpenFolderAt(int folder, const std::string& name, const std::string& path)
 {
     sys::CheckFault(path);
-    int fd;
-    do
-        fd = ::openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    while (fd < 0 && errno == EINTR);
+    const int fd = sys::RetryInterrupted([&] {
+        return ::openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    });
     return fd;
 }
 
@@ -187,11 +186,10 @@ OutputFile FolderHandle::CreateOutput(const std::string& name) const
 {
     const std::string path = PathOf(name);
     sys::CheckFault(path);
-    int fd;
-    do
-        fd = ::openat(m_handle, name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC,
-                      0600);
-    while (fd < 0 && errno == EINTR);
+    const int fd = sys::RetryInterrupted([&] {
+        return ::openat(m_handle, name.c_str(),
+                        O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+    });
     if (fd < 0)
         ThrowSystemError(errno, path);
     return OutputFile(fd, path);
@@ -201,10 +199,8 @@ InputFile FolderHandle::OpenInput(const std::string& name) const
 {
     const std::string path = PathOf(name);
     sys::CheckFault(path);
-    int fd;
-    do
-        fd = ::openat(m_handle, name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    while (fd < 0 && errno == EINTR);
+    const int fd = sys::RetryInterrupted(
+        [&] { return ::openat(m_handle, name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC); });
     if (fd < 0)
         ThrowSystemError(errno, path);
     return InputFile(fd, path);

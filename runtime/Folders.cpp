@@ -2,6 +2,7 @@
 
 #include "runtime/IoError.h"
 #include "runtime/Platform.h"
+#include "runtime/Utf16.h"
 
 #include <cerrno>
 #include <memory>
@@ -30,18 +31,6 @@ bool IsSeparator(char c)
     return c == '/';
 #endif
 }
-
-#ifdef _WIN32
-std::string Narrow(const std::wstring& wide)
-{
-    const int size = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
-                                         nullptr, 0, nullptr, nullptr);
-    std::string utf8(static_cast<size_t>(size), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), utf8.data(), size,
-                        nullptr, nullptr);
-    return utf8;
-}
-#endif
 
 #ifndef _WIN32
 // Closes a descriptor that is only read from when it goes.
@@ -87,20 +76,20 @@ std::string JoinPath(const std::string& folder, const std::string& name)
 
 bool FolderExists(const std::string& path)
 {
-    const DWORD attributes = GetFileAttributesW(sys::Widen(path).c_str());
+    const DWORD attributes = GetFileAttributesW(Widen(path).c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 bool FileExists(const std::string& path)
 {
-    const DWORD attributes = GetFileAttributesW(sys::Widen(path).c_str());
+    const DWORD attributes = GetFileAttributesW(Widen(path).c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 bool IsOtherThanRegularFile(const std::string& path)
 {
     sys::CheckFault(path);
-    const std::wstring wide = sys::Widen(path);
+    const std::wstring wide = Widen(path);
     const DWORD attributes = GetFileAttributesW(wide.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES)
         return false; // missing, or an error that creating the output reports
@@ -120,21 +109,21 @@ bool IsOtherThanRegularFile(const std::string& path)
 void CreateFolder(const std::string& path)
 {
     sys::CheckFault(path);
-    if (!CreateDirectoryW(sys::Widen(path).c_str(), nullptr))
+    if (!CreateDirectoryW(Widen(path).c_str(), nullptr))
         sys::ThrowLastError(path);
 }
 
 void DeleteFile(const std::string& path)
 {
     sys::CheckFault(path);
-    if (!::DeleteFileW(sys::Widen(path).c_str()))
+    if (!::DeleteFileW(Widen(path).c_str()))
         sys::ThrowLastError(path);
 }
 
 void DeleteFileQuietly(const std::string& path) noexcept
 {
     try {
-        ::DeleteFileW(sys::Widen(path).c_str());
+        ::DeleteFileW(Widen(path).c_str());
     } catch (...) {
     }
 }
@@ -142,7 +131,7 @@ void DeleteFileQuietly(const std::string& path) noexcept
 void RenameFile(const std::string& from, const std::string& to)
 {
     sys::CheckFault(to);
-    if (!MoveFileExW(sys::Widen(from).c_str(), sys::Widen(to).c_str(),
+    if (!MoveFileExW(Widen(from).c_str(), Widen(to).c_str(),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         sys::ThrowLastError(to);
 }
@@ -160,7 +149,7 @@ std::vector<std::string> FolderEntries(const std::string& folder)
 {
     sys::CheckFault(folder);
     WIN32_FIND_DATAW found;
-    HANDLE search = FindFirstFileW(sys::Widen(JoinPath(folder, "*")).c_str(), &found);
+    HANDLE search = FindFirstFileW(Widen(JoinPath(folder, "*")).c_str(), &found);
     if (search == INVALID_HANDLE_VALUE)
         sys::ThrowLastError(folder);
     std::vector<std::string> names;
@@ -268,10 +257,8 @@ std::vector<std::string> FolderEntries(const std::string& folder)
 void SyncFolder(const std::string& folder)
 {
     sys::CheckFault(folder);
-    int fd;
-    do
-        fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    while (fd < 0 && errno == EINTR);
+    const int fd = sys::RetryInterrupted(
+        [&] { return ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
     if (fd < 0)
         ThrowSystemError(errno, folder);
     const Descriptor folderHandle{fd};

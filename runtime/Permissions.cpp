@@ -4,6 +4,7 @@
 #include "runtime/Folders.h"
 #include "runtime/IoError.h"
 #include "runtime/Platform.h"
+#include "runtime/Utf16.h"
 
 #include <cerrno>
 
@@ -27,7 +28,7 @@ void CreatePrivateFolder(const std::string& path)
 FolderSafety CheckPrivateFolder(const std::string& path)
 {
     sys::CheckFault(path);
-    const DWORD attributes = GetFileAttributesW(sys::Widen(path).c_str());
+    const DWORD attributes = GetFileAttributesW(Widen(path).c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
         const DWORD error = GetLastError();
         if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)

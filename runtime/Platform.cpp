@@ -2,6 +2,7 @@
 
 #include "runtime/Faults.h"
 #include "runtime/IoError.h"
+#include "runtime/Utf16.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -25,20 +26,6 @@ void CheckFault(const std::string& path)
 #ifdef _WIN32
 
 const NativeHandle InvalidHandle = INVALID_HANDLE_VALUE;
-
-std::wstring Widen(const std::string& utf8)
-{
-    if (utf8.empty())
-        return {};
-    const int length =
-        MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-    if (length <= 0)
-        throw IoError(IoCode::InvalidFilename, utf8);
-    std::wstring wide(static_cast<size_t>(length), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(),
-                        length);
-    return wide;
-}
 
 void ThrowLastError(const std::string& path)
 {
@@ -189,11 +176,9 @@ const NativeHandle InvalidHandle = -1;
 NativeHandle OpenForRead(const std::string& path)
 {
     CheckFault(path);
-    int fd;
     // O_NONBLOCK: opening a FIFO must not wait for a writer.
-    do
-        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    while (fd < 0 && errno == EINTR);
+    const int fd = sys::RetryInterrupted(
+        [&] { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK); });
     if (fd < 0)
         ThrowSystemError(errno, path);
     // Folders, FIFOs and devices open on POSIX systems but are no byte files:
@@ -216,10 +201,7 @@ NativeHandle CreateForWrite(const std::string& path, bool exclusive)
 {
     CheckFault(path);
     const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (exclusive ? O_EXCL : O_TRUNC);
-    int fd;
-    do
-        fd = ::open(path.c_str(), flags, 0666);
-    while (fd < 0 && errno == EINTR);
+    const int fd = sys::RetryInterrupted([&] { return ::open(path.c_str(), flags, 0666); });
     if (fd < 0)
         ThrowSystemError(errno, path);
     return fd;
@@ -228,10 +210,7 @@ NativeHandle CreateForWrite(const std::string& path, bool exclusive)
 size_t Read(NativeHandle handle, const std::string& path, std::byte* data, size_t size)
 {
     CheckFault(path);
-    ssize_t done;
-    do
-        done = ::read(handle, data, size);
-    while (done < 0 && errno == EINTR);
+    const ssize_t done = sys::RetryInterrupted([&] { return ::read(handle, data, size); });
     if (done < 0)
         ThrowSystemError(errno, path);
     return static_cast<size_t>(done);

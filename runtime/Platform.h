@@ -5,6 +5,7 @@
 
 #include "runtime/ByteFile.h"
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -12,8 +13,19 @@
 namespace trackmint::sys {
 
 #ifdef _WIN32
-std::wstring Widen(const std::string& utf8);
 [[noreturn]] void ThrowLastError(const std::string& path);
+#endif
+
+#ifndef _WIN32
+// Repeats a system call for as long as a signal interrupts it, and gives the
+// result of the first call that was not interrupted.
+template <typename Call> auto RetryInterrupted(Call call)
+{
+    auto result = call();
+    while (result < 0 && errno == EINTR)
+        result = call();
+    return result;
+}
 #endif
 
 // Raises the error that the fault seam chooses for this call, if any.

@@ -14,8 +14,9 @@ packages=(
     # The Windows build: mingw-w64 with POSIX threads, its windres, and
     # wine64 to run the cross-built tests.
     g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine64
-    # The fuzzers: clang with libFuzzer and the sanitizer run times.
-    clang libclang-rt-14-dev
+    # The fuzzers: clang with libFuzzer and the sanitizer run times; and
+    # clang-tidy over the core and the command line.
+    clang libclang-rt-14-dev clang-tidy-14
     # flock for the wine prefix; /usr/bin/time for the benchmarks' peak memory.
     util-linux time
     # dpkg-shlibdeps, for the Debian package's dependencies; lintian and the

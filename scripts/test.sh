@@ -23,6 +23,10 @@ stage setup scripts/setup.sh
 export QT_QPA_PLATFORM=offscreen
 stage release cmake --workflow --preset release
 stage package scripts/check-package.sh build/release
+# .clang-tidy's checks over the core and the command line, on the release
+# build's compile commands; any finding fails.
+stage tidy run-clang-tidy-14 -p build/release -quiet -j "$(nproc)" \
+    "$(pwd)/(runtime|format|state|merge|cli)/"
 stage mingw cmake --workflow --preset mingw
 stage zip bash -c 'cd build/mingw && cpack -G ZIP >/dev/null && zip=$(ls trackmint-cli-*.zip) &&
     for file in bin/trackmint-cli.exe LICENSE.txt README.txt; do

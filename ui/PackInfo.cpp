@@ -4,7 +4,6 @@
 #include <QStringList>
 
 #include <array>
-#include <string_view>
 
 namespace trackmint {
 
@@ -35,15 +34,6 @@ int PluralCount(int64_t value)
 constexpr std::array<const char*, 3> LevelCaptions = {QT_TRANSLATE_NOOP("PackInfo", "Easy: "),
                                                       QT_TRANSLATE_NOOP("PackInfo", "Medium: "),
                                                       QT_TRANSLATE_NOOP("PackInfo", "Hard: ")};
-
-constexpr bool CaptionsAreTheLevels()
-{
-    for (TrackLevel level : TrackLevels)
-        if (std::string_view(LevelCaptions[LevelIndex(level)]) != LevelCaption(level))
-            return false;
-    return true;
-}
-static_assert(CaptionsAreTheLevels());
 
 } // namespace
 

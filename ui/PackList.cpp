@@ -99,9 +99,9 @@ QStringList PackList::mimeTypes() const
 // only the mark of where it started, not the items' data.
 QMimeData* PackList::mimeData(const QList<QListWidgetItem*>&) const
 {
-    auto data = std::make_unique<QMimeData>();
-    data->setData(OwnDragFormat, OwnDragMark());
-    return data.release();
+    auto mime = std::make_unique<QMimeData>();
+    mime->setData(OwnDragFormat, OwnDragMark());
+    return mime.release();
 }
 
 // The view's own drag removes the moved rows afterwards whenever the drop
@@ -129,9 +129,9 @@ QByteArray PackList::OwnDragMark() const
            QByteArray::number(reinterpret_cast<quintptr>(this));
 }
 
-bool PackList::IsOwnDrag(const QMimeData* data) const
+bool PackList::IsOwnDrag(const QMimeData* mime) const
 {
-    return data->hasFormat(OwnDragFormat) && data->data(OwnDragFormat) == OwnDragMark();
+    return mime->hasFormat(OwnDragFormat) && mime->data(OwnDragFormat) == OwnDragMark();
 }
 
 int PackList::DropRow(QPoint position) const

@@ -14,13 +14,12 @@ namespace trackmint {
 
 PackTracks ReadPackTracks(const std::string& path)
 {
-    InputFile file(path);
+    PackSummary summary = ReadPackSummary(path);
     PackTracks tracks;
     tracks.Path = path;
-    tracks.Header = ReadPackHeader(file);
-    tracks.FileSize = file.Size();
-    tracks.Stamp = file.Stamp();
-    file.Close();
+    tracks.Header = std::move(summary.Header);
+    tracks.FileSize = summary.FileSize;
+    tracks.Stamp = summary.Stamp;
     const PerLevel<std::vector<BlockExtent>> extents = DataExtents(tracks.Header, tracks.FileSize);
     for (TrackLevel level : TrackLevels)
         for (const BlockExtent& extent : extents[LevelIndex(level)])

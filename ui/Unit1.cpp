@@ -1,7 +1,6 @@
 #include "ui/Unit1.h"
 
 #include "format/PackHeader.h"
-#include "runtime/ByteFile.h"
 #include "state/CollectionState.h"
 #include "ui/Dialogs.h"
 #include "ui/ErrorBox.h"

@@ -93,7 +93,8 @@ PackSpec LargePack(char tag)
     PackSpec packSpec;
     for (int i = 0; i < 60; ++i)
         packSpec[static_cast<size_t>(i % 3)].push_back(
-            {std::string(1, tag).append(std::to_string(i)), std::string(3000 + i, tag)});
+            {std::string(1, tag).append(std::to_string(i)),
+             std::string(static_cast<size_t>(3000 + i), tag)});
     return packSpec;
 }
 
@@ -165,7 +166,7 @@ TEST_P(FullDisk, LosesNothing)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FullDisk, ::testing::ValuesIn(FullDiskCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 #else
 

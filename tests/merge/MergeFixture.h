@@ -26,17 +26,6 @@ inline std::vector<std::string> NamesIn(const std::string& folder)
     return names;
 }
 
-// The tracks of several packs in merge order: every easy one, then medium,
-// then hard.
-inline PackSpec Combine(const std::vector<PackSpec>& packs)
-{
-    PackSpec all;
-    for (const PackSpec& pack : packs)
-        for (size_t level = 0; level < all.size(); ++level)
-            all[level].insert(all[level].end(), pack[level].begin(), pack[level].end());
-    return all;
-}
-
 class MergeFixture : public ::testing::Test
 {
 protected:

@@ -208,7 +208,7 @@ TEST_P(MergedPack, HoldsEveryTrackAndLeavesNothingBehind)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, MergedPack, ::testing::ValuesIn(MergeCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(Merging, EmptyPackIsTwelveZeroBytes)
 {

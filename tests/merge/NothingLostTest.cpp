@@ -201,7 +201,7 @@ TEST_P(NothingLost, WhenAMergeFails)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, NothingLost, ::testing::ValuesIn(FailureCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 // How an I/O call is made to fail: with which of the run time's errors, and
 // whether only that call fails or every one after it too (a disk that stays
@@ -294,7 +294,7 @@ TEST_P(NothingLostOnAnyCall, WhicheverIoCallFails)
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, NothingLostOnAnyCall, ::testing::ValuesIn(SweepModes),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 // A stop asked for at any moment, from before the first copy to the last
 // one: the merge raises MergeStopped and cleans up as a failed one does.

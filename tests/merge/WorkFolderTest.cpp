@@ -161,7 +161,7 @@ TEST_P(RefusedBase, IsNeitherUsedNorChanged)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RefusedBase, ::testing::ValuesIn(UnsafeBases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST(DefaultWorkBase, IsTheUsersOwnFolderInTheTemporaryDirectory)
 {

@@ -24,6 +24,17 @@ using PackSpec = PerLevel<std::vector<TrackSpec>>;
 // order, so every offset is the header length plus the blocks before it.
 std::string BuildPack(const PackSpec& packSpec);
 
+// The tracks of several packs in merge order: every easy one, then medium,
+// then hard.
+inline PackSpec Combine(const std::vector<PackSpec>& packs)
+{
+    PackSpec all;
+    for (const PackSpec& pack : packs)
+        for (size_t level = 0; level < all.size(); ++level)
+            all[level].insert(all[level].end(), pack[level].begin(), pack[level].end());
+    return all;
+}
+
 // A header's entries per level, copied out so that tests can compare them.
 inline PerLevel<std::vector<TrackEntry>> EntriesOf(const PackHeader& header)
 {

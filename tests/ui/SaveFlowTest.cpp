@@ -48,18 +48,6 @@ PackSpec SpecC()
     return {{{}, {{"c1", "c"}, {"c2", ""}}, {}}};
 }
 
-// The pack that merging packs of these packSpecs writes: all easy tracks in
-// order, then all medium, then all hard.
-std::string MergedSpecs(const std::vector<PackSpec>& packSpecs)
-{
-    PackSpec all;
-    for (const PackSpec& packSpec : packSpecs)
-        for (TrackLevel level : TrackLevels)
-            for (const TrackSpec& track : packSpec[LevelIndex(level)])
-                all[LevelIndex(level)].push_back(track);
-    return BuildPack(all);
-}
-
 // What one showing of the Saving window looked like.
 struct Showing
 {
@@ -373,7 +361,7 @@ void SaveFlowTest::browseWritesTheMergedPack()
     const std::vector<std::string> packs = {b.toStdString(), a.toStdString(), b.toStdString()};
     const std::string merged = ReadFileBytes(output);
     QCOMPARE(merged, EngineResult(packs));
-    QCOMPARE(merged, MergedSpecs({SpecB(), SpecA(), SpecB()}));
+    QCOMPARE(merged, BuildPack(Combine({SpecB(), SpecA(), SpecB()})));
     QCOMPARE(program.Listed(), listed);
     QCOMPARE(program.Totals(), totals);
 
@@ -405,7 +393,7 @@ void SaveFlowTest::mergeFollowsTheReorderedList()
 
     const std::string output = program.temp.File("out.lvk");
     QCOMPARE(Browse(program, QString::fromStdString(output)).text, QString("  Save ok!"));
-    QCOMPARE(ReadFileBytes(output), MergedSpecs({SpecC(), SpecB(), SpecA()}));
+    QCOMPARE(ReadFileBytes(output), BuildPack(Combine({SpecC(), SpecB(), SpecA()})));
     QVERIFY(program.dialogs.errors.empty());
 }
 

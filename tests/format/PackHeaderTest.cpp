@@ -17,6 +17,7 @@ namespace {
 
 using testing::BuildPack;
 using testing::Int32BE;
+using testing::PackSpec;
 using testing::TempFolder;
 using testing::WriteFileBytes;
 
@@ -80,6 +81,49 @@ TEST(PackHeader, WritesBigEndianSignedValues)
     for (int32_t value : values)
         EXPECT_EQ(ReadInt32BE(file), value);
     EXPECT_EQ(ReadInt32BE(file), 0); // at the end
+}
+
+// The writer's header is byte for byte the one the tests' builder lays out,
+// a level without entries and an empty name included, and as long as the
+// header-length formula says.
+TEST(PackHeader, WritesTheHeaderOfAPackAsLongAsItsFormula)
+{
+    const PackSpec spec = {{{{"A", "abc"}, {"", "de"}}, {}, {{"Hard one", "f"}}}};
+    const std::string pack = BuildPack(spec);
+    TempFolder folder;
+    WriteFileBytes(folder.File("a.lvk"), pack);
+    const PackSummary summary = ReadPackSummary(folder.File("a.lvk"));
+    EXPECT_EQ(summary.FileSize, static_cast<int64_t>(pack.size()));
+
+    PerLevel<size_t> counts{};
+    int64_t length = EmptyPackHeaderLength;
+    for (TrackLevel level : TrackLevels) {
+        counts[LevelIndex(level)] = summary.Header.EntryCount(level);
+        for (size_t i = 0; i < summary.Header.EntryCount(level); ++i)
+            length += HeaderEntryLength(summary.Header.Entry(level, i).Name.size());
+    }
+    {
+        OutputFile file(folder.File("header"));
+        WritePackHeader(file, counts, [&summary](TrackLevel level, size_t index) {
+            return summary.Header.Entry(level, index);
+        });
+        file.Close();
+    }
+    const std::string header = testing::ReadFileBytes(folder.File("header"));
+    EXPECT_EQ(static_cast<int64_t>(header.size()), length);
+    EXPECT_EQ(header, pack.substr(0, header.size()));
+    EXPECT_EQ(pack.substr(header.size()), "abcdef");
+}
+
+TEST(PackHeader, SummaryOfAMissingPackNamesIt)
+{
+    TempFolder folder;
+    try {
+        ReadPackSummary(folder.File("gone.lvk"));
+        FAIL() << "no error";
+    } catch (const IoError& error) {
+        EXPECT_EQ(error.Path(), folder.File("gone.lvk"));
+    }
 }
 
 TEST(PackHeader, ReadInt32BEGivesZeroAndKeepsWhatItReadWhenCut)
@@ -186,7 +230,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {},
                    {},
                    ReadBeyondEnd}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 // The extent rule: each block runs to the next entry in file order, skipping
 // levels without entries; the last one runs to the end of the file.
@@ -257,7 +301,7 @@ INSTANTIATE_TEST_SUITE_P(
                    35,
                    // below 0, ends before it starts; valid; past the end, ends before it starts
                    {{{Invalid, Invalid}, {{20, 25}}, {Invalid, Invalid}}}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 } // namespace
 } // namespace trackmint

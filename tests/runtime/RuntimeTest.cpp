@@ -133,7 +133,7 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"CreateFolderInMissingFolder",
                   [](const TempFolder& f) { CreateFolder(f.File("gone/sub")); }, "gone/sub",
                   IoCode::InvalidFilename, IoText::InvalidFilename}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 // Errors that real files rarely give on demand come from the fault seam: the
 // run-time layer must turn each system error into its text.
@@ -336,7 +336,9 @@ TEST(BufferedFiles, SeekWithinAndBeyondTheBuffer)
         EXPECT_EQ(file.Position(), position);
         return file.ReadByte();
     };
-    const auto expected = [&](int64_t position) { return static_cast<uint8_t>(bytes[position]); };
+    const auto expected = [&](int64_t position) {
+        return static_cast<uint8_t>(bytes[static_cast<size_t>(position)]);
+    };
     EXPECT_EQ(byteAt(10), expected(10));           // inside the first fill
     EXPECT_EQ(byteAt(3), expected(3));             // back inside it
     EXPECT_EQ(byteAt(150'000), expected(150'000)); // far past it

@@ -1,0 +1,4 @@
+#include "cli/Cli.h"
+#include "merge/Merge.h"
+
+#include "ui/Unit1.h"
