@@ -138,11 +138,6 @@ FileStamp InputFile::Stamp() const
     return sys::StampOf(m_handle, m_path);
 }
 
-bool InputFile::Eof()
-{
-    return m_begin == m_end && !Fill();
-}
-
 void InputFile::Close()
 {
     if (IsOpen())

@@ -51,7 +51,6 @@ public:
     int64_t Size() const;
     // Size and modification time, to tell whether the file changed.
     FileStamp Stamp() const;
-    bool Eof();
     void Close();
 
     bool IsOpen() const noexcept;

@@ -10,7 +10,6 @@
 
 #ifdef _WIN32
 #include <windows.h>
-#undef DeleteFile
 #else
 #include <dirent.h>
 #include <fcntl.h>

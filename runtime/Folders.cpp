@@ -9,9 +9,6 @@
 
 #ifdef _WIN32
 #include <windows.h>
-// <windows.h> makes DeleteFile a macro for DeleteFileW, which would rename the
-// run-time layer's own DeleteFile below.
-#undef DeleteFile
 #else
 #include <dirent.h>
 #include <fcntl.h>
@@ -113,13 +110,6 @@ void CreateFolder(const std::string& path)
         sys::ThrowLastError(path);
 }
 
-void DeleteFile(const std::string& path)
-{
-    sys::CheckFault(path);
-    if (!::DeleteFileW(Widen(path).c_str()))
-        sys::ThrowLastError(path);
-}
-
 void DeleteFileQuietly(const std::string& path) noexcept
 {
     try {
@@ -134,15 +124,6 @@ void RenameFile(const std::string& from, const std::string& to)
     if (!MoveFileExW(Widen(from).c_str(), Widen(to).c_str(),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         sys::ThrowLastError(to);
-}
-
-std::string CurrentFolder()
-{
-    const DWORD length = GetCurrentDirectoryW(0, nullptr);
-    std::wstring wide(length, L'\0');
-    const DWORD written = GetCurrentDirectoryW(length, wide.data());
-    wide.resize(written);
-    return Narrow(wide);
 }
 
 std::vector<std::string> FolderEntries(const std::string& folder)
@@ -202,13 +183,6 @@ void CreateFolder(const std::string& path)
         ThrowSystemError(errno, path);
 }
 
-void DeleteFile(const std::string& path)
-{
-    sys::CheckFault(path);
-    if (::unlink(path.c_str()) != 0)
-        ThrowSystemError(errno, path);
-}
-
 void DeleteFileQuietly(const std::string& path) noexcept
 {
     ::unlink(path.c_str());
@@ -219,18 +193,6 @@ void RenameFile(const std::string& from, const std::string& to)
     sys::CheckFault(to);
     if (::rename(from.c_str(), to.c_str()) != 0)
         ThrowSystemError(errno, to);
-}
-
-std::string CurrentFolder()
-{
-    std::string folder(256, '\0');
-    while (::getcwd(folder.data(), folder.size()) == nullptr) {
-        if (errno != ERANGE)
-            ThrowSystemError(errno, ".");
-        folder.resize(folder.size() * 2);
-    }
-    folder.resize(folder.find('\0'));
-    return folder;
 }
 
 std::vector<std::string> FolderEntries(const std::string& folder)

@@ -2,6 +2,7 @@
 #include "runtime/Faults.h"
 #include "runtime/Folders.h"
 #include "runtime/IoError.h"
+#include "tests/support/FileHelpers.h"
 #include "tests/support/PackBuilder.h"
 
 #include <cerrno>
@@ -20,7 +21,10 @@
 namespace trackmint {
 namespace {
 
+using testing::AtEnd;
+using testing::CurrentFolder;
 using testing::ReadFileBytes;
+using testing::RemoveFile;
 using testing::TempFolder;
 using testing::WriteFileBytes;
 
@@ -128,7 +132,7 @@ INSTANTIATE_TEST_SUITE_P(
                       OutputFile file(f.File("short"), OutputFile::Mode::CreateNew);
                   },
                   "short", IoCode::System, std::strerror(EEXIST)},
-        ErrorCase{"DeleteMissingFile", [](const TempFolder& f) { DeleteFile(f.File("none")); },
+        ErrorCase{"DeleteMissingFile", [](const TempFolder& f) { RemoveFile(f.File("none")); },
                   "none", IoCode::FileNotFound, IoText::FileNotFound},
         ErrorCase{"CreateFolderInMissingFolder",
                   [](const TempFolder& f) { CreateFolder(f.File("gone/sub")); }, "gone/sub",
@@ -303,7 +307,7 @@ TEST(BufferedFiles, RoundTripAcrossBufferBoundaries)
         EXPECT_EQ(in.Position(), static_cast<int64_t>(read.size()));
     }
     EXPECT_EQ(read, bytes);
-    EXPECT_TRUE(in.Eof());
+    EXPECT_TRUE(AtEnd(in));
 }
 
 TEST(BufferedFiles, SingleByteReadsAndWritesAreBuffered)
@@ -344,7 +348,7 @@ TEST(BufferedFiles, SeekWithinAndBeyondTheBuffer)
     EXPECT_EQ(byteAt(150'000), expected(150'000)); // far past it
     EXPECT_EQ(byteAt(0), expected(0));             // back before it
     EXPECT_EQ(byteAt(199'999), expected(199'999));
-    EXPECT_TRUE(file.Eof());
+    EXPECT_TRUE(AtEnd(file));
 
     // A large read goes past the buffer; seeking back into the range the
     // buffer once held must read the file again, not the stale bytes.
@@ -355,7 +359,7 @@ TEST(BufferedFiles, SeekWithinAndBeyondTheBuffer)
     EXPECT_EQ(byteAt(135'536 - 100), expected(135'536 - 100));
 
     file.Seek(250'000); // past the end: allowed, reading is not
-    EXPECT_TRUE(file.Eof());
+    EXPECT_TRUE(AtEnd(file));
     EXPECT_EQ(ErrorOf([&] { file.ReadByte(); }).Text(), IoText::ReadBeyondEnd);
 }
 
@@ -435,7 +439,7 @@ TEST(Folders, CreateTestAndDelete)
     WriteFileBytes(file, "x");
     EXPECT_TRUE(FileExists(file));
     EXPECT_FALSE(FolderExists(file));
-    DeleteFile(file);
+    RemoveFile(file);
     EXPECT_FALSE(FileExists(file));
     DeleteFileQuietly(file); // gone already: says nothing
     EXPECT_FALSE(CurrentFolder().empty());
