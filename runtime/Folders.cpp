@@ -2,6 +2,7 @@
 
 #include "runtime/IoError.h"
 #include "runtime/Platform.h"
+#include "runtime/UniqueHandle.h"
 #include "runtime/Utf16.h"
 
 #include <cerrno>
@@ -28,15 +29,6 @@ bool IsSeparator(char c)
     return c == '/';
 #endif
 }
-
-#ifndef _WIN32
-// Closes a descriptor that is only read from when it goes.
-struct Descriptor
-{
-    int fd;
-    ~Descriptor() { ::close(fd); }
-};
-#endif
 
 bool IsDotEntry(const std::string& name)
 {
@@ -93,14 +85,12 @@ bool IsOtherThanRegularFile(const std::string& path)
     if (attributes & FILE_ATTRIBUTE_DIRECTORY)
         return true;
     // Devices such as NUL or CON have attributes too: only a disk file is a file.
-    HANDLE handle =
-        CreateFileW(wide.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE)
+    const UniqueHandle handle(CreateFileW(wide.c_str(), 0,
+                                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                          nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!handle.IsValid())
         return false;
-    const bool disk = GetFileType(handle) == FILE_TYPE_DISK;
-    CloseHandle(handle);
-    return !disk;
+    return GetFileType(handle.Get()) != FILE_TYPE_DISK;
 }
 
 void CreateFolder(const std::string& path)
@@ -219,13 +209,12 @@ std::vector<std::string> FolderEntries(const std::string& folder)
 void SyncFolder(const std::string& folder)
 {
     sys::CheckFault(folder);
-    const int fd = sys::RetryInterrupted(
-        [&] { return ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
-    if (fd < 0)
+    const UniqueHandle folderHandle(sys::RetryInterrupted(
+        [&] { return ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); }));
+    if (!folderHandle.IsValid())
         ThrowSystemError(errno, folder);
-    const Descriptor folderHandle{fd};
     sys::CheckFault(folder);
-    if (::fsync(fd) != 0)
+    if (::fsync(folderHandle.Get()) != 0)
         ThrowSystemError(errno, folder);
 }
 

@@ -2,6 +2,7 @@
 #include "runtime/Faults.h"
 #include "runtime/Folders.h"
 #include "runtime/IoError.h"
+#include "runtime/UniqueHandle.h"
 #include "tests/support/FileHelpers.h"
 #include "tests/support/PackBuilder.h"
 
@@ -241,6 +242,38 @@ TEST(FileHandles, CloseOnDestructionAndOnMove)
     EXPECT_FALSE(out2.IsOpen());
     out1.Close();
     EXPECT_FALSE(out1.IsOpen());
+}
+
+TEST(FileHandles, UniqueHandleClosesOnDestructionAndOnMoveAssignment)
+{
+    TempFolder folder;
+    WriteFileBytes(folder.File("a"), "a");
+    const auto open = [&] { return ::open(folder.File("a").c_str(), O_RDONLY | O_CLOEXEC); };
+
+    int fd = open();
+    {
+        const UniqueHandle handle(fd);
+        ASSERT_TRUE(HandleIsOpen(fd));
+    }
+    EXPECT_FALSE(HandleIsOpen(fd));
+
+    const int fdA = open();
+    const int fdB = open();
+    UniqueHandle a(fdA);
+    UniqueHandle b(fdB);
+    a = std::move(b); // the handle it held is closed
+    EXPECT_FALSE(HandleIsOpen(fdA));
+    EXPECT_FALSE(b.IsValid());
+    EXPECT_EQ(a.Get(), fdB);
+
+    UniqueHandle moved(std::move(a));
+    EXPECT_FALSE(a.IsValid());
+    EXPECT_EQ(moved.Get(), fdB);
+
+    fd = moved.Release(); // given up, not closed
+    EXPECT_FALSE(moved.IsValid());
+    EXPECT_TRUE(HandleIsOpen(fd));
+    ::close(fd);
 }
 
 TEST(FileHandles, ReadOnlyFileOpensForReading)
