@@ -23,50 +23,17 @@ InputFile::InputFile(std::string path)
 {
 }
 
-InputFile::InputFile(NativeHandle handle, std::string path)
-    : m_path(std::move(path)), m_handle(handle),
+InputFile::InputFile(UniqueHandle handle, std::string path)
+    : m_path(std::move(path)), m_handle(std::move(handle)),
       m_buffer(std::make_unique<std::byte[]>(InputBufferSize))
 {
-}
-
-InputFile::~InputFile()
-{
-    if (IsOpen())
-        sys::CloseQuietly(m_handle);
-}
-
-InputFile::InputFile(InputFile&& other) noexcept
-    : m_path(std::move(other.m_path)), m_handle(std::exchange(other.m_handle, sys::InvalidHandle)),
-      m_buffer(std::move(other.m_buffer)), m_begin(other.m_begin), m_end(other.m_end),
-      m_position(other.m_position)
-{
-}
-
-InputFile& InputFile::operator=(InputFile&& other) noexcept
-{
-    if (this != &other) {
-        if (IsOpen())
-            sys::CloseQuietly(m_handle);
-        m_path = std::move(other.m_path);
-        m_handle = std::exchange(other.m_handle, sys::InvalidHandle);
-        m_buffer = std::move(other.m_buffer);
-        m_begin = other.m_begin;
-        m_end = other.m_end;
-        m_position = other.m_position;
-    }
-    return *this;
-}
-
-bool InputFile::IsOpen() const noexcept
-{
-    return m_handle != sys::InvalidHandle;
 }
 
 bool InputFile::Fill()
 {
     // Forget the old bytes first, so a failed read leaves none to be read again.
     m_begin = m_end = 0;
-    m_end = sys::Read(m_handle, m_path, m_buffer.get(), InputBufferSize);
+    m_end = sys::Read(m_handle.Get(), m_path, m_buffer.get(), InputBufferSize);
     return m_end > 0;
 }
 
@@ -87,7 +54,7 @@ size_t InputFile::ReadSome(std::byte* data, size_t size)
         if (size >= InputBufferSize) {
             // The buffered bytes no longer lie just before the position.
             m_begin = m_end = 0;
-            const size_t done = sys::Read(m_handle, m_path, data, size);
+            const size_t done = sys::Read(m_handle.Get(), m_path, data, size);
             m_position += static_cast<int64_t>(done);
             return done;
         }
@@ -123,30 +90,25 @@ void InputFile::Seek(int64_t position)
         m_position = position;
         return;
     }
-    sys::SeekTo(m_handle, m_path, position);
+    sys::SeekTo(m_handle.Get(), m_path, position);
     m_begin = m_end = 0;
     m_position = position;
 }
 
 int64_t InputFile::Size() const
 {
-    return sys::SizeOf(m_handle, m_path);
+    return sys::SizeOf(m_handle.Get(), m_path);
 }
 
 FileStamp InputFile::Stamp() const
 {
-    return sys::StampOf(m_handle, m_path);
-}
-
-bool InputFile::Eof()
-{
-    return m_begin == m_end && !Fill();
+    return sys::StampOf(m_handle.Get(), m_path);
 }
 
 void InputFile::Close()
 {
     if (IsOpen())
-        sys::Close(std::exchange(m_handle, sys::InvalidHandle), m_path);
+        sys::Close(m_handle.Release(), m_path);
 }
 
 // OutputFile
@@ -157,41 +119,10 @@ OutputFile::OutputFile(std::string path, Mode mode)
 {
 }
 
-OutputFile::OutputFile(NativeHandle handle, std::string path)
-    : m_path(std::move(path)), m_handle(handle),
+OutputFile::OutputFile(UniqueHandle handle, std::string path)
+    : m_path(std::move(path)), m_handle(std::move(handle)),
       m_buffer(std::make_unique<std::byte[]>(OutputBufferSize))
 {
-}
-
-OutputFile::~OutputFile()
-{
-    if (IsOpen())
-        sys::CloseQuietly(m_handle);
-}
-
-OutputFile::OutputFile(OutputFile&& other) noexcept
-    : m_path(std::move(other.m_path)), m_handle(std::exchange(other.m_handle, sys::InvalidHandle)),
-      m_buffer(std::move(other.m_buffer)), m_used(other.m_used), m_position(other.m_position)
-{
-}
-
-OutputFile& OutputFile::operator=(OutputFile&& other) noexcept
-{
-    if (this != &other) {
-        if (IsOpen())
-            sys::CloseQuietly(m_handle);
-        m_path = std::move(other.m_path);
-        m_handle = std::exchange(other.m_handle, sys::InvalidHandle);
-        m_buffer = std::move(other.m_buffer);
-        m_used = other.m_used;
-        m_position = other.m_position;
-    }
-    return *this;
-}
-
-bool OutputFile::IsOpen() const noexcept
-{
-    return m_handle != sys::InvalidHandle;
 }
 
 void OutputFile::WriteByte(uint8_t value)
@@ -213,7 +144,7 @@ void OutputFile::Write(const std::byte* data, size_t size)
             std::memcpy(m_buffer.get(), data, size);
             m_used = size;
         } else {
-            sys::WriteAll(m_handle, m_path, data, size);
+            sys::WriteAll(m_handle.Get(), m_path, data, size);
         }
     }
     m_position += static_cast<int64_t>(size);
@@ -225,13 +156,13 @@ void OutputFile::Flush()
         return;
     // Forget the bytes first: after a failure they must not be written twice.
     const size_t used = std::exchange(m_used, 0);
-    sys::WriteAll(m_handle, m_path, m_buffer.get(), used);
+    sys::WriteAll(m_handle.Get(), m_path, m_buffer.get(), used);
 }
 
 void OutputFile::Sync()
 {
     Flush();
-    sys::Sync(m_handle, m_path);
+    sys::Sync(m_handle.Get(), m_path);
 }
 
 void OutputFile::Close()
@@ -241,10 +172,10 @@ void OutputFile::Close()
     try {
         Flush();
     } catch (...) {
-        sys::CloseQuietly(std::exchange(m_handle, sys::InvalidHandle));
+        m_handle.Reset();
         throw;
     }
-    sys::Close(std::exchange(m_handle, sys::InvalidHandle), m_path);
+    sys::Close(m_handle.Release(), m_path);
 }
 
 // CopyRange

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "runtime/UniqueHandle.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -8,12 +10,6 @@
 #include <vector>
 
 namespace trackmint {
-
-#ifdef _WIN32
-using NativeHandle = void*;
-#else
-using NativeHandle = int;
-#endif
 
 // What tells one state of a file from the next: its size and the time of its
 // last change.
@@ -32,10 +28,10 @@ class InputFile
 public:
     explicit InputFile(std::string path);
     // Takes over a handle opened for reading; path is for messages.
-    InputFile(NativeHandle handle, std::string path);
-    ~InputFile();
-    InputFile(InputFile&& other) noexcept;
-    InputFile& operator=(InputFile&& other) noexcept;
+    InputFile(UniqueHandle handle, std::string path);
+    ~InputFile() = default;
+    InputFile(InputFile&& other) noexcept = default;
+    InputFile& operator=(InputFile&& other) noexcept = default;
     InputFile(const InputFile&) = delete;
     InputFile& operator=(const InputFile&) = delete;
 
@@ -51,18 +47,17 @@ public:
     int64_t Size() const;
     // Size and modification time, to tell whether the file changed.
     FileStamp Stamp() const;
-    bool Eof();
     void Close();
 
-    bool IsOpen() const noexcept;
+    bool IsOpen() const noexcept { return m_handle.IsValid(); }
     const std::string& Path() const noexcept { return m_path; }
-    NativeHandle Handle() const noexcept { return m_handle; }
+    NativeHandle Handle() const noexcept { return m_handle.Get(); }
 
 private:
     bool Fill();
 
     std::string m_path;
-    NativeHandle m_handle;
+    UniqueHandle m_handle;
     std::unique_ptr<std::byte[]> m_buffer;
     size_t m_begin = 0; // next unread byte of the buffer
     size_t m_end = 0;   // bytes held in the buffer
@@ -82,10 +77,10 @@ public:
 
     explicit OutputFile(std::string path, Mode mode = Mode::CreateOrTruncate);
     // Takes over a handle opened for writing; path is for messages.
-    OutputFile(NativeHandle handle, std::string path);
-    ~OutputFile();
-    OutputFile(OutputFile&& other) noexcept;
-    OutputFile& operator=(OutputFile&& other) noexcept;
+    OutputFile(UniqueHandle handle, std::string path);
+    ~OutputFile() = default;
+    OutputFile(OutputFile&& other) noexcept = default;
+    OutputFile& operator=(OutputFile&& other) noexcept = default;
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;
 
@@ -98,16 +93,16 @@ public:
     int64_t Position() const noexcept { return m_position; }
     void Close();
 
-    bool IsOpen() const noexcept;
+    bool IsOpen() const noexcept { return m_handle.IsValid(); }
     const std::string& Path() const noexcept { return m_path; }
     // The handle, for copies made by the system; Flush() first.
-    NativeHandle Handle() const noexcept { return m_handle; }
+    NativeHandle Handle() const noexcept { return m_handle.Get(); }
     // Tells the file that the system wrote size bytes through Handle().
     void AdvanceAfterDirectWrite(int64_t size) noexcept { m_position += size; }
 
 private:
     std::string m_path;
-    NativeHandle m_handle;
+    UniqueHandle m_handle;
     std::unique_ptr<std::byte[]> m_buffer;
     size_t m_used = 0;
     int64_t m_position = 0;

@@ -19,31 +19,17 @@
 
 namespace trackmint {
 
-namespace {
-
-// A handle opened only to look at a file, closed (and so unlocked) when it goes.
-struct OpenHandle
-{
-    NativeHandle handle;
-    ~OpenHandle() { sys::CloseQuietly(handle); }
-};
-
-} // namespace
-
 #ifdef _WIN32
 
 std::optional<FileLock> FileLock::TryLock(const std::string& path)
 {
     sys::CheckFault(path);
-    HANDLE handle = CreateFileW(Widen(path).c_str(), GENERIC_READ | GENERIC_WRITE,
-                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE)
+    UniqueHandle handle(CreateFileW(Widen(path).c_str(), GENERIC_READ | GENERIC_WRITE,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!handle.IsValid())
         sys::ThrowLastError(path);
-    FileLock lock(handle);
-    if (!TryLockOpenFile(handle, path))
-        return std::nullopt;
-    return lock;
+    return Adopt(std::move(handle), path);
 }
 
 std::optional<FileLock> FileLock::TryLockIn(const FolderHandle& folder, const std::string& name)
@@ -74,15 +60,16 @@ bool DeleteFileIfUnlocked(const std::string& path)
     sys::CheckFault(path);
     // A writer keeps its file open without sharing, so a live one refuses this
     // open; one that holds only a lock refuses the lock below.
-    HANDLE handle = CreateFileW(Widen(path).c_str(), GENERIC_READ | DELETE,
-                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) {
+    const UniqueHandle open(CreateFileW(Widen(path).c_str(), GENERIC_READ | DELETE,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                        nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT,
+                                        nullptr));
+    if (!open.IsValid()) {
         if (GetLastError() == ERROR_SHARING_VIOLATION)
             return false;
         sys::ThrowLastError(path);
     }
-    const OpenHandle open{handle};
+    HANDLE handle = open.Get();
     sys::CheckFault(path);
     BY_HANDLE_FILE_INFORMATION info;
     if (!GetFileInformationByHandle(handle, &info))
@@ -99,24 +86,18 @@ bool DeleteFileIfUnlocked(const std::string& path)
     return true;
 }
 
-void FileLock::Release() noexcept
-{
-    if (m_handle != sys::InvalidHandle)
-        CloseHandle(std::exchange(m_handle, sys::InvalidHandle)); // closing unlocks
-}
-
 #else
 
 namespace {
-int OpenLockFileAt(int folder, const std::string& name, const std::string& path)
+UniqueHandle OpenLockFileAt(int folder, const std::string& name, const std::string& path)
 {
     sys::CheckFault(path);
-    const int fd = sys::RetryInterrupted([&] {
+    UniqueHandle file(sys::RetryInterrupted([&] {
         return ::openat(folder, name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    });
-    if (fd < 0)
+    }));
+    if (!file.IsValid())
         ThrowSystemError(errno, path);
-    return fd;
+    return file;
 }
 } // namespace
 
@@ -129,14 +110,6 @@ std::optional<FileLock> FileLock::TryLockIn(const FolderHandle& folder, const st
 {
     const std::string path = folder.PathOf(name);
     return Adopt(OpenLockFileAt(folder.Handle(), name, path), path);
-}
-
-std::optional<FileLock> FileLock::Adopt(NativeHandle handle, const std::string& path)
-{
-    FileLock lock(handle);
-    if (!TryLockOpenFile(handle, path))
-        return std::nullopt;
-    return lock;
 }
 
 bool IsStillAt(NativeHandle handle, const std::string& path)
@@ -167,11 +140,11 @@ bool DeleteFileIfUnlocked(const std::string& path)
 {
     sys::CheckFault(path);
     // O_NONBLOCK: a FIFO of that name must not stop the caller
-    const int fd = sys::RetryInterrupted(
-        [&] { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK); });
-    if (fd < 0)
+    const UniqueHandle open(sys::RetryInterrupted(
+        [&] { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK); }));
+    if (!open.IsValid())
         ThrowSystemError(errno, path);
-    const OpenHandle open{fd}; // unlocks only after the unlink
+    const int fd = open.Get(); // unlocks only after the unlink
     sys::CheckFault(path);
     struct stat info;
     if (::fstat(fd, &info) != 0)
@@ -186,31 +159,13 @@ bool DeleteFileIfUnlocked(const std::string& path)
     return true;
 }
 
-void FileLock::Release() noexcept
-{
-    if (m_handle != sys::InvalidHandle)
-        ::close(std::exchange(m_handle, sys::InvalidHandle)); // closing unlocks
-}
-
 #endif
 
-FileLock::~FileLock()
+std::optional<FileLock> FileLock::Adopt(UniqueHandle handle, const std::string& path)
 {
-    Release();
-}
-
-FileLock::FileLock(FileLock&& other) noexcept
-    : m_handle(std::exchange(other.m_handle, sys::InvalidHandle))
-{
-}
-
-FileLock& FileLock::operator=(FileLock&& other) noexcept
-{
-    if (this != &other) {
-        Release();
-        m_handle = std::exchange(other.m_handle, sys::InvalidHandle);
-    }
-    return *this;
+    if (!TryLockOpenFile(handle.Get(), path))
+        return std::nullopt;
+    return FileLock(std::move(handle));
 }
 
 } // namespace trackmint

@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace trackmint {
 
@@ -21,19 +22,12 @@ public:
     // The same for the file name in an open folder.
     static std::optional<FileLock> TryLockIn(const FolderHandle& folder, const std::string& name);
 
-    ~FileLock();
-    FileLock(FileLock&& other) noexcept;
-    FileLock& operator=(FileLock&& other) noexcept;
-    FileLock(const FileLock&) = delete;
-    FileLock& operator=(const FileLock&) = delete;
-
 private:
-    explicit FileLock(NativeHandle handle) : m_handle(handle) {}
+    explicit FileLock(UniqueHandle handle) : m_handle(std::move(handle)) {}
     // Owns handle and locks it.
-    static std::optional<FileLock> Adopt(NativeHandle handle, const std::string& path);
-    void Release() noexcept;
+    static std::optional<FileLock> Adopt(UniqueHandle handle, const std::string& path);
 
-    NativeHandle m_handle;
+    UniqueHandle m_handle; // closing unlocks
 };
 
 // Takes the same exclusive lock on a file its caller already holds open, for

@@ -10,7 +10,6 @@
 
 #ifdef _WIN32
 #include <windows.h>
-#undef DeleteFile
 #else
 #include <dirent.h>
 #include <fcntl.h>
@@ -47,28 +46,6 @@ std::string FolderHandle::PathOf(const std::string& name) const
     return JoinPath(m_path, name);
 }
 
-FolderHandle::FolderHandle(FolderHandle&& other) noexcept
-    : m_path(std::move(other.m_path)), m_handle(std::exchange(other.m_handle, sys::InvalidHandle))
-{
-}
-
-FolderHandle& FolderHandle::operator=(FolderHandle&& other) noexcept
-{
-    if (this != &other) {
-        if (m_handle != sys::InvalidHandle)
-            sys::CloseQuietly(m_handle);
-        m_path = std::move(other.m_path);
-        m_handle = std::exchange(other.m_handle, sys::InvalidHandle);
-    }
-    return *this;
-}
-
-FolderHandle::~FolderHandle()
-{
-    if (m_handle != sys::InvalidHandle)
-        sys::CloseQuietly(m_handle);
-}
-
 #ifdef _WIN32
 
 // The per-user temporary folder is closed to other users already; what is
@@ -82,7 +59,7 @@ FolderHandle FolderHandle::OpenPrivate(const std::string& path)
     }
     if (safety != FolderSafety::Private)
         ThrowUnsafe(safety, path);
-    return FolderHandle(path, sys::InvalidHandle);
+    return FolderHandle(path, UniqueHandle());
 }
 
 FolderHandle FolderHandle::OpenOrCreateFolder(const std::string& name) const
@@ -90,7 +67,7 @@ FolderHandle FolderHandle::OpenOrCreateFolder(const std::string& name) const
     const std::string path = PathOf(name);
     if (!FolderExists(path))
         CreateFolder(path);
-    return FolderHandle(path, sys::InvalidHandle);
+    return FolderHandle(path, UniqueHandle());
 }
 
 OutputFile FolderHandle::CreateOutput(const std::string& name) const
@@ -120,13 +97,13 @@ std::vector<std::string> FolderHandle::Entries() const
 
 namespace {
 
-int OpenFolderAt(int folder, const std::string& name, const std::string& path)
+// Empty, with errno set, when the folder cannot be opened.
+UniqueHandle OpenFolderAt(int folder, const std::string& name, const std::string& path)
 {
     sys::CheckFault(path);
-    const int fd = sys::RetryInterrupted([&] {
+    return UniqueHandle(sys::RetryInterrupted([&] {
         return ::openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    });
-    return fd;
+    }));
 }
 
 FolderSafety SafetyOf(int fd, const std::string& path)
@@ -148,20 +125,20 @@ FolderSafety SafetyOf(int fd, const std::string& path)
 
 FolderHandle FolderHandle::OpenPrivate(const std::string& path)
 {
-    int fd = OpenFolderAt(AT_FDCWD, path, path);
-    if (fd < 0 && errno == ENOENT) {
+    UniqueHandle fd = OpenFolderAt(AT_FDCWD, path, path);
+    if (!fd.IsValid() && errno == ENOENT) {
         CreatePrivateFolder(path);
         fd = OpenFolderAt(AT_FDCWD, path, path);
     }
-    if (fd < 0) {
+    if (!fd.IsValid()) {
         const int error = errno;
         // A link or a file refuses O_DIRECTORY | O_NOFOLLOW: say which.
         if (error == ENOTDIR || error == ELOOP)
             ThrowUnsafe(CheckPrivateFolder(path), path);
         ThrowSystemError(error, path);
     }
-    FolderHandle folder(path, fd);
-    const FolderSafety safety = SafetyOf(fd, path);
+    FolderHandle folder(path, std::move(fd));
+    const FolderSafety safety = SafetyOf(folder.Handle(), path);
     if (safety != FolderSafety::Private)
         ThrowUnsafe(safety, path);
     return folder;
@@ -170,59 +147,57 @@ FolderHandle FolderHandle::OpenPrivate(const std::string& path)
 FolderHandle FolderHandle::OpenOrCreateFolder(const std::string& name) const
 {
     const std::string path = PathOf(name);
-    int fd = OpenFolderAt(m_handle, name, path);
-    if (fd < 0 && errno == ENOENT) {
+    UniqueHandle fd = OpenFolderAt(Handle(), name, path);
+    if (!fd.IsValid() && errno == ENOENT) {
         sys::CheckFault(path);
-        if (::mkdirat(m_handle, name.c_str(), 0777) != 0 && errno != EEXIST)
+        if (::mkdirat(Handle(), name.c_str(), 0777) != 0 && errno != EEXIST)
             ThrowSystemError(errno, path);
-        fd = OpenFolderAt(m_handle, name, path);
+        fd = OpenFolderAt(Handle(), name, path);
     }
-    if (fd < 0)
+    if (!fd.IsValid())
         ThrowSystemError(errno, path);
-    return FolderHandle(path, fd);
+    return FolderHandle(path, std::move(fd));
 }
 
 OutputFile FolderHandle::CreateOutput(const std::string& name) const
 {
     const std::string path = PathOf(name);
     sys::CheckFault(path);
-    const int fd = sys::RetryInterrupted([&] {
-        return ::openat(m_handle, name.c_str(),
+    UniqueHandle fd(sys::RetryInterrupted([&] {
+        return ::openat(Handle(), name.c_str(),
                         O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
-    });
-    if (fd < 0)
+    }));
+    if (!fd.IsValid())
         ThrowSystemError(errno, path);
-    return OutputFile(fd, path);
+    return OutputFile(std::move(fd), path);
 }
 
 InputFile FolderHandle::OpenInput(const std::string& name) const
 {
     const std::string path = PathOf(name);
     sys::CheckFault(path);
-    const int fd = sys::RetryInterrupted(
-        [&] { return ::openat(m_handle, name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC); });
-    if (fd < 0)
+    UniqueHandle fd(sys::RetryInterrupted(
+        [&] { return ::openat(Handle(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC); }));
+    if (!fd.IsValid())
         ThrowSystemError(errno, path);
-    return InputFile(fd, path);
+    return InputFile(std::move(fd), path);
 }
 
 void FolderHandle::DeleteFileQuietly(const std::string& name) const noexcept
 {
-    ::unlinkat(m_handle, name.c_str(), 0);
+    ::unlinkat(Handle(), name.c_str(), 0);
 }
 
 std::vector<std::string> FolderHandle::Entries() const
 {
     // A description of its own, so that reading it moves no shared offset.
-    const int fd = OpenFolderAt(m_handle, ".", m_path);
-    if (fd < 0)
+    UniqueHandle fd = OpenFolderAt(Handle(), ".", m_path);
+    if (!fd.IsValid())
         ThrowSystemError(errno, m_path);
-    const std::unique_ptr<DIR, int (*)(DIR*)> stream(::fdopendir(fd), ::closedir);
-    if (!stream) {
-        const int error = errno;
-        ::close(fd);
-        ThrowSystemError(error, m_path);
-    }
+    const std::unique_ptr<DIR, int (*)(DIR*)> stream(::fdopendir(fd.Get()), ::closedir);
+    if (!stream)
+        ThrowSystemError(errno, m_path);
+    fd.Release(); // closedir closes it now
     std::vector<std::string> names;
     for (;;) {
         errno = 0;

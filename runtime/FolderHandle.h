@@ -4,6 +4,7 @@
 #include "runtime/Permissions.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace trackmint {
@@ -21,12 +22,6 @@ public:
     // when it is a symbolic link, no folder, another user's or open to others.
     static FolderHandle OpenPrivate(const std::string& path);
 
-    ~FolderHandle();
-    FolderHandle(FolderHandle&& other) noexcept;
-    FolderHandle& operator=(FolderHandle&& other) noexcept;
-    FolderHandle(const FolderHandle&) = delete;
-    FolderHandle& operator=(const FolderHandle&) = delete;
-
     const std::string& Path() const noexcept { return m_path; }
     std::string PathOf(const std::string& name) const;
 
@@ -43,15 +38,16 @@ public:
     // The names in the folder, without "." and "..".
     std::vector<std::string> Entries() const;
 
-    NativeHandle Handle() const noexcept { return m_handle; }
+    NativeHandle Handle() const noexcept { return m_handle.Get(); }
 
 private:
-    FolderHandle(std::string path, NativeHandle handle) : m_path(std::move(path)), m_handle(handle)
+    FolderHandle(std::string path, UniqueHandle handle)
+        : m_path(std::move(path)), m_handle(std::move(handle))
     {
     }
 
     std::string m_path;
-    NativeHandle m_handle;
+    UniqueHandle m_handle; // empty on Windows
 };
 
 } // namespace trackmint

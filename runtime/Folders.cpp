@@ -2,6 +2,7 @@
 
 #include "runtime/IoError.h"
 #include "runtime/Platform.h"
+#include "runtime/UniqueHandle.h"
 #include "runtime/Utf16.h"
 
 #include <cerrno>
@@ -9,9 +10,6 @@
 
 #ifdef _WIN32
 #include <windows.h>
-// <windows.h> makes DeleteFile a macro for DeleteFileW, which would rename the
-// run-time layer's own DeleteFile below.
-#undef DeleteFile
 #else
 #include <dirent.h>
 #include <fcntl.h>
@@ -31,15 +29,6 @@ bool IsSeparator(char c)
     return c == '/';
 #endif
 }
-
-#ifndef _WIN32
-// Closes a descriptor that is only read from when it goes.
-struct Descriptor
-{
-    int fd;
-    ~Descriptor() { ::close(fd); }
-};
-#endif
 
 bool IsDotEntry(const std::string& name)
 {
@@ -96,27 +85,18 @@ bool IsOtherThanRegularFile(const std::string& path)
     if (attributes & FILE_ATTRIBUTE_DIRECTORY)
         return true;
     // Devices such as NUL or CON have attributes too: only a disk file is a file.
-    HANDLE handle =
-        CreateFileW(wide.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE)
+    const UniqueHandle handle(CreateFileW(wide.c_str(), 0,
+                                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                          nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!handle.IsValid())
         return false;
-    const bool disk = GetFileType(handle) == FILE_TYPE_DISK;
-    CloseHandle(handle);
-    return !disk;
+    return GetFileType(handle.Get()) != FILE_TYPE_DISK;
 }
 
 void CreateFolder(const std::string& path)
 {
     sys::CheckFault(path);
     if (!CreateDirectoryW(Widen(path).c_str(), nullptr))
-        sys::ThrowLastError(path);
-}
-
-void DeleteFile(const std::string& path)
-{
-    sys::CheckFault(path);
-    if (!::DeleteFileW(Widen(path).c_str()))
         sys::ThrowLastError(path);
 }
 
@@ -134,15 +114,6 @@ void RenameFile(const std::string& from, const std::string& to)
     if (!MoveFileExW(Widen(from).c_str(), Widen(to).c_str(),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         sys::ThrowLastError(to);
-}
-
-std::string CurrentFolder()
-{
-    const DWORD length = GetCurrentDirectoryW(0, nullptr);
-    std::wstring wide(length, L'\0');
-    const DWORD written = GetCurrentDirectoryW(length, wide.data());
-    wide.resize(written);
-    return Narrow(wide);
 }
 
 std::vector<std::string> FolderEntries(const std::string& folder)
@@ -202,13 +173,6 @@ void CreateFolder(const std::string& path)
         ThrowSystemError(errno, path);
 }
 
-void DeleteFile(const std::string& path)
-{
-    sys::CheckFault(path);
-    if (::unlink(path.c_str()) != 0)
-        ThrowSystemError(errno, path);
-}
-
 void DeleteFileQuietly(const std::string& path) noexcept
 {
     ::unlink(path.c_str());
@@ -219,18 +183,6 @@ void RenameFile(const std::string& from, const std::string& to)
     sys::CheckFault(to);
     if (::rename(from.c_str(), to.c_str()) != 0)
         ThrowSystemError(errno, to);
-}
-
-std::string CurrentFolder()
-{
-    std::string folder(256, '\0');
-    while (::getcwd(folder.data(), folder.size()) == nullptr) {
-        if (errno != ERANGE)
-            ThrowSystemError(errno, ".");
-        folder.resize(folder.size() * 2);
-    }
-    folder.resize(folder.find('\0'));
-    return folder;
 }
 
 std::vector<std::string> FolderEntries(const std::string& folder)
@@ -257,13 +209,12 @@ std::vector<std::string> FolderEntries(const std::string& folder)
 void SyncFolder(const std::string& folder)
 {
     sys::CheckFault(folder);
-    const int fd = sys::RetryInterrupted(
-        [&] { return ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
-    if (fd < 0)
+    const UniqueHandle folderHandle(sys::RetryInterrupted(
+        [&] { return ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); }));
+    if (!folderHandle.IsValid())
         ThrowSystemError(errno, folder);
-    const Descriptor folderHandle{fd};
     sys::CheckFault(folder);
-    if (::fsync(fd) != 0)
+    if (::fsync(folderHandle.Get()) != 0)
         ThrowSystemError(errno, folder);
 }
 

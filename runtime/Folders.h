@@ -24,12 +24,10 @@ bool FileExists(const std::string& path);
 bool IsOtherThanRegularFile(const std::string& path);
 // Creates one folder; its parent must exist.
 void CreateFolder(const std::string& path);
-void DeleteFile(const std::string& path);
 // Deletes a file and reports nothing; for clean-up on paths that may be gone.
 void DeleteFileQuietly(const std::string& path) noexcept;
 // Replaces to by from in one step.
 void RenameFile(const std::string& from, const std::string& to);
-std::string CurrentFolder();
 // The names in a folder, in no particular order, without "." and "..".
 std::vector<std::string> FolderEntries(const std::string& folder);
 // Asks the system to put the folder's own entries on the disk, so that a

@@ -67,28 +67,26 @@ void ThrowLastError(const std::string& path)
     }
 }
 
-NativeHandle OpenForRead(const std::string& path)
+UniqueHandle OpenForRead(const std::string& path)
 {
     CheckFault(path);
-    HANDLE handle = CreateFileW(Widen(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE)
+    UniqueHandle handle(CreateFileW(Widen(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!handle.IsValid())
         ThrowLastError(path);
     // Pipes and devices such as CON open too but are no byte files.
-    if (GetFileType(handle) != FILE_TYPE_DISK) {
-        CloseHandle(handle);
+    if (GetFileType(handle.Get()) != FILE_TYPE_DISK)
         throw IoError(IoCode::AccessDenied, path);
-    }
     return handle;
 }
 
-NativeHandle CreateForWrite(const std::string& path, bool exclusive)
+UniqueHandle CreateForWrite(const std::string& path, bool exclusive)
 {
     CheckFault(path);
-    HANDLE handle =
-        CreateFileW(Widen(path).c_str(), GENERIC_WRITE, 0, nullptr,
-                    exclusive ? CREATE_NEW : CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE)
+    UniqueHandle handle(CreateFileW(Widen(path).c_str(), GENERIC_WRITE, 0, nullptr,
+                                    exclusive ? CREATE_NEW : CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                                    nullptr));
+    if (!handle.IsValid())
         ThrowLastError(path);
     return handle;
 }
@@ -173,38 +171,34 @@ void CloseQuietly(NativeHandle handle) noexcept
 
 const NativeHandle InvalidHandle = -1;
 
-NativeHandle OpenForRead(const std::string& path)
+UniqueHandle OpenForRead(const std::string& path)
 {
     CheckFault(path);
     // O_NONBLOCK: opening a FIFO must not wait for a writer.
-    const int fd = sys::RetryInterrupted(
-        [&] { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK); });
-    if (fd < 0)
+    UniqueHandle file(sys::RetryInterrupted(
+        [&] { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK); }));
+    if (!file.IsValid())
         ThrowSystemError(errno, path);
+    const int fd = file.Get();
     // Folders, FIFOs and devices open on POSIX systems but are no byte files:
     // a FIFO or a terminal would stall a read, /dev/urandom never ends.
     struct stat info;
-    if (::fstat(fd, &info) != 0) {
-        const int error = errno;
-        ::close(fd);
-        ThrowSystemError(error, path);
-    }
-    if (!S_ISREG(info.st_mode)) {
-        ::close(fd);
+    if (::fstat(fd, &info) != 0)
+        ThrowSystemError(errno, path);
+    if (!S_ISREG(info.st_mode))
         throw IoError(IoCode::AccessDenied, path);
-    }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    return fd;
+    return file;
 }
 
-NativeHandle CreateForWrite(const std::string& path, bool exclusive)
+UniqueHandle CreateForWrite(const std::string& path, bool exclusive)
 {
     CheckFault(path);
     const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (exclusive ? O_EXCL : O_TRUNC);
-    const int fd = sys::RetryInterrupted([&] { return ::open(path.c_str(), flags, 0666); });
-    if (fd < 0)
+    UniqueHandle file(sys::RetryInterrupted([&] { return ::open(path.c_str(), flags, 0666); }));
+    if (!file.IsValid())
         ThrowSystemError(errno, path);
-    return fd;
+    return file;
 }
 
 size_t Read(NativeHandle handle, const std::string& path, std::byte* data, size_t size)

@@ -33,8 +33,8 @@ void CheckFault(const std::string& path);
 
 extern const NativeHandle InvalidHandle;
 
-NativeHandle OpenForRead(const std::string& path);
-NativeHandle CreateForWrite(const std::string& path, bool exclusive);
+UniqueHandle OpenForRead(const std::string& path);
+UniqueHandle CreateForWrite(const std::string& path, bool exclusive);
 size_t Read(NativeHandle handle, const std::string& path, std::byte* data, size_t size);
 void WriteAll(NativeHandle handle, const std::string& path, const std::byte* data, size_t size);
 void SeekTo(NativeHandle handle, const std::string& path, int64_t position);

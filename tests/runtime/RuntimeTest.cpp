@@ -2,6 +2,8 @@
 #include "runtime/Faults.h"
 #include "runtime/Folders.h"
 #include "runtime/IoError.h"
+#include "runtime/UniqueHandle.h"
+#include "tests/support/FileHelpers.h"
 #include "tests/support/PackBuilder.h"
 
 #include <cerrno>
@@ -20,7 +22,10 @@
 namespace trackmint {
 namespace {
 
+using testing::AtEnd;
+using testing::CurrentFolder;
 using testing::ReadFileBytes;
+using testing::RemoveFile;
 using testing::TempFolder;
 using testing::WriteFileBytes;
 
@@ -128,7 +133,7 @@ INSTANTIATE_TEST_SUITE_P(
                       OutputFile file(f.File("short"), OutputFile::Mode::CreateNew);
                   },
                   "short", IoCode::System, std::strerror(EEXIST)},
-        ErrorCase{"DeleteMissingFile", [](const TempFolder& f) { DeleteFile(f.File("none")); },
+        ErrorCase{"DeleteMissingFile", [](const TempFolder& f) { RemoveFile(f.File("none")); },
                   "none", IoCode::FileNotFound, IoText::FileNotFound},
         ErrorCase{"CreateFolderInMissingFolder",
                   [](const TempFolder& f) { CreateFolder(f.File("gone/sub")); }, "gone/sub",
@@ -239,6 +244,38 @@ TEST(FileHandles, CloseOnDestructionAndOnMove)
     EXPECT_FALSE(out1.IsOpen());
 }
 
+TEST(FileHandles, UniqueHandleClosesOnDestructionAndOnMoveAssignment)
+{
+    TempFolder folder;
+    WriteFileBytes(folder.File("a"), "a");
+    const auto open = [&] { return ::open(folder.File("a").c_str(), O_RDONLY | O_CLOEXEC); };
+
+    int fd = open();
+    {
+        const UniqueHandle handle(fd);
+        ASSERT_TRUE(HandleIsOpen(fd));
+    }
+    EXPECT_FALSE(HandleIsOpen(fd));
+
+    const int fdA = open();
+    const int fdB = open();
+    UniqueHandle a(fdA);
+    UniqueHandle b(fdB);
+    a = std::move(b); // the handle it held is closed
+    EXPECT_FALSE(HandleIsOpen(fdA));
+    EXPECT_FALSE(b.IsValid());
+    EXPECT_EQ(a.Get(), fdB);
+
+    UniqueHandle moved(std::move(a));
+    EXPECT_FALSE(a.IsValid());
+    EXPECT_EQ(moved.Get(), fdB);
+
+    fd = moved.Release(); // given up, not closed
+    EXPECT_FALSE(moved.IsValid());
+    EXPECT_TRUE(HandleIsOpen(fd));
+    ::close(fd);
+}
+
 TEST(FileHandles, ReadOnlyFileOpensForReading)
 {
     TempFolder folder;
@@ -303,7 +340,7 @@ TEST(BufferedFiles, RoundTripAcrossBufferBoundaries)
         EXPECT_EQ(in.Position(), static_cast<int64_t>(read.size()));
     }
     EXPECT_EQ(read, bytes);
-    EXPECT_TRUE(in.Eof());
+    EXPECT_TRUE(AtEnd(in));
 }
 
 TEST(BufferedFiles, SingleByteReadsAndWritesAreBuffered)
@@ -344,7 +381,7 @@ TEST(BufferedFiles, SeekWithinAndBeyondTheBuffer)
     EXPECT_EQ(byteAt(150'000), expected(150'000)); // far past it
     EXPECT_EQ(byteAt(0), expected(0));             // back before it
     EXPECT_EQ(byteAt(199'999), expected(199'999));
-    EXPECT_TRUE(file.Eof());
+    EXPECT_TRUE(AtEnd(file));
 
     // A large read goes past the buffer; seeking back into the range the
     // buffer once held must read the file again, not the stale bytes.
@@ -355,7 +392,7 @@ TEST(BufferedFiles, SeekWithinAndBeyondTheBuffer)
     EXPECT_EQ(byteAt(135'536 - 100), expected(135'536 - 100));
 
     file.Seek(250'000); // past the end: allowed, reading is not
-    EXPECT_TRUE(file.Eof());
+    EXPECT_TRUE(AtEnd(file));
     EXPECT_EQ(ErrorOf([&] { file.ReadByte(); }).Text(), IoText::ReadBeyondEnd);
 }
 
@@ -435,7 +472,7 @@ TEST(Folders, CreateTestAndDelete)
     WriteFileBytes(file, "x");
     EXPECT_TRUE(FileExists(file));
     EXPECT_FALSE(FolderExists(file));
-    DeleteFile(file);
+    RemoveFile(file);
     EXPECT_FALSE(FileExists(file));
     DeleteFileQuietly(file); // gone already: says nothing
     EXPECT_FALSE(CurrentFolder().empty());

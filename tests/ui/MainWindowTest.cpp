@@ -2,6 +2,7 @@
 // Delete with the totals, the errors of both, and the file dialogs' folders.
 
 #include "runtime/Folders.h"
+#include "tests/support/FileHelpers.h"
 #include "tests/ui/ProgramFixture.h"
 #include "ui/AboutTexts.h"
 #include "ui/FormLook.h"
@@ -285,7 +286,7 @@ void MainWindowTest::packWhoseFileHasGoneCanBeDeleted()
     program.Add(a);
     program.Add(b);
     // Whatever the file holds now, Delete takes away what Add counted.
-    DeleteFile(a.toStdString());
+    RemoveFile(a.toStdString());
     WriteFileBytes(b.toStdString(), PackA());
 
     auto* list = program.Control<QListWidget>("ListBox1");
