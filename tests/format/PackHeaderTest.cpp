@@ -88,8 +88,8 @@ TEST(PackHeader, WritesBigEndianSignedValues)
 // header-length formula says.
 TEST(PackHeader, WritesTheHeaderOfAPackAsLongAsItsFormula)
 {
-    const PackSpec spec = {{{{"A", "abc"}, {"", "de"}}, {}, {{"Hard one", "f"}}}};
-    const std::string pack = BuildPack(spec);
+    const PackSpec packSpec = {{{{"A", "abc"}, {"", "de"}}, {}, {{"Hard one", "f"}}}};
+    const std::string pack = BuildPack(packSpec);
     TempFolder folder;
     WriteFileBytes(folder.File("a.lvk"), pack);
     const PackSummary summary = ReadPackSummary(folder.File("a.lvk"));
