@@ -114,6 +114,9 @@ TForm1::TForm1(CollectionState& state, WorkFolders folders, DialogProvider& dial
 TForm1::~TForm1()
 {
     m_stopHashing.request_stop();
+    // No job may read a pack once the window is gone.
+    for (HashJob& job : m_hashJobs)
+        job.Watcher.waitForFinished();
 }
 
 void TForm1::ApplyLook()
@@ -265,26 +268,30 @@ void TForm1::StartHashing(const std::shared_ptr<ListedPack>& listed)
     ++m_hashing;
     // A failure leaves the pack unhashed: its repeats are then not counted
     // in the totals, while the merge still finds them itself.
-    QtConcurrent::run([path = listed->Tracks.Path, header = listed->Tracks.Header,
-                       stamp = listed->Tracks.Stamp,
-                       stop = m_stopHashing.get_token()]() -> std::optional<BlockHashes> {
-        try {
-            return HashBlocks(path, header, stamp, stop);
-        } catch (const std::exception&) {
-            return std::nullopt;
-        }
-    })
-        .then(this, [this, weak = std::weak_ptr(listed),
-                     stamp = listed->Tracks.Stamp](std::optional<BlockHashes> hashes) {
-            --m_hashing;
-            const std::shared_ptr<ListedPack> alive = weak.lock();
-            // A pack deleted from the list, or read again since, has no use for them.
-            if (!alive || !hashes || alive->Tracks.Stamp != stamp || alive->Hashes)
-                return;
-            alive->Hashes = std::move(hashes);
-            if (m_ui->CheckBox1->isChecked())
-                ShowTotals();
-        });
+    m_hashJobs.remove_if([](const HashJob& job) { return job.Done; });
+    HashJob& job = m_hashJobs.emplace_back();
+    connect(&job.Watcher, &QFutureWatcherBase::finished, this,
+            [this, &job, weak = std::weak_ptr(listed), stamp = listed->Tracks.Stamp] {
+                job.Done = true;
+                --m_hashing;
+                std::optional<BlockHashes> hashes = job.Watcher.result();
+                const std::shared_ptr<ListedPack> alive = weak.lock();
+                // A pack deleted from the list, or read again since, has no use for them.
+                if (!alive || !hashes || alive->Tracks.Stamp != stamp || alive->Hashes)
+                    return;
+                alive->Hashes = std::move(hashes);
+                if (m_ui->CheckBox1->isChecked())
+                    ShowTotals();
+            });
+    job.Watcher.setFuture(QtConcurrent::run(
+        [path = listed->Tracks.Path, header = listed->Tracks.Header, stamp = listed->Tracks.Stamp,
+         stop = m_stopHashing.get_token()]() -> std::optional<BlockHashes> {
+            try {
+                return HashBlocks(path, header, stamp, stop);
+            } catch (const std::exception&) {
+                return std::nullopt;
+            }
+        }));
 }
 
 void TForm1::ListBox1Activated(QListWidgetItem* item)

@@ -5,12 +5,14 @@
 #include "state/CollectionState.h"
 #include "ui/PackTracks.h"
 
+#include <QFutureWatcher>
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
 #include <QWidget>
 
+#include <list>
 #include <memory>
 #include <optional>
 #include <stop_token>
@@ -120,6 +122,14 @@ private:
     // Where the next file dialog starts: the folder of the last chosen file.
     QString m_dialogFolder;
     int m_hashing = 0;
+    // The hashing under way, each watched by the window: a watcher goes with
+    // the window, so a job that ends later reports to nobody.
+    struct HashJob
+    {
+        QFutureWatcher<std::optional<BlockHashes>> Watcher;
+        bool Done = false;
+    };
+    std::list<HashJob> m_hashJobs;
     // Hashing stops with the window, which would otherwise wait for it.
     std::stop_source m_stopHashing;
 };
