@@ -3,7 +3,9 @@
 #            line with the desktop entry, icons, pack type, AppStream
 #            metainfo, manual pages and bash completion (cpack -G DEB)
 #   Windows: a ZIP of trackmint-cli.exe, the license and a README (cpack -G ZIP
-#            in the mingw build)
+#            in the mingw build), and trackmint-VERSION-setup.exe, a setup
+#            program of the same files that adds a Start menu shortcut and the
+#            .lvk file type for the desktop program (cpack -G NSIS)
 # The contact address and the homepage are placeholders under example.org
 # until the project publishes its own.
 set(TRACKMINT_CONTACT "Trackmint developers <trackmint@example.org>")
@@ -48,6 +50,16 @@ Trackmint is free software under the MIT license; see LICENSE.txt.
   configure_file(${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_BINARY_DIR}/LICENSE.txt @ONLY
                  NEWLINE_STYLE CRLF)
   install(FILES ${PROJECT_BINARY_DIR}/LICENSE.txt DESTINATION .)
+
+  # The setup program: cmake/nsis/NSIS.template.in in place of CPack's own.
+  # The desktop program's folder installs the trackmint target into bin, as
+  # the command line's does; the shortcut and the file type come with it.
+  set(CPACK_MODULE_PATH ${PROJECT_SOURCE_DIR}/cmake/nsis)
+  set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/nsis/PackageName.cmake)
+  set(CPACK_NSIS_MUI_ICON ${PROJECT_SOURCE_DIR}/resources/trackmint.ico)
+  if(TARGET trackmint)
+    set(CPACK_NSIS_DEFINES "!define TRACKMINT_PROGRAM")
+  endif()
 else()
   set(CPACK_GENERATOR DEB)
   set(CPACK_PACKAGING_INSTALL_PREFIX /usr)

@@ -14,6 +14,8 @@ packages=(
     # The Windows build: mingw-w64 with POSIX threads, its windres, and
     # wine64 to run the cross-built tests.
     g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine64
+    # The Windows setup program.
+    nsis
     # The fuzzers: clang with libFuzzer and the sanitizer run times; and
     # clang-tidy over the core and the command line.
     clang libclang-rt-14-dev clang-tidy-14

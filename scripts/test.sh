@@ -32,6 +32,9 @@ stage zip bash -c 'cd build/mingw && cpack -G ZIP >/dev/null && zip=$(ls trackmi
     for file in bin/trackmint-cli.exe LICENSE.txt README.txt; do
         cmake -E tar tf "$zip" | grep -q "/$file\$" || { echo "not in $zip: $file" >&2; exit 1; }
     done && echo "$zip"'
+# The setup program; the mingw tests have installed and uninstalled it under
+# wine already.
+stage installer bash -c 'cd build/mingw && cpack -G NSIS >/dev/null && ls trackmint-*-setup.exe'
 stage fuzz fuzz/run.sh "${FUZZ_SECONDS:-60}"
 # Last, so that the closing lines are the sanitized suite's.
 stage debug cmake --workflow --preset debug
