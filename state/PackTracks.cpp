@@ -1,4 +1,4 @@
-#include "ui/PackTracks.h"
+#include "state/PackTracks.h"
 
 #include "runtime/IoError.h"
 
@@ -25,6 +25,7 @@ PackTracks ReadPackTracks(const std::string& path)
         for (const BlockExtent& extent : extents[LevelIndex(level)])
             tracks.Sizes[LevelIndex(level)].push_back(
                 extent.IsValid(tracks.FileSize) ? extent.Size() : 0);
+    tracks.Problems = CheckPack(tracks.Header, tracks.FileSize);
     return tracks;
 }
 
@@ -38,7 +39,7 @@ struct HashStateFree
 } // namespace
 
 std::optional<BlockHashes> HashBlocks(const std::string& path, const PackHeader& header,
-                                      FileStamp stamp, std::stop_token stop)
+                                      FileStamp stamp, const std::stop_token& stop)
 {
     InputFile file(path);
     if (file.Stamp() != stamp)
