@@ -339,12 +339,16 @@ void WriteMergedPack(const MergePlan& plan, WorkFiles& work, OutputFile& pack,
 }
 
 void RunMergePlan(const MergePlan& plan, const WorkFolders& folders, const MergeProgress& progress,
-                  std::stop_token stop)
+                  std::stop_token stop, const LockWait& wait)
 {
     // Opened again here: a long-running program may find its folders removed
     // by a cleaner of the temporary directory, or opened to others.
     const OpenWorkFolders open = OpenWorkFoldersOf(folders);
-    const std::optional<FileLock> lock = FileLock::TryLockIn(open.Root, "lock");
+    const std::optional<FileLock> lock =
+        wait.Wait ? FileLock::WaitLockIn(open.Root, "lock", stop, wait.Waiting)
+                  : FileLock::TryLockIn(open.Root, "lock");
+    if (!lock && wait.Wait)
+        throw MergeStopped(); // stopped while it waited
     if (!lock)
         throw IoError(IoCode::MergeBusy, folders.WorkRoot);
     RemoveLeftoverWorkFiles(open);
@@ -394,11 +398,11 @@ void RunMergePlan(const MergePlan& plan, const WorkFolders& folders, const Merge
 
 void BuildMergedPack(const std::vector<std::string>& packs, const WorkFolders& folders,
                      CollectionState& state, const MergeProgress& progress, std::stop_token stop,
-                     const TrackChoice& choice)
+                     const TrackChoice& choice, const LockWait& wait)
 {
     MergePlan plan = PlanMerge(packs, state.OutputPath);
     ChooseTracks(plan, choice);
-    RunMergePlan(plan, folders, progress, std::move(stop));
+    RunMergePlan(plan, folders, progress, std::move(stop), wait);
 }
 
 } // namespace trackmint

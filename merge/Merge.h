@@ -99,8 +99,18 @@ void WriteMergedPack(const MergePlan& plan, WorkFiles& work, OutputFile& pack,
                      const TrackCopied& copied = {},
                      const std::function<void()>& betweenPieces = {});
 
+// What a merge does when another one holds the work folders: fail at once
+// with "Another merge is using the work folder", or with Wait, wait until
+// that one ends or a stop is requested, calling Waiting once as it begins.
+struct LockWait
+{
+    bool Wait = false;
+    std::function<void()> Waiting;
+};
+
 // Carries out a plan into plan.OutputPath. Opens the work folders and holds
-// their lock throughout, so a second merge fails at once; deletes what a
+// their lock throughout, so a second merge fails at once (or waits, as wait
+// says); deletes what a
 // killed merge left in them; refuses an output that is no regular file; and
 // writes into a new file beside the output that replaces it only once
 // complete. Raises IoError on any failure, and MergeStopped once stop is
@@ -108,12 +118,14 @@ void WriteMergedPack(const MergePlan& plan, WorkFiles& work, OutputFile& pack,
 // the new file is left behind. A plan is carried out once: its packs are
 // closed as they are copied.
 void RunMergePlan(const MergePlan& plan, const WorkFolders& folders,
-                  const MergeProgress& progress = {}, std::stop_token stop = {});
+                  const MergeProgress& progress = {}, std::stop_token stop = {},
+                  const LockWait& wait = {});
 
 // Plans and runs the merge of packs, in list order, into state.OutputPath,
 // writing what choice keeps of them.
 void BuildMergedPack(const std::vector<std::string>& packs, const WorkFolders& folders,
                      CollectionState& state, const MergeProgress& progress = {},
-                     std::stop_token stop = {}, const TrackChoice& choice = {});
+                     std::stop_token stop = {}, const TrackChoice& choice = {},
+                     const LockWait& wait = {});
 
 } // namespace trackmint

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstdlib>
+#include <string>
 
 #ifdef _WIN32
 #include <windows.h>
@@ -52,11 +54,55 @@ constexpr std::array<KnownPage, 28> KnownPages = {{
     {"iso-8859-16", "ISO-8859-16", 28606},
 }};
 
-bool SameNameIgnoringCase(std::string_view a, std::string_view b)
+// The other names people give the pages, beside each page's own name, its
+// Windows number and "cp" with that number.
+struct PageAlias
 {
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                              [&](char x, char y) { return lower(x) == lower(y); });
+    std::string_view Alias;
+    std::string_view Name;
+};
+
+constexpr std::array<PageAlias, 25> KnownAliases = {{
+    {"utf8", "utf-8"},           {"win1250", "windows-1250"}, {"win1251", "windows-1251"},
+    {"win1252", "windows-1252"}, {"win1253", "windows-1253"}, {"win1254", "windows-1254"},
+    {"win1255", "windows-1255"}, {"win1256", "windows-1256"}, {"win1257", "windows-1257"},
+    {"win1258", "windows-1258"}, {"ibm866", "cp866"},         {"dos866", "cp866"},
+    {"latin1", "iso-8859-1"},    {"latin2", "iso-8859-2"},    {"latin3", "iso-8859-3"},
+    {"latin4", "iso-8859-4"},    {"cyrillic", "iso-8859-5"},  {"arabic", "iso-8859-6"},
+    {"greek", "iso-8859-7"},     {"hebrew", "iso-8859-8"},    {"latin5", "iso-8859-9"},
+    {"latin6", "iso-8859-10"},   {"tis620", "iso-8859-11"},   {"latin7", "iso-8859-13"},
+    {"latin9", "iso-8859-15"},
+}};
+
+// A name in lower case without "-", "_" and spaces: "Windows_1251" and
+// "windows1251" read as "windows-1251" does.
+std::string FoldedName(std::string_view name)
+{
+    std::string folded;
+    for (const char c : name) {
+        if (c == '-' || c == '_' || c == ' ')
+            continue;
+        folded += c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
+    }
+    return folded;
+}
+
+const KnownPage* FindKnownPage(std::string_view name)
+{
+    const std::string folded = FoldedName(name);
+    if (folded.empty())
+        return nullptr;
+    std::string_view own = folded;
+    for (const PageAlias& alias : KnownAliases)
+        if (FoldedName(alias.Alias) == folded)
+            own = alias.Name;
+    const std::string ownFolded = FoldedName(own);
+    for (const KnownPage& page : KnownPages) {
+        const std::string number = std::to_string(page.WindowsNumber);
+        if (FoldedName(page.Name) == ownFolded || folded == number || folded == "cp" + number)
+            return &page;
+    }
+    return nullptr;
 }
 
 // How many bytes a UTF-8 sequence that starts with lead takes; 0 when no
@@ -210,11 +256,8 @@ struct CodePage::Converter
 
 std::optional<CodePage> CodePage::Find(std::string_view name)
 {
-    const auto known =
-        std::find_if(KnownPages.begin(), KnownPages.end(), [name](const KnownPage& page) {
-            return SameNameIgnoringCase(page.Name, name);
-        });
-    if (known == KnownPages.end())
+    const KnownPage* known = FindKnownPage(name);
+    if (known == nullptr)
         return std::nullopt;
 #ifdef _WIN32
     auto converter = std::make_unique<Converter>();
@@ -252,6 +295,46 @@ std::vector<std::string_view> CodePage::Names()
     for (const KnownPage& page : KnownPages)
         names.push_back(page.Name);
     return names;
+}
+
+std::optional<std::string_view> CodePage::Canonical(std::string_view name)
+{
+    const KnownPage* known = FindKnownPage(name);
+    if (known == nullptr)
+        return std::nullopt;
+    return known->Name;
+}
+
+std::vector<std::pair<std::string_view, std::string_view>> CodePage::Aliases()
+{
+    std::vector<std::pair<std::string_view, std::string_view>> aliases;
+    aliases.reserve(KnownAliases.size());
+    for (const PageAlias& alias : KnownAliases)
+        aliases.emplace_back(alias.Alias, alias.Name);
+    return aliases;
+}
+
+std::string_view CodePage::SystemName()
+{
+#ifdef _WIN32
+    const std::optional<std::string_view> own = Canonical(std::to_string(GetACP()));
+#else
+    // The locale's character set as the environment names it ("ru_RU.CP1251"),
+    // without making the process's locale depend on it.
+    std::string_view locale;
+    for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+        const char* value = std::getenv(variable); // NOLINT(concurrency-mt-unsafe): read only
+        if (value != nullptr && *value != '\0') {
+            locale = value;
+            break;
+        }
+    }
+    const size_t dot = locale.find('.');
+    const std::string_view set =
+        dot == std::string_view::npos ? std::string_view() : locale.substr(dot + 1);
+    const std::optional<std::string_view> own = Canonical(set.substr(0, set.find('@')));
+#endif
+    return own.value_or("utf-8");
 }
 
 CodePage::CodePage(bool utf8, std::unique_ptr<Converter> converter)

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace trackmint {
@@ -19,6 +20,22 @@ public:
     static std::optional<CodePage> Find(std::string_view name);
     // Every name Find knows, in a readable order.
     static std::vector<std::string_view> Names();
+    // The page's own name for name or one of its aliases ("cp1251",
+    // "win1251", "latin1", "koi8r", "ibm866", "utf8", a Windows number such
+    // as "1251" or "cp28595"), ignoring case, "-" and "_"; nothing for a
+    // name that is not known.
+    static std::optional<std::string_view> Canonical(std::string_view name);
+    // The aliases Canonical takes besides the names, each with its page.
+    static std::vector<std::pair<std::string_view, std::string_view>> Aliases();
+    // The name of the system's own page, as Names() spells it: the ANSI code
+    // page on Windows, the locale's character set elsewhere; "utf-8" when it
+    // is none of the known pages.
+    static std::string_view SystemName();
+    // The page that the names of one pack, taken all together, are written
+    // in: "utf-8" when every name is valid UTF-8; otherwise the page that
+    // the system's detector (uchardet; MLang on Windows) is sure of;
+    // otherwise SystemName().
+    static std::string_view Detect(const std::vector<std::string_view>& names);
 
     ~CodePage();
     CodePage(CodePage&& other) noexcept;

@@ -6,6 +6,9 @@
 #include "runtime/Utf16.h"
 
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <utility>
 
 #ifdef _WIN32
@@ -18,6 +21,30 @@
 #endif
 
 namespace trackmint {
+
+std::optional<FileLock> FileLock::WaitLockIn(const FolderHandle& folder, const std::string& name,
+                                             std::stop_token stop,
+                                             const std::function<void()>& waiting)
+{
+    std::optional<FileLock> lock = TryLockIn(folder, name);
+    if (lock || stop.stop_requested())
+        return lock;
+    if (waiting)
+        waiting();
+    // No system call waits for a lock and a stop at once: a short sleep that
+    // a stop cuts short stands in for it.
+    std::mutex mutex;
+    std::condition_variable_any wake;
+    while (!lock) {
+        std::unique_lock<std::mutex> held(mutex);
+        if (wake.wait_for(held, stop, std::chrono::milliseconds(100), [] { return false; }) ||
+            stop.stop_requested())
+            return std::nullopt;
+        held.unlock();
+        lock = TryLockIn(folder, name);
+    }
+    return lock;
+}
 
 #ifdef _WIN32
 

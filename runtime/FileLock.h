@@ -2,7 +2,9 @@
 
 #include "runtime/ByteFile.h"
 
+#include <functional>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <utility>
 
@@ -21,6 +23,12 @@ public:
     static std::optional<FileLock> TryLock(const std::string& path);
     // The same for the file name in an open folder.
     static std::optional<FileLock> TryLockIn(const FolderHandle& folder, const std::string& name);
+    // The same, but while someone else holds the lock, tries again every
+    // tenth of a second until stop is requested: empty then. Calls waiting
+    // once, when the first try fails.
+    static std::optional<FileLock> WaitLockIn(const FolderHandle& folder, const std::string& name,
+                                              std::stop_token stop,
+                                              const std::function<void()>& waiting = {});
 
 private:
     explicit FileLock(UniqueHandle handle) : m_handle(std::move(handle)) {}

@@ -11,6 +11,8 @@ packages=(
     libcli11-dev nlohmann-json3-dev libbenchmark-dev
     # xxHash finds repeated tracks; its header also serves the Windows build.
     libxxhash-dev
+    # uchardet finds the code page of a pack's names.
+    libuchardet-dev
     # The Windows build: mingw-w64 with POSIX threads, its windres, and
     # wine64 to run the cross-built tests.
     g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine64

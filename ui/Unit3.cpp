@@ -86,6 +86,7 @@ void TForm3::KeepTextsClearOfTheEdge()
     constexpr int margin = 16;
     if (label->x() + widest + margin > width)
         label->move((width - widest) / 2, label->y());
+    m_labelLeft = label->x();
 }
 
 void TForm3::SavePacks(std::vector<std::string> packs, std::string output, TrackChoice choice)
@@ -108,6 +109,8 @@ void TForm3::StopMerge()
 void TForm3::FormShow()
 {
     setWindowTitle(tr("Saving..."));
+    m_showingWaiting = false;
+    m_ui->Label2->move(m_labelLeft, m_ui->Label2->y());
     SetAutoSizeText(m_ui->Label2, tr("Please wait..."));
     m_ui->Button1->setEnabled(false);
     m_ui->Button2->setEnabled(true);
@@ -175,15 +178,21 @@ void TForm3::StartMerge()
             QMetaObject::invokeMethod(
                 this, [this, done, total] { ShowProgress(done, total); }, Qt::QueuedConnection);
     };
+    // A merge that meets another one waits for it, and says so.
+    LockWait wait{true, [this] {
+                      QMetaObject::invokeMethod(
+                          this, [this] { ShowWaiting(); }, Qt::QueuedConnection);
+                  }};
     // The worker gets copies of all it needs and a state of its own; the
     // window's state is touched on the window thread only.
-    m_watcher.setFuture(QtConcurrent::run(
-        [merge = m_merge, packs = m_packs, folders = m_folders, output = m_output,
-         choice = m_choice, progress = std::move(progress), stop = m_stop.get_token()] {
+    m_watcher.setFuture(
+        QtConcurrent::run([merge = m_merge, packs = m_packs, folders = m_folders, output = m_output,
+                           choice = m_choice, progress = std::move(progress),
+                           stop = m_stop.get_token(), wait = std::move(wait)] {
             Outcome outcome;
             outcome.state.OutputPath = output;
             try {
-                merge(packs, folders, outcome.state, progress, stop, choice);
+                merge(packs, folders, outcome.state, progress, stop, choice, wait);
             } catch (...) {
                 outcome.failure = std::current_exception();
             }
@@ -191,10 +200,27 @@ void TForm3::StartMerge()
         }));
 }
 
+void TForm3::ShowWaiting()
+{
+    if (!m_showingProgress)
+        return;
+    m_showingWaiting = true;
+    QLabel* label = m_ui->Label2;
+    SetAutoSizeText(label, tr("Waiting for another merge to end..."));
+    // Longer than the other texts: centred, or from the left edge if wider.
+    label->move(std::max(0, (width() - label->width()) / 2), label->y());
+}
+
 void TForm3::ShowProgress(int64_t done, int64_t total)
 {
     if (!m_showingProgress)
         return;
+    if (m_showingWaiting) {
+        // The other merge has ended, and this one runs.
+        m_showingWaiting = false;
+        m_ui->Label2->move(m_labelLeft, m_ui->Label2->y());
+        SetAutoSizeText(m_ui->Label2, tr("Please wait..."));
+    }
     // The bar counts in int.
     int shift = 0;
     while ((total >> shift) > std::numeric_limits<int>::max())
@@ -206,6 +232,8 @@ void TForm3::ShowProgress(int64_t done, int64_t total)
 void TForm3::MergeFinished()
 {
     m_showingProgress = false;
+    m_showingWaiting = false;
+    m_ui->Label2->move(m_labelLeft, m_ui->Label2->y());
     const Outcome outcome = m_watcher.result();
 
     bool stopped = false;

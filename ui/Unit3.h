@@ -24,8 +24,9 @@ class DialogProvider;
 
 // The Saving window. Each showing starts from "Please wait...", runs the
 // merge on a worker thread while it shows the progress, and then says how it
-// ended. "Cancel", the title bar's close button and Escape ask the merge to
-// stop.
+// ended. While another merge holds the work folders it says so and waits
+// for it. "Cancel", the title bar's close button and Escape ask the merge to
+// stop, or to stop waiting.
 class TForm3 : public QDialog
 {
     Q_OBJECT
@@ -33,9 +34,10 @@ class TForm3 : public QDialog
 public:
     // What the worker runs: BuildMergedPack, unless a test wraps it, for
     // instance to install a fault plan on the worker thread.
-    using MergeFunction = std::function<void(
-        const std::vector<std::string>& packs, const WorkFolders& folders, CollectionState& state,
-        const MergeProgress& progress, std::stop_token stop, const TrackChoice& choice)>;
+    using MergeFunction =
+        std::function<void(const std::vector<std::string>& packs, const WorkFolders& folders,
+                           CollectionState& state, const MergeProgress& progress,
+                           std::stop_token stop, const TrackChoice& choice, const LockWait& wait)>;
 
     TForm3(CollectionState& state, WorkFolders folders, DialogProvider& dialogs,
            QWidget* parent = nullptr);
@@ -76,6 +78,7 @@ private:
     };
 
     void StartMerge();
+    void ShowWaiting();
     void ShowProgress(int64_t done, int64_t total);
     void MergeFinished();
 
@@ -90,6 +93,8 @@ private:
     bool m_mergePending = false;
     // Progress that reaches the window after the end of its merge is dropped.
     bool m_showingProgress = false;
+    bool m_showingWaiting = false;
+    int m_labelLeft = 0; // where "Please wait..." starts
     std::stop_source m_stop;
     QFutureWatcher<Outcome> m_watcher;
 };

@@ -301,6 +301,10 @@ Do you want to replace it?</source>
         <source>  Save cancelled!</source>
         <translation>  Сохранение отменено!</translation>
     </message>
+    <message>
+        <source>Waiting for another merge to end...</source>
+        <translation>Ожидание конца другого объединения...</translation>
+    </message>
 </context>
 <context>
     <name>trackmint::TrackTable</name>

@@ -4,6 +4,7 @@
 
 #include "merge/Merge.h"
 #include "runtime/Faults.h"
+#include "runtime/FileLock.h"
 #include "runtime/Folders.h"
 #include "tests/ui/ProgramFixture.h"
 #include "ui/FormLook.h"
@@ -134,7 +135,7 @@ public:
     {
         return [this](const std::vector<std::string>& packs, const WorkFolders& folders,
                       CollectionState& state, const MergeProgress& progress, std::stop_token stop,
-                      const TrackChoice& choice) {
+                      const TrackChoice& choice, const LockWait& wait) {
             const MergeProgress held = [&](int64_t done, int64_t total) {
                 progress(done, total);
                 if (done != m_at || m_holding.exchange(true))
@@ -144,7 +145,7 @@ public:
                 m_released.wait_for(lock, stop, std::chrono::seconds(10),
                                     [this] { return m_release; });
             };
-            BuildMergedPack(packs, folders, state, held, stop, choice);
+            BuildMergedPack(packs, folders, state, held, stop, choice, wait);
         };
     }
 
@@ -292,6 +293,7 @@ private slots:
     void cancelKeepsTheOldOutput_data();
     void cancelKeepsTheOldOutput();
     void cancelInsideOneLargeBlock();
+    void waitsForAnotherMerge();
     void closingTheProgramMidMergeLeavesNothingBehind();
     void outputName_data();
     void outputName();
@@ -426,9 +428,9 @@ void SaveFlowTest::failedMergeSaysSo()
     program.form3->SetMergeFunction([&plan](const std::vector<std::string>& packs,
                                             const WorkFolders& folders, CollectionState& state,
                                             const MergeProgress& progress, std::stop_token stop,
-                                            const TrackChoice& choice) {
+                                            const TrackChoice& choice, const LockWait& wait) {
         const ScopedFaultPlan faults(plan);
-        BuildMergedPack(packs, folders, state, progress, stop, choice);
+        BuildMergedPack(packs, folders, state, progress, stop, choice, wait);
     });
     const std::string before = ReadFileBytes(good);
     QCOMPARE(Browse(program, QString::fromStdString(good)).text, QString("  Save failed!"));
@@ -445,14 +447,14 @@ void SaveFlowTest::progressArrivesInOrderAndEndsAtTheTotal()
     program.form3->SetMergeFunction([&reports](const std::vector<std::string>& packs,
                                                const WorkFolders& folders, CollectionState& state,
                                                const MergeProgress& progress, std::stop_token stop,
-                                               const TrackChoice& choice) {
+                                               const TrackChoice& choice, const LockWait& wait) {
         const MergeProgress counted = [&](int64_t done, int64_t total) {
             ++reports;
             progress(done, total);
             // A merge slow enough to report many times while it runs.
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         };
-        BuildMergedPack(packs, folders, state, counted, stop, choice);
+        BuildMergedPack(packs, folders, state, counted, stop, choice, wait);
     });
     auto* bar = program.form3->findChild<QProgressBar*>("ProgressBar1");
     QList<int> values;
@@ -548,6 +550,31 @@ void SaveFlowTest::cancelKeepsTheOldOutput()
     QCOMPARE(ReadFileBytes(merge.output), BuildPack(ManyTracks(20)));
 }
 
+void SaveFlowTest::waitsForAnotherMerge()
+{
+    Program program;
+    const OverOldOutput merge(program, BuildPack(ManyTracks(20)));
+    auto* label = program.form3->findChild<QLabel*>("Label2");
+    const auto waiting = [&] { return label->text() == "Waiting for another merge to end..."; };
+    const OpenWorkFolders open = OpenWorkFoldersOf(program.folders);
+    std::optional<FileLock> other = FileLock::TryLockIn(open.Root, "lock");
+    QVERIFY(other);
+
+    // Cancel stops the wait, and nothing is written.
+    merge.CheckCancelled(program, Browse(program, QString::fromStdString(merge.output), waiting,
+                                         [&] { AskToStop(*program.form3, StopBy::CancelButton); }));
+
+    // Once the other merge ends, this one runs.
+    bool waited = false;
+    const Showing showing = Browse(program, QString::fromStdString(merge.output), waiting, [&] {
+        waited = true;
+        other.reset();
+    });
+    QVERIFY(waited);
+    QCOMPARE(showing.text, QString("  Save ok!"));
+    QCOMPARE(ReadFileBytes(merge.output), BuildPack(ManyTracks(20)));
+}
+
 void SaveFlowTest::cancelInsideOneLargeBlock()
 {
     constexpr int64_t BlockSize = int64_t{64} << 20;
@@ -563,11 +590,11 @@ void SaveFlowTest::cancelInsideOneLargeBlock()
     program.form3->SetMergeFunction([&](const std::vector<std::string>& packs,
                                         const WorkFolders& folders, CollectionState& state,
                                         const MergeProgress& progress, std::stop_token stop,
-                                        const TrackChoice& choice) {
+                                        const TrackChoice& choice, const LockWait& wait) {
         const int64_t before = ThreadBytesWritten();
         const auto measure =
             qScopeGuard([&] { written = before < 0 ? -1 : ThreadBytesWritten() - before; });
-        held(packs, folders, state, progress, stop, choice);
+        held(packs, folders, state, progress, stop, choice, wait);
     });
     const Showing showing = Browse(
         program, QString::fromStdString(merge.output), [&] { return hold.Holding(); },
