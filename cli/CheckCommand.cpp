@@ -6,6 +6,7 @@
 
 #include <CLI/CLI.hpp>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -38,10 +39,12 @@ void WriteText(std::ostream& out, const PackReport& report)
             << ": " << problem.Text << '\n';
 }
 
+// One pack at a time, so that the document needs no more memory than its
+// largest pack's part.
 void WriteJsonReport(std::ostream& out, const std::vector<PackReport>& reports)
 {
-    nlohmann::ordered_json document;
-    nlohmann::ordered_json& packs = document["packs"] = nlohmann::ordered_json::array();
+    out << "{\"packs\":[";
+    bool first = true;
     for (const PackReport& report : reports) {
         nlohmann::ordered_json item;
         AddJsonPath(item, report.path);
@@ -54,23 +57,35 @@ void WriteJsonReport(std::ostream& out, const std::vector<PackReport>& reports)
                                 {"index", problem.Index},
                                 {"offset", problem.Offset},
                                 {"text", problem.Text}});
-        packs.push_back(std::move(item));
+        out << (first ? "" : ",")
+            << item.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+        first = false;
     }
-    WriteJson(out, document);
+    out << "]}\n";
 }
 
 int RunCheck(const CheckOptions& options, CliContext& context)
 {
     std::vector<PackReport> reports;
     int status = ExitSuccess;
-    for (const std::string& path : options.packs) {
+    for (const auto& [path, error] : ExpandFolders(options.packs)) {
         PackReport& report = reports.emplace_back();
         report.path = path;
+        const auto fail = [&](const std::string& where, std::string_view text) {
+            ReportError(context, where, text);
+            report.error = std::string(text);
+        };
         try {
-            report.problems = CheckPack(path);
-        } catch (const IoError& error) {
-            ReportError(context, error.Path(), error.Text());
-            report.error = error.Text();
+            if (error.empty())
+                report.problems = CheckPack(path);
+            else
+                fail(path, error);
+        } catch (const IoError& failure) {
+            fail(failure.Path(), failure.Text());
+        } catch (const std::bad_alloc&) {
+            // The memory of this pack's check is freed: the next may fit.
+            report.problems.clear();
+            fail(path, CliText::OutOfMemory);
         }
         if (report.error || !report.problems.empty())
             status = ExitPackError;
@@ -87,11 +102,9 @@ int RunCheck(const CheckOptions& options, CliContext& context)
 void AddCheckCommand(CLI::App& app, CliContext& context)
 {
     auto options = std::make_shared<CheckOptions>();
-    CLI::App* command = app.add_subcommand(
-        "check", "Checks that packs are sound: a whole header, and every data block inside the "
-                 "file, after the header and in file order");
-    command->add_flag("--json", options->json, "Print one JSON object");
-    command->add_option("PACK", options->packs, "Track packs (.lvk)")->required();
+    CLI::App* command = app.add_subcommand("check");
+    command->add_flag("--json", options->json);
+    command->add_option("PACK", options->packs)->required();
     command->callback([options, &context] { context.status = RunCheck(*options, context); });
 }
 

@@ -2,7 +2,10 @@
 
 #include "cli/Commands.h"
 #include "cli/Output.h"
+#include "cli/Usage.h"
+#include "format/PackFolder.h"
 #include "runtime/Folders.h"
+#include "runtime/IoError.h"
 
 #include <CLI/CLI.hpp>
 #include <exception>
@@ -13,79 +16,57 @@ namespace trackmint {
 
 namespace {
 
-constexpr const char* HelpFooter = R"(Exit status:
-  0    success
-  1    a pack could not be read, or the output not written
-  2    the command line is wrong
-  130  a merge was interrupted (129 by SIGHUP, 143 by SIGTERM)
-
-Examples:
-  trackmint-cli info a.lvk b.lvk
-  trackmint-cli list --json a.lvk
-  trackmint-cli merge -o all.lvk a.lvk b.lvk)";
-
-// A word that names a file rather than an option: the user meant a pack.
-bool LooksLikePath(const std::string& word)
-{
-    return word.find_first_of("./\\") != std::string::npos || FileExists(word);
-}
-
-// What went wrong, naming the word that did not fit, and the command whose
-// help tells more.
-std::string UsageErrorText(const CLI::App& app, const CLI::ParseError& error,
-                           const CLI::App* command)
+// A command line that the check let through and the parser still refused:
+// a word the check does not know of. Named, in our own words.
+std::string UnparsedText(const CLI::App& app)
 {
     const std::vector<std::string> extras = app.remaining(true);
-    if (!extras.empty()) {
-        const std::string& word = extras.front();
-        const std::string quoted = "'" + EscapePath(word) + "'";
-        if (command == nullptr && !word.starts_with('-'))
-            return "unknown command " + quoted;
-        if (word.size() > 1 && word.starts_with('-')) {
-            std::string text = "unknown option " + quoted;
-            if (command != nullptr && LooksLikePath(word))
-                text += "\ntrackmint-cli: to name a pack that begins with '-', write './" +
-                        EscapePath(word) + "' or put '--' before it";
-            return text;
-        }
-        return "unexpected argument " + quoted;
-    }
-    if (command == nullptr)
-        return "a command is required: info, list, merge or check";
-    return error.what();
+    if (!extras.empty())
+        return "unexpected argument '" + EscapePath(extras.front()) + "'";
+    return "the command line could not be read";
 }
 
 int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
         bool errIsTerminal)
 {
-    CLI::App app("Counts, lists, checks and merges Trackmint track packs (.lvk).", "trackmint-cli");
+    const UsageCheck check = CheckUsage(args);
+    switch (check.What) {
+    case UsageCheck::Outcome::Help:
+        out << HelpText(check.Command);
+        return ExitSuccess;
+    case UsageCheck::Outcome::Version:
+        out << "trackmint-cli " << TRACKMINT_VERSION << '\n';
+        return ExitSuccess;
+    case UsageCheck::Outcome::Error:
+        WriteUsageError(err, check.Command, check.Error);
+        return ExitUsage;
+    case UsageCheck::Outcome::Run:
+        break;
+    }
+
+    // The parser only binds what the check let through; its own help and
+    // texts never reach the user.
+    CLI::App app("", "trackmint-cli");
     // Before the commands are added, which take the setting over: a path
     // such as "/packs/a.lvk" is a pack on Windows too.
     app.allow_windows_style_options(false);
-    app.set_version_flag("--version", "trackmint-cli " + std::string(TRACKMINT_VERSION));
+    app.set_help_flag();
     app.require_subcommand(1);
-    app.footer(HelpFooter);
 
     CliContext context{out, err, errIsTerminal, ExitSuccess};
     AddInfoCommand(app, context);
     AddListCommand(app, context);
     AddMergeCommand(app, context);
     AddCheckCommand(app, context);
+    for (CLI::App* command : app.get_subcommands({}))
+        command->set_help_flag();
 
     // CLI11 takes its arguments last first.
     std::vector<std::string> reversed(args.rbegin(), args.rend());
     try {
         app.parse(reversed);
-    } catch (const CLI::Success& e) {
-        // --help and --version.
-        app.exit(e, out, err);
-        return ExitSuccess;
-    } catch (const CLI::ParseError& e) {
-        const std::vector<CLI::App*> commands = app.get_subcommands();
-        const CLI::App* command = commands.empty() ? nullptr : commands.front();
-        err << "trackmint-cli: " << UsageErrorText(app, e, command) << '\n'
-            << "Try 'trackmint-cli " << (command ? command->get_name() + " " : "")
-            << "--help' for more information.\n";
+    } catch (const CLI::ParseError&) {
+        WriteUsageError(err, check.Command, UnparsedText(app));
         return ExitUsage;
     }
     return context.status;
@@ -93,9 +74,37 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
 
 } // namespace
 
+void WriteUsageError(std::ostream& err, const CommandUsage* command, std::string_view text)
+{
+    err << "trackmint-cli: " << text << '\n'
+        << "Try 'trackmint-cli " << (command ? std::string(command->Name) + " " : "")
+        << "--help' for more information.\n";
+}
+
 void ReportError(CliContext& context, const std::string& path, std::string_view text)
 {
     context.err << "trackmint-cli: " << EscapePath(path) << ": " << text << '\n';
+}
+
+std::vector<PackArgument> ExpandFolders(const std::vector<std::string>& words)
+{
+    std::vector<PackArgument> packs;
+    for (const std::string& word : words) {
+        if (!FolderExists(word)) {
+            packs.push_back({word, {}});
+            continue;
+        }
+        try {
+            const std::vector<std::string> inside = PacksInFolder(word);
+            if (inside.empty())
+                packs.push_back({word, std::string(CliText::NoPacks)});
+            for (const std::string& pack : inside)
+                packs.push_back({pack, {}});
+        } catch (const IoError& error) {
+            packs.push_back({word, error.Text()});
+        }
+    }
+    return packs;
 }
 
 int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
@@ -107,7 +116,7 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     } catch (const std::bad_alloc&) {
         err << "trackmint-cli: " << CliText::OutOfMemory << '\n';
     } catch (const std::exception& e) {
-        err << "trackmint-cli: " << e.what() << '\n';
+        err << "trackmint-cli: " << EscapePath(e.what()) << '\n';
     }
     return ExitPackError;
 }

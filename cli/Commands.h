@@ -6,6 +6,7 @@
 #include <iosfwd>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace CLI {
 class App;
@@ -15,6 +16,9 @@ namespace trackmint {
 
 namespace CliText {
 inline constexpr std::string_view OutOfMemory = "Out of memory";
+inline constexpr std::string_view NoThread =
+    "Cannot start a thread: too little memory, or too many threads";
+inline constexpr std::string_view NoPacks = "The folder holds no packs (*.lvk)";
 } // namespace CliText
 
 struct CliContext
@@ -28,6 +32,24 @@ struct CliContext
 // Prints "trackmint-cli: PATH: TEXT" for an error that concerns path, with
 // the path's control characters escaped.
 void ReportError(CliContext& context, const std::string& path, std::string_view text);
+
+struct CommandUsage;
+
+// Prints "trackmint-cli: TEXT" for a usage error, then where the help of the
+// command (or of the program) tells more. text has its words escaped.
+void WriteUsageError(std::ostream& err, const CommandUsage* command, std::string_view text);
+
+// A word of the command line that named packs: one pack, or a folder's packs.
+struct PackArgument
+{
+    std::string Path;
+    std::string Error; // why the pack or folder cannot be used; empty if it can
+};
+
+// The packs that words name, a folder standing for the packs directly inside
+// it in natural order. A folder that cannot be read, or holds no packs, is
+// one entry with its error.
+std::vector<PackArgument> ExpandFolders(const std::vector<std::string>& words);
 
 void AddCheckCommand(CLI::App& app, CliContext& context);
 void AddInfoCommand(CLI::App& app, CliContext& context);

@@ -115,7 +115,11 @@ int RunInfo(const InfoOptions& options, CliContext& context)
         ReportError(context, path, text);
         failures.push_back({path, std::string(text)});
     };
-    for (const std::string& path : options.packs) {
+    for (const auto& [path, unusable] : ExpandFolders(options.packs)) {
+        if (!unusable.empty()) {
+            fail(path, unusable);
+            continue;
+        }
         try {
             const ListedPack& listed = state.Add(path);
             LevelCounts counts{};
@@ -130,7 +134,7 @@ int RunInfo(const InfoOptions& options, CliContext& context)
     }
     if (options.json)
         WriteJsonReport(context.out, packs, failures, state);
-    else
+    else if (!packs.empty()) // with none read, the errors say it all
         WriteText(context.out, packs, state);
     return failures.empty() ? ExitSuccess : ExitPackError;
 }
@@ -143,8 +147,8 @@ void AddInfoCommand(CLI::App& app, CliContext& context)
     CLI::App* command =
         app.add_subcommand("info", "Shows the easy, medium and hard counts of packs and their "
                                    "totals");
-    command->add_flag("--json", options->json, "Print one JSON object");
-    command->add_option("PACK", options->packs, "Track packs (.lvk)")->required();
+    command->add_flag("--json", options->json);
+    command->add_option("PACK", options->packs)->required();
     command->callback([options, &context] { context.status = RunInfo(*options, context); });
 }
 

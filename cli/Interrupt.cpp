@@ -1,6 +1,11 @@
 #include "cli/Interrupt.h"
 
 #include "cli/Cli.h"
+#include "cli/Commands.h"
+
+#include <stdexcept>
+#include <string>
+#include <system_error>
 
 #ifndef _WIN32
 #include <pthread.h>
@@ -67,8 +72,18 @@ InterruptRequest::~InterruptRequest()
 InterruptRequest::InterruptRequest()
 {
     sigemptyset(&m_signals);
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP})
+    // A signal ignored at start (nohup, a script's background job) stays
+    // ignored: blocked and waited for, it would be taken all the same.
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        struct sigaction action = {};
+        if (sigaction(signal, nullptr, &action) == 0 && action.sa_handler == SIG_IGN)
+            continue;
         sigaddset(&m_signals, signal);
+        if (m_wake == 0)
+            m_wake = signal;
+    }
+    if (m_wake == 0)
+        return; // nothing to wait for
     // Before the waiter starts, which takes the mask over.
     pthread_sigmask(SIG_BLOCK, &m_signals, &m_previousMask);
     try {
@@ -80,16 +95,18 @@ InterruptRequest::InterruptRequest()
                 Request(128 + signal);
             }
         });
-    } catch (...) {
+    } catch (const std::system_error&) {
         pthread_sigmask(SIG_SETMASK, &m_previousMask, nullptr);
-        throw;
+        throw std::runtime_error(std::string(CliText::NoThread));
     }
 }
 
 InterruptRequest::~InterruptRequest()
 {
+    if (m_wake == 0)
+        return;
     m_finished.store(true);
-    pthread_kill(m_waiter.native_handle(), SIGHUP); // wakes the waiter
+    pthread_kill(m_waiter.native_handle(), m_wake); // wakes the waiter
     m_waiter.join();
     // What came in after the waiter left is let go with the rest, rather than
     // ending the process once the mask is restored.
@@ -97,7 +114,8 @@ InterruptRequest::~InterruptRequest()
     while (sigpending(&pending) == 0) {
         bool any = false;
         for (const int signal : {SIGINT, SIGTERM, SIGHUP})
-            any = any || sigismember(&pending, signal) == 1;
+            any =
+                any || (sigismember(&m_signals, signal) == 1 && sigismember(&pending, signal) == 1);
         int taken = 0;
         if (!any || sigwait(&m_signals, &taken) != 0)
             break;

@@ -15,7 +15,9 @@ namespace trackmint {
 // While it lives, SIGINT, SIGTERM and SIGHUP (Ctrl+C, Ctrl+Break, closing the
 // console, logging off and shutting down on Windows) no longer end the
 // process: the first of them requests a stop through Token(), so that a merge
-// can clean up and leave the output as it was. Later ones are let go.
+// can clean up and leave the output as it was. Later ones are let go. A
+// signal that was ignored when the program started stays ignored. Raises
+// std::runtime_error when the thread that waits cannot start.
 class InterruptRequest
 {
 public:
@@ -43,6 +45,7 @@ private:
     // can happen, and no system call of the merge is interrupted.
     sigset_t m_signals{};
     sigset_t m_previousMask{};
+    int m_wake = 0; // a signal of the set, which wakes the waiter; 0: no waiter
     std::atomic<bool> m_finished{false};
     std::thread m_waiter;
 #endif

@@ -20,8 +20,18 @@ namespace {
 struct ListOptions
 {
     bool json = false;
-    std::string encoding; // empty: names escaped byte by byte
-    std::string pack;
+    std::string encoding; // empty: names escaped byte by byte; "auto": found per pack
+    std::vector<std::string> packs;
+};
+
+// A pack as listed: its header, and the page its names are decoded from.
+struct ListedPack
+{
+    std::string path;
+    PackSummary contents;
+    std::optional<CodePage> page;
+
+    const CodePage* Decoder() const { return page ? &*page : nullptr; }
 };
 
 // Calls visit(level, index from 1, entry, extent) for every entry in file
@@ -36,77 +46,133 @@ template <typename Visit> void ForEachEntry(const PackSummary& contents, Visit v
     }
 }
 
-std::vector<std::string> Row(const PackSummary& contents, const CodePage* page, TrackLevel level,
-                             size_t index, const TrackEntryView& entry, const BlockExtent& extent)
+std::vector<std::string> Row(const ListedPack& pack, bool withPack, TrackLevel level, size_t index,
+                             const TrackEntryView& entry, const BlockExtent& extent)
 {
-    return {std::string(LevelName(level)), std::to_string(index), std::to_string(entry.Offset),
-            extent.IsValid(contents.FileSize) ? std::to_string(extent.Size()) : "invalid",
-            page != nullptr ? page->Decode(entry.Name) : EscapeName(entry.Name)};
+    std::vector<std::string> row;
+    if (withPack)
+        row.push_back(EscapePath(pack.path));
+    const int64_t fileSize = pack.contents.FileSize;
+    row.insert(
+        row.end(),
+        {std::string(LevelName(level)), std::to_string(index), std::to_string(entry.Offset),
+         extent.IsValid(fileSize) ? std::to_string(extent.Size()) : "invalid",
+         pack.Decoder() != nullptr ? pack.Decoder()->Decode(entry.Name) : EscapeName(entry.Name)});
+    return row;
 }
 
-// Two walks over the header: one for the widths of the columns, one that
-// writes each row as it is made.
-void WriteText(std::ostream& out, const PackSummary& contents, const CodePage* page)
+// Two walks over the headers: one for the widths of the columns, one that
+// writes each row as it is made. Several packs add a Pack column.
+void WriteText(std::ostream& out, const std::vector<ListedPack>& packs)
 {
-    const std::vector<std::string> titles = {"Level", "Index", "Offset", "Size", "Name"};
-    const std::vector<bool> alignRight = {false, true, true, true, false};
+    const bool withPack = packs.size() > 1;
+    std::vector<std::string> titles = {"Level", "Index", "Offset", "Size", "Name"};
+    std::vector<bool> alignRight = {false, true, true, true, false};
+    if (withPack) {
+        titles.insert(titles.begin(), "Pack");
+        alignRight.insert(alignRight.begin(), false);
+    }
     std::vector<size_t> widths(titles.size(), 0);
     WidenColumns(widths, titles);
-    ForEachEntry(contents, [&](TrackLevel level, size_t index, const TrackEntryView& entry,
-                               const BlockExtent& extent) {
-        WidenColumns(widths, Row(contents, page, level, index, entry, extent));
-    });
+    for (const ListedPack& pack : packs)
+        ForEachEntry(pack.contents, [&](TrackLevel level, size_t index, const TrackEntryView& entry,
+                                        const BlockExtent& extent) {
+            WidenColumns(widths, Row(pack, withPack, level, index, entry, extent));
+        });
     WriteRow(out, titles, widths, alignRight);
-    ForEachEntry(contents, [&](TrackLevel level, size_t index, const TrackEntryView& entry,
-                               const BlockExtent& extent) {
-        if (out)
-            WriteRow(out, Row(contents, page, level, index, entry, extent), widths, alignRight);
-    });
+    for (const ListedPack& pack : packs)
+        ForEachEntry(pack.contents, [&](TrackLevel level, size_t index, const TrackEntryView& entry,
+                                        const BlockExtent& extent) {
+            if (out)
+                WriteRow(out, Row(pack, withPack, level, index, entry, extent), widths, alignRight);
+        });
 }
 
-void WriteJsonReport(std::ostream& out, const std::string& path, const PackSummary& contents,
-                     const CodePage* page)
+// Every entry names its pack. With one pack, its path also heads the object,
+// as it always has.
+void WriteJsonReport(std::ostream& out, const std::vector<ListedPack>& packs,
+                     const std::vector<PackArgument>& failures)
 {
-    out << '{' << JsonPathMembers(path) << ",\"entries\":[";
+    out << '{';
+    if (packs.size() == 1 && failures.empty())
+        out << JsonPathMembers(packs.front().path) << ',';
+    out << "\"entries\":[";
     bool first = true;
-    ForEachEntry(contents, [&](TrackLevel level, size_t index, const TrackEntryView& entry,
-                               const BlockExtent& extent) {
-        if (!out)
-            return;
-        std::string item = first ? "{" : ",{";
-        first = false;
-        item += "\"level\":\"" + std::string(LevelName(level)) + '"';
-        item += ",\"index\":" + std::to_string(index);
-        item += ",\"offset\":" + std::to_string(entry.Offset);
-        item += ",\"size\":" +
-                (extent.IsValid(contents.FileSize) ? std::to_string(extent.Size()) : "null");
-        item += ",\"name\":" + JsonString(page != nullptr ? page->Decode(entry.Name) : entry.Name);
-        item += ",\"name_hex\":\"" + HexBytes(entry.Name) + "\"}";
-        out << item;
-    });
-    out << "]}\n";
+    for (const ListedPack& pack : packs) {
+        const std::string packMember = "{\"pack\":" + JsonString(pack.path);
+        ForEachEntry(pack.contents, [&](TrackLevel level, size_t index, const TrackEntryView& entry,
+                                        const BlockExtent& extent) {
+            if (!out)
+                return;
+            std::string item = first ? packMember : "," + packMember;
+            first = false;
+            item += ",\"level\":\"" + std::string(LevelName(level)) + '"';
+            item += ",\"index\":" + std::to_string(index);
+            item += ",\"offset\":" + std::to_string(entry.Offset);
+            item +=
+                ",\"size\":" +
+                (extent.IsValid(pack.contents.FileSize) ? std::to_string(extent.Size()) : "null");
+            item += ",\"name\":" + JsonString(pack.Decoder() != nullptr
+                                                  ? pack.Decoder()->Decode(entry.Name)
+                                                  : entry.Name);
+            item += ",\"name_hex\":\"" + HexBytes(entry.Name) + "\"}";
+            out << item;
+        });
+    }
+    out << ']';
+    if (!failures.empty()) {
+        out << ",\"errors\":[";
+        for (size_t i = 0; i < failures.size(); ++i)
+            out << (i == 0 ? "{" : ",{") << JsonPathMembers(failures[i].Path)
+                << ",\"error\":" << JsonString(failures[i].Error) << '}';
+        out << ']';
+    }
+    out << "}\n";
+}
+
+// The page of one pack's names: the one asked for, or with "auto" the one
+// found over all its names.
+std::optional<CodePage> PageOf(const std::string& encoding, const PackSummary& contents)
+{
+    if (encoding.empty())
+        return std::nullopt;
+    if (encoding != "auto")
+        return CodePage::Find(encoding);
+    std::vector<std::string_view> names;
+    ForEachEntry(contents, [&](TrackLevel, size_t, const TrackEntryView& entry,
+                               const BlockExtent&) { names.push_back(entry.Name); });
+    return CodePage::Find(CodePage::Detect(names));
 }
 
 int RunList(const ListOptions& options, CliContext& context)
 {
-    // The name was checked when the options were read.
-    const std::optional<CodePage> page =
-        options.encoding.empty() ? std::nullopt : CodePage::Find(options.encoding);
-    const CodePage* decoder = page ? &*page : nullptr;
-    try {
-        const PackSummary contents = ReadPackSummary(options.pack);
-        if (options.json)
-            WriteJsonReport(context.out, options.pack, contents, decoder);
-        else
-            WriteText(context.out, contents, decoder);
-    } catch (const IoError& error) {
-        ReportError(context, error.Path(), error.Text());
-        return ExitPackError;
-    } catch (const std::bad_alloc&) {
-        ReportError(context, options.pack, CliText::OutOfMemory);
-        return ExitPackError;
+    // The encoding was checked with the command line.
+    std::vector<ListedPack> packs;
+    std::vector<PackArgument> failures;
+    const auto fail = [&](const std::string& path, std::string_view text) {
+        ReportError(context, path, text);
+        failures.push_back({path, std::string(text)});
+    };
+    for (const auto& [path, error] : ExpandFolders(options.packs)) {
+        if (!error.empty()) {
+            fail(path, error);
+            continue;
+        }
+        try {
+            PackSummary contents = ReadPackSummary(path);
+            std::optional<CodePage> page = PageOf(options.encoding, contents);
+            packs.push_back({path, std::move(contents), std::move(page)});
+        } catch (const IoError& failure) {
+            fail(failure.Path(), failure.Text());
+        } catch (const std::bad_alloc&) {
+            fail(path, CliText::OutOfMemory);
+        }
     }
-    return ExitSuccess;
+    if (options.json)
+        WriteJsonReport(context.out, packs, failures);
+    else if (!packs.empty())
+        WriteText(context.out, packs);
+    return failures.empty() ? ExitSuccess : ExitPackError;
 }
 
 } // namespace
@@ -114,24 +180,10 @@ int RunList(const ListOptions& options, CliContext& context)
 void AddListCommand(CLI::App& app, CliContext& context)
 {
     auto options = std::make_shared<ListOptions>();
-    CLI::App* command = app.add_subcommand(
-        "list", "Lists every track of a pack: level, index, offset, data size and name");
-    command->add_flag("--json", options->json, "Print one JSON object");
-    command
-        ->add_option("--encoding", options->encoding,
-                     "Show names decoded from this code page, such as windows-1251, cp866, "
-                     "koi8-r, iso-8859-5 or utf-8")
-        ->check(
-            [](const std::string& name) {
-                if (CodePage::Find(name))
-                    return std::string();
-                std::string known;
-                for (std::string_view page : CodePage::Names())
-                    known += (known.empty() ? "" : ", ") + std::string(page);
-                return "Unknown encoding " + name + "; known: " + known;
-            },
-            "NAME");
-    command->add_option("PACK", options->pack, "A track pack (.lvk)")->required();
+    CLI::App* command = app.add_subcommand("list");
+    command->add_flag("--json", options->json);
+    command->add_option("--encoding", options->encoding);
+    command->add_option("PACK", options->packs)->required();
     command->callback([options, &context] { context.status = RunList(*options, context); });
 }
 

@@ -1,12 +1,15 @@
 #include "cli/Cli.h"
 #include "cli/Commands.h"
 #include "cli/Interrupt.h"
+#include "cli/Output.h"
+#include "cli/Usage.h"
 #include "merge/Merge.h"
 #include "merge/Selection.h"
 #include "merge/TrackChoice.h"
 #include "runtime/IoError.h"
 
 #include <CLI/CLI.hpp>
+#include <array>
 #include <chrono>
 #include <memory>
 #include <new>
@@ -26,6 +29,7 @@ struct MergeOptions
     std::vector<std::string> packs;
     std::vector<std::string> exclude; // N:LEVEL:RANGES rules, as given
     bool unique = false;
+    bool wait = false;
 };
 
 // "Merging: DONE of TOTAL tracks" on a terminal, rewritten in place, once a
@@ -80,6 +84,45 @@ std::string Tracks(size_t count)
     return std::to_string(count) + (count == 1 ? " track" : " tracks");
 }
 
+// "312 bytes", "4.0 KiB", "1.2 MiB", "1.9 GiB".
+std::string Size(int64_t bytes)
+{
+    if (bytes < 1024)
+        return std::to_string(bytes) + (bytes == 1 ? " byte" : " bytes");
+    const std::array<std::string_view, 3> units = {"KiB", "MiB", "GiB"};
+    size_t unit = 0;
+    int64_t scale = 1024;
+    while (unit + 1 < units.size() && bytes >= scale * 1024) {
+        scale *= 1024;
+        ++unit;
+    }
+    // In tenths, rounded.
+    const int64_t tenths = (bytes * 10 + scale / 2) / scale;
+    return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + " " +
+           std::string(units[unit]);
+}
+
+// "Wrote 312 tracks (105 easy, 104 medium, 103 hard) to out.lvk, 1.2 MiB".
+std::string Summary(const MergePlan& plan)
+{
+    std::string levels;
+    for (TrackLevel level : TrackLevels)
+        levels += (levels.empty() ? "" : ", ") +
+                  std::to_string(plan.Tracks[LevelIndex(level)].size()) + " " +
+                  std::string(LevelName(level));
+    return "Wrote " + Tracks(static_cast<size_t>(plan.TrackCount())) + " (" + levels + ") to " +
+           EscapePath(plan.OutputPath) + ", " + Size(plan.Length);
+}
+
+// An --exclude rule that the packs refuse: a usage error, as a rule that
+// does not read.
+int RuleError(CliContext& context, const SelectionError& error)
+{
+    WriteUsageError(context.err, FindCommandUsage("merge"),
+                    "--exclude: '" + EscapePath(error.Rule()) + "': " + error.Text());
+    return ExitUsage;
+}
+
 int RunMerge(const MergeOptions& options, CliContext& context)
 {
     std::vector<ExcludeRule> rules;
@@ -87,36 +130,57 @@ int RunMerge(const MergeOptions& options, CliContext& context)
         for (const std::string& rule : options.exclude)
             rules.push_back(ParseExcludeRule(rule));
     } catch (const SelectionError& error) {
-        ReportError(context, "--exclude " + error.Rule(), error.Text());
-        return ExitUsage;
+        return RuleError(context, error);
+    }
+    std::vector<std::string> packs;
+    for (const auto& [path, error] : ExpandFolders(options.packs)) {
+        if (!error.empty()) {
+            ReportError(context, path, error);
+            return ExitPackError;
+        }
+        packs.push_back(path);
     }
 
     const WorkFolders folders =
         WorkFoldersUnder(options.workBase.empty() ? DefaultWorkBase() : options.workBase);
     ProgressLine line(context.err, context.errIsTerminal);
-    const InterruptRequest interrupt;
     LeftOutCount leftOut;
+    std::optional<InterruptRequest> interrupt;
+    std::optional<std::string> summary;
     try {
+        interrupt.emplace();
         // The output exactly as given: no suffix is added. Every rule is
         // checked against the packs as planned, before anything is written.
-        MergePlan plan = PlanMerge(options.packs, options.output);
+        MergePlan plan = PlanMerge(packs, options.output);
         const TrackSelection selection(rules, TrackCounts(plan));
         leftOut = ChooseTracks(
             plan, {rules.empty() ? TrackFilter() : KeepUnselected(selection), options.unique});
         // As the desktop program does at start-up.
         PrepareWorkFolders(folders);
+        if (context.errIsTerminal)
+            summary = Summary(plan);
+        const LockWait wait{options.wait, [&context] {
+                                if (context.errIsTerminal)
+                                    context.err << "waiting for another merge to end...\n"
+                                                << std::flush;
+                            }};
         RunMergePlan(
             plan, folders, [&line](int64_t done, int64_t total) { line.Show(done, total); },
-            interrupt.Token());
+            interrupt->Token(), wait);
     } catch (const SelectionError& error) {
-        ReportError(context, "--exclude " + error.Rule(), error.Text());
-        return ExitUsage;
+        return RuleError(context, error);
     } catch (const MergeStopped&) {
         line.Clear();
         context.err << "trackmint-cli: merge interrupted\n";
-        return interrupt.ExitStatus() != 0 ? interrupt.ExitStatus() : ExitInterrupted;
+        const int status = interrupt ? interrupt->ExitStatus() : 0;
+        return status != 0 ? status : ExitInterrupted;
     } catch (const IoError& error) {
         line.Clear();
+        if (error.Code() == IoCode::MergeBusy) {
+            context.err << "trackmint-cli: " << error.Text()
+                        << " (wait for it to end, or pass --wait)\n";
+            return ExitPackError;
+        }
         ReportError(context, error.Path(), error.Text());
         return ExitPackError;
     } catch (const std::bad_alloc&) {
@@ -127,6 +191,8 @@ int RunMerge(const MergeOptions& options, CliContext& context)
     if (!rules.empty() || options.unique)
         context.err << "Left out " << Tracks(leftOut.Total()) << ": " << leftOut.Excluded
                     << " excluded, " << leftOut.Repeats << " repeated\n";
+    if (summary)
+        context.err << *summary << '\n';
     return ExitSuccess;
 }
 
@@ -135,26 +201,14 @@ int RunMerge(const MergeOptions& options, CliContext& context)
 void AddMergeCommand(CLI::App& app, CliContext& context)
 {
     auto options = std::make_shared<MergeOptions>();
-    CLI::App* command = app.add_subcommand(
-        "merge", "Writes one pack with every easy track of the packs in order, then every "
-                 "medium, then every hard one");
-    command
-        ->add_option("-o,--output", options->output,
-                     "The pack to write (replaced when it "
-                     "exists)")
-        ->required();
-    command->add_option("--work-base", options->workBase,
-                        "Keep the work files under this private folder instead of the user's "
-                        "temporary folder");
-    command
-        ->add_option("--exclude", options->exclude,
-                     "Leave out tracks N:LEVEL:RANGES, such as 2:hard:1-3,5: the hard tracks 1 "
-                     "to 3 and 5 of the second pack, numbered as list shows them")
+    CLI::App* command = app.add_subcommand("merge");
+    command->add_option("-o,--output", options->output)->required();
+    command->add_option("--work-base", options->workBase);
+    command->add_option("--exclude", options->exclude)
         ->allow_extra_args(false); // one rule each time: what follows may be a pack
-    command->add_flag("--unique", options->unique,
-                      "Leave out every track whose name and data repeat a track written before it "
-                      "at the same level");
-    command->add_option("PACK", options->packs, "Track packs (.lvk), in merge order")->required();
+    command->add_flag("--unique", options->unique);
+    command->add_flag("--wait", options->wait);
+    command->add_option("PACK", options->packs)->required();
     command->callback([options, &context] { context.status = RunMerge(*options, context); });
 }
 

@@ -13,7 +13,8 @@ _trackmint_cli()
         [info]="-h --help --json"
         [list]="-h --help --json --encoding"
         [check]="-h --help --json"
-        [merge]="-h --help -o --output --exclude --unique --work-base"
+        [merge]="-h --help -o --output --exclude --unique --wait --work-base"
+        [help]=""
     )
     # The options that take a value, by what the value names.
     local -A values=(
@@ -32,7 +33,7 @@ _trackmint_cli()
         return
         ;;
     encoding)
-        mapfile -t COMPREPLY < <(compgen -W "utf-8 windows-1250 windows-1251 windows-1252
+        mapfile -t COMPREPLY < <(compgen -W "auto utf-8 windows-1250 windows-1251 windows-1252
             windows-1253 windows-1254 windows-1255 windows-1256 windows-1257 windows-1258
             cp866 koi8-r koi8-u iso-8859-1 iso-8859-2 iso-8859-3 iso-8859-4 iso-8859-5
             iso-8859-6 iso-8859-7 iso-8859-8 iso-8859-9 iso-8859-10 iso-8859-11
@@ -55,7 +56,11 @@ _trackmint_cli()
     done
     [[ -n ${options[$command]+set} ]] || return
 
-    if [[ $cur == -* ]]; then
+    if [[ $command == help ]]; then
+        local commands=("${!options[@]}")
+        commands=("${commands[@]/trackmint-cli/}")
+        mapfile -t COMPREPLY < <(compgen -W "${commands[*]/help/}" -- "$cur")
+    elif [[ $cur == -* ]]; then
         mapfile -t COMPREPLY < <(compgen -W "${options[$command]}" -- "$cur")
     elif [[ $command == trackmint-cli ]]; then
         local commands=("${!options[@]}")

@@ -74,13 +74,13 @@ constexpr std::array<PageAlias, 25> KnownAliases = {{
     {"latin9", "iso-8859-15"},
 }};
 
-// A name in lower case without "-", "_" and spaces: "Windows_1251" and
+// A name in lower case without "-" and "_": "Windows_1251" and
 // "windows1251" read as "windows-1251" does.
 std::string FoldedName(std::string_view name)
 {
     std::string folded;
     for (const char c : name) {
-        if (c == '-' || c == '_' || c == ' ')
+        if (c == '-' || c == '_')
             continue;
         folded += c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
     }

@@ -303,7 +303,7 @@ Do you want to replace it?</source>
     </message>
     <message>
         <source>Waiting for another merge to end...</source>
-        <translation>Ожидание конца другого объединения...</translation>
+        <translation>Ожидание завершения другого объединения...</translation>
     </message>
 </context>
 <context>

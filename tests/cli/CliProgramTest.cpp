@@ -11,6 +11,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <filesystem>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -228,6 +229,97 @@ TEST(CliProgram, OutOfMemoryIsAnErrorOfThePack)
         EXPECT_EQ(ended.err, "trackmint-cli: " + row.path + ": Out of memory\n");
     }
     EXPECT_FALSE(std::filesystem::exists(output));
+}
+
+// Under a memory limit, check --json names the pack whose reading ran out,
+// checks the others and keeps its JSON whole.
+TEST(CliProgram, CheckGoesOnAfterAPackThatRanOutOfMemory)
+{
+#ifdef TRACKMINT_ADDRESS_SANITIZER
+    GTEST_SKIP() << "AddressSanitizer needs more address space than any limit leaves";
+#endif
+    testing::TempFolder folder;
+    const std::string huge = folder.File("huge.lvk");
+    testing::WriteFileBytes(huge, testing::Int32BE(INT32_MAX));
+    std::filesystem::resize_file(huge, 100'000'000);
+    const std::string good = folder.File("good.lvk");
+    testing::WriteFileBytes(good, testing::BuildPack({{{{"A", "abc"}}, {}, {}}}));
+    const std::string out = folder.File("out.json");
+    testing::WriteFileBytes(out, "");
+
+    const Ended ended =
+        Start({{"check", "--json", huge, good}, out, false, false, 64 << 20}, folder);
+    ASSERT_TRUE(WIFEXITED(ended.wait)) << "ended by signal " << WTERMSIG(ended.wait);
+    EXPECT_EQ(WEXITSTATUS(ended.wait), 1);
+    EXPECT_EQ(ended.err, "trackmint-cli: " + huge + ": Out of memory\n");
+    EXPECT_EQ(testing::ReadFileBytes(out),
+              R"({"packs":[{"path":")" + huge +
+                  R"(","ok":false,"error":"Out of memory","problems":[]},{"path":")" + good +
+                  R"(","ok":true,"problems":[]}]})" + "\n");
+}
+
+// A merge that meets another one: refused with what to do, or with --wait
+// waiting until the other ends. A SIGHUP ignored by the parent (nohup) stays
+// ignored while it waits; otherwise it stops the wait.
+TEST(CliProgram, MergeWaitsForAnotherOne)
+{
+    testing::TempFolder folder;
+    const std::string pack = folder.File("a.lvk");
+    testing::WriteFileBytes(pack, testing::BuildPack({{{{"A", "abc"}}, {}, {}}}));
+    const std::string work = folder.File("work");
+    ::mkdir(work.c_str(), 0700);
+    const std::string output = folder.File("out.lvk");
+    const std::vector<std::string> merge = {"merge", "--work-base", work, "-o", output, pack};
+    // The first merge makes the work folders; the test then holds their lock.
+    ASSERT_EQ(WEXITSTATUS(Start({merge, "/dev/null"}, folder).wait), 0);
+    const std::string lockPath = work + "/Quenlow/Temp/Assemblage/lock";
+    const int lock = ::open(lockPath.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(lock, 0) << lockPath;
+    ASSERT_EQ(::flock(lock, LOCK_EX | LOCK_NB), 0);
+
+    const Ended refused = Start({merge, "/dev/null"}, folder);
+    ASSERT_TRUE(WIFEXITED(refused.wait));
+    EXPECT_EQ(WEXITSTATUS(refused.wait), 1);
+    EXPECT_EQ(refused.err, "trackmint-cli: Another merge is using the work folder (wait for it "
+                           "to end, or pass --wait)\n");
+
+    std::vector<std::string> waiting = merge;
+    waiting.insert(waiting.begin() + 1, "--wait");
+    for (const bool ignored : {true, false}) {
+        SCOPED_TRACE(ignored ? "SIGHUP ignored" : "SIGHUP");
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            const int quiet = ::open("/dev/null", O_WRONLY);
+            ::dup2(quiet, 1);
+            ::dup2(quiet, 2);
+            if (ignored)
+                std::signal(SIGHUP, SIG_IGN);
+            std::vector<char*> argv = {const_cast<char*>(TRACKMINT_CLI_PROGRAM)};
+            for (const std::string& arg : waiting)
+                argv.push_back(const_cast<char*>(arg.c_str()));
+            argv.push_back(nullptr);
+            ::execv(argv[0], argv.data());
+            ::_exit(126);
+        }
+        int status = 0;
+        // Still waiting, after the signal too when it is ignored.
+        ::usleep(300'000);
+        ASSERT_EQ(::waitpid(pid, &status, WNOHANG), 0);
+        ::kill(pid, SIGHUP);
+        ::usleep(300'000);
+        if (ignored) {
+            EXPECT_EQ(::waitpid(pid, &status, WNOHANG), 0);
+            ::flock(lock, LOCK_UN); // the other merge ends
+        }
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), ignored ? 0 : 129);
+        if (ignored) {
+            ASSERT_EQ(::flock(lock, LOCK_EX | LOCK_NB), 0);
+        }
+    }
+    ::close(lock);
 }
 
 #endif

@@ -1,8 +1,11 @@
 #include "cli/Cli.h"
 
 #include "cli/Output.h"
+#include "runtime/CodePage.h"
+#include "runtime/Folders.h"
 #include "tests/support/PackBuilder.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -193,10 +196,13 @@ TEST_F(CliPacks, ListJsonShape)
     const CliRun run = RunWith({"list", "--json", a});
     EXPECT_EQ(
         run.out,
-        R"({"path":)" + nlohmann::json(a).dump() + R"(,"entries":[)" +
-            R"({"level":"easy","index":1,"offset":30,"size":3,"name":"A","name_hex":"41"},)" +
-            R"({"level":"medium","index":1,"offset":33,"size":2,"name":"B","name_hex":"42"},)" +
-            R"({"level":"hard","index":1,"offset":35,"size":4,"name":"C","name_hex":"43"}]})" +
+        R"({"path":)" + nlohmann::json(a).dump() + R"(,"entries":[)" + R"({"pack":)" +
+            nlohmann::json(a).dump() +
+            R"(,"level":"easy","index":1,"offset":30,"size":3,"name":"A","name_hex":"41"},)" +
+            R"({"pack":)" + nlohmann::json(a).dump() +
+            R"(,"level":"medium","index":1,"offset":33,"size":2,"name":"B","name_hex":"42"},)" +
+            R"({"pack":)" + nlohmann::json(a).dump() +
+            R"(,"level":"hard","index":1,"offset":35,"size":4,"name":"C","name_hex":"43"}]})" +
             "\n");
 }
 
@@ -209,8 +215,13 @@ TEST_F(CliPacks, ListDecodesNamesFromTheCodePageGiven)
         std::string name;
         std::string odd; // 0x98, undefined in Windows-1251 and "≤" in KOI8-R
     };
-    for (const Row& row : {Row{"windows-1251", "\xCF\xF0\xE8\xE2\xE5\xF2", "\\x98"},
-                           Row{"koi8-r", "\xF0\xD2\xC9\xD7\xC5\xD4", "\xE2\x89\xA4"}}) {
+    const std::string cp1251 = "\xCF\xF0\xE8\xE2\xE5\xF2";
+    const std::string koi8 = "\xF0\xD2\xC9\xD7\xC5\xD4";
+    // The names and their aliases, in any case.
+    for (const Row& row :
+         {Row{"windows-1251", cp1251, "\\x98"}, Row{"CP1251", cp1251, "\\x98"},
+          Row{"win1251", cp1251, "\\x98"}, Row{"Windows1251", cp1251, "\\x98"},
+          Row{"koi8-r", koi8, "\xE2\x89\xA4"}, Row{"KOI8R", koi8, "\xE2\x89\xA4"}}) {
         SCOPED_TRACE(row.encoding);
         WriteFileBytes(a, BuildPack({{{{row.name, "ab"}, {row.name + "\x98", "c"}}, {}, {}}}));
         const CliRun text = RunWith({"list", "--encoding", row.encoding, a});
@@ -232,7 +243,9 @@ TEST_F(CliPacks, ListDecodesNamesFromTheCodePageGiven)
     const CliRun unknown = RunWith({"list", "--encoding", "klingon", a});
     EXPECT_EQ(unknown.status, ExitUsage);
     EXPECT_EQ(unknown.out, "");
-    EXPECT_NE(unknown.err.find("Unknown encoding klingon"), std::string::npos) << unknown.err;
+    EXPECT_NE(unknown.err.find("'klingon' is no known encoding; known: auto, utf-8,"),
+              std::string::npos)
+        << unknown.err;
 }
 
 TEST_F(CliPacks, NonUtf8PathsKeepTheirBytesInJson)
@@ -273,12 +286,114 @@ TEST_F(CliPacks, ControlCharactersInPathsAreEscaped)
 
 TEST_F(CliPacks, ListFailsOnAnUnreadablePack)
 {
-    for (const std::string& path : {missing, cut, folder.Path()}) {
+    const std::string empty = folder.File("empty");
+    std::filesystem::create_directory(empty);
+    for (const std::string& path : {missing, cut, empty}) {
         const CliRun run = RunWith({"list", path});
         EXPECT_EQ(run.status, ExitPackError) << path;
         EXPECT_EQ(run.out, "");
         EXPECT_EQ(run.err.rfind("trackmint-cli: " + path + ": ", 0), 0u) << run.err;
     }
+}
+
+TEST_F(CliPacks, ListAutoFindsEachPacksCodePage)
+{
+    const std::string russian = folder.File("russian.lvk");
+    // "Привет, мир", "Дорога домой", "Тихая река" in Windows-1251.
+    WriteFileBytes(russian, BuildPack({{{{"\xCF\xF0\xE8\xE2\xE5\xF2, \xEC\xE8\xF0", "a"},
+                                         {"\xC4\xEE\xF0\xEE\xE3\xE0 \xE4\xEE\xEC\xEE\xE9", "b"},
+                                         {"\xD2\xE8\xF5\xE0\xFF \xF0\xE5\xEA\xE0", "c"}},
+                                        {},
+                                        {}}}));
+    const std::string utf8 = folder.File("utf8.lvk");
+    WriteFileBytes(utf8, BuildPack({{{{"\xD0\x9C\xD0\xB8\xD1\x80", "a"}}, {}, {}}}));
+    const auto report =
+        nlohmann::json::parse(RunWith({"list", "--json", "--encoding", "auto", russian, utf8}).out);
+    ASSERT_EQ(report["entries"].size(), 4u);
+    EXPECT_EQ(report["entries"][0]["name"], "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82, "
+                                            "\xD0\xBC\xD0\xB8\xD1\x80");
+    EXPECT_EQ(report["entries"][3]["name"], "\xD0\x9C\xD0\xB8\xD1\x80"); // "Мир", as it is
+}
+
+// A folder stands for the packs directly in it, in natural order, for every
+// command: not its subfolders, hidden files or other files.
+TEST_F(CliPacks, FoldersStandForTheirPacksInNaturalOrder)
+{
+    const std::string packs = folder.File("packs");
+    std::filesystem::create_directories(packs + "/sub.lvk");
+    WriteFileBytes(packs + "/10.lvk", BuildPack({{{{"ten", "1"}}, {}, {}}}));
+    WriteFileBytes(packs + "/2.LVK", BuildPack({{{{"two", "22"}}, {}, {}}}));
+    WriteFileBytes(packs + "/notes.txt", "not a pack");
+    WriteFileBytes(packs + "/sub.lvk/3.lvk", BuildPack({{{{"three", "3"}}, {}, {}}}));
+#ifndef _WIN32
+    WriteFileBytes(packs + "/.hidden.lvk", "hidden");
+#endif
+    const std::string two = JoinPath(packs, "2.LVK");
+    const std::string ten = JoinPath(packs, "10.lvk");
+
+    const CliRun info = RunWith({"info", packs});
+    EXPECT_EQ(info.status, ExitSuccess) << info.err;
+    EXPECT_LT(info.out.find(two), info.out.find(ten)) << info.out;
+    EXPECT_NE(info.out.find("Files:  2\n"), std::string::npos) << info.out;
+
+    const auto listed = nlohmann::json::parse(RunWith({"list", "--json", packs}).out);
+    ASSERT_EQ(listed["entries"].size(), 2u);
+    EXPECT_EQ(listed["entries"][0]["pack"], two);
+    EXPECT_EQ(listed["entries"][1]["pack"], ten);
+
+    EXPECT_EQ(RunWith({"check", packs}).out, two + ": ok\n" + ten + ": ok\n");
+
+    const std::string output = folder.File("all.lvk");
+    const CliRun merged =
+        RunWith({"merge", "--work-base", folder.File("work"), "-o", output, packs});
+    EXPECT_EQ(merged.status, ExitSuccess) << merged.err;
+    EXPECT_EQ(testing::ReadFileBytes(output), BuildPack({{{{"two", "22"}, {"ten", "1"}}, {}, {}}}));
+
+    // A folder without packs is an error that names it; the other packs go on.
+    const std::string empty = folder.File("empty");
+    std::filesystem::create_directory(empty);
+    const CliRun none = RunWith({"info", empty, a});
+    EXPECT_EQ(none.status, ExitPackError);
+    EXPECT_EQ(none.err, "trackmint-cli: " + empty + ": The folder holds no packs (*.lvk)\n");
+    EXPECT_NE(none.out.find("Files:  1\n"), std::string::npos) << none.out;
+}
+
+TEST_F(CliPacks, ListTakesSeveralPacks)
+{
+    const CliRun text = RunWith({"list", a, b});
+    EXPECT_EQ(text.status, ExitSuccess);
+    const std::string pad(b.size() - 4, ' ');
+    EXPECT_EQ(text.out,
+              "Pack" + pad + "  Level   Index  Offset  Size  Name\n" + a +
+                  "  easy        1      30     3  A\n" + a + "  medium      1      33     2  B\n" +
+                  a + "  hard        1      35     4  C\n" + b +
+                  "  easy        1      30     1  x\n" + b + "  easy        2      31     2  y\n" +
+                  b + "  hard        1      33     0  z\n");
+
+    // One unreadable pack among them: the others are listed, and it fails.
+    const CliRun json = RunWith({"list", "--json", a, missing, b});
+    EXPECT_EQ(json.status, ExitPackError);
+    const auto report = nlohmann::json::parse(json.out);
+    EXPECT_FALSE(report.contains("path"));
+    ASSERT_EQ(report["entries"].size(), 6u);
+    EXPECT_EQ(report["entries"][2]["pack"], a);
+    EXPECT_EQ(report["entries"][3]["pack"], b);
+    EXPECT_EQ(report["entries"][3]["name"], "x");
+    EXPECT_EQ(report["errors"],
+              nlohmann::json::parse(R"([{"path":)" + nlohmann::json(missing).dump() +
+                                    R"(,"error":"File not found"}])"));
+}
+
+TEST_F(CliPacks, InfoOfOnlyUnreadablePacksPrintsTheErrorsOnly)
+{
+    const CliRun run = RunWith({"info", missing, cut});
+    EXPECT_EQ(run.status, ExitPackError);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err.rfind("trackmint-cli: " + missing +
+                                ": File not found\ntrackmint-cli: " + cut + ": ",
+                            0),
+              0u)
+        << run.err;
 }
 
 TEST_F(CliPacks, CheckSaysOkOnlyWhenEveryPackIsSound)
@@ -326,23 +441,64 @@ TEST(CliUsage, ErrorsNameTheWordThatDidNotFit)
     };
     const std::string dashHint =
         "to name a pack that begins with '-', write './-dash.lvk' or put '--' before it";
+    std::string knownPages = "auto";
+    for (const std::string_view page : CodePage::Names())
+        knownPages += ", " + std::string(page);
     const std::vector<Row> rows = {
         {{}, "a command is required: info, list, merge or check"},
         {{"frobnicate"}, "unknown command 'frobnicate'"},
         {{"frobnicate", "a.lvk"}, "unknown command 'frobnicate'"},
+        {{"inf", "a.lvk"}, "unknown command 'inf'; did you mean 'info'?"},
+        {{"merg"}, "unknown command 'merg'; did you mean 'merge'?"},
+        {{"help", "chek"}, "unknown command 'chek'; did you mean 'check'?"},
         {{"--frobnicate"}, "unknown option '--frobnicate'"},
-        {{"info"}, "PACK is required", "info --help"},
-        {{"list"}, "PACK is required", "list --help"},
-        {{"check"}, "PACK is required", "check --help"},
-        {{"list", "a.lvk", "b.lvk"}, "unexpected argument 'b.lvk'", "list --help"},
+        {{"--versoin"}, "unknown option '--versoin'; did you mean '--version'?"},
+        {{"--version=x"}, "--version takes no value"},
+        {{"info"}, "info needs a pack: info PACK...", "info --help"},
+        {{"info", "--"}, "info needs a pack: info PACK...", "info --help"},
+        {{"list"}, "list needs a pack: list PACK...", "list --help"},
+        {{"check", "--json"}, "check needs a pack: check PACK...", "check --help"},
         {{"info", "--frobnicate", "a.lvk"}, "unknown option '--frobnicate'", "info --help"},
+        {{"info", "--jsn", "a.lvk"},
+         "unknown option '--jsn'; did you mean '--json'?",
+         "info --help"},
+        {{"info", "--json=yes", "a.lvk"}, "--json takes no value", "info --help"},
         {{"list", "-dash.lvk"},
          "unknown option '-dash.lvk'\ntrackmint-cli: " + dashHint,
          "list --help"},
         {{"info", "a.lvk", "-dash.lvk"},
          "unknown option '-dash.lvk'\ntrackmint-cli: " + dashHint,
          "info --help"},
-        {{"merge", "a.lvk"}, "--output is required", "merge --help"},
+        {{"list", "--encoding"}, "--encoding needs a value: --encoding ENCODING", "list --help"},
+        {{"list", "--encoding=", "a.lvk"},
+         "--encoding: '' is no known encoding; known: " + knownPages,
+         "list --help"},
+        {{"list", "--encoding", "utf-8", "--encoding=koi8-r", "a.lvk"},
+         "--encoding given twice",
+         "list --help"},
+        {{"merge", "a.lvk"}, "merge needs an output: -o OUTPUT", "merge --help"},
+        {{"merge", "-o"}, "-o needs a value: -o OUTPUT", "merge --help"},
+        {{"merge", "-o", "x.lvk", "-o", "y.lvk", "a.lvk"}, "-o given twice", "merge --help"},
+        {{"merge", "-ox.lvk", "--output=y.lvk", "a.lvk"}, "--output given twice", "merge --help"},
+        {{"merge", "-o", "x.lvk"}, "merge needs a pack: merge PACK...", "merge --help"},
+        {{"merge", "--output=", "a.lvk"}, "--output: the OUTPUT is empty", "merge --help"},
+        {{"merge", "-o", "x.lvk", "--exclude", "2:hardd:1", "a.lvk"},
+         "--exclude: '2:hardd:1' has no level 'hardd'",
+         "merge --help"},
+        {{"merge", "-o", "x.lvk", "--wait=1", "a.lvk"}, "--wait takes no value", "merge --help"},
+        // Control bytes in the words at fault are escaped, never written.
+        {{"list", "--encoding", "\x1B[31mX", "a.lvk"},
+         "--encoding: '\\x1B[31mX' is no known encoding; known: " + knownPages,
+         "list --help"},
+        {{"info", "--json=\x1B[2J", "a.lvk"}, "--json takes no value", "info --help"},
+        {{"info", "--\x1B[2J", "a.lvk"}, "unknown option '--\\x1B[2J'", "info --help"},
+        {{"fr\x07ob"}, "unknown command 'fr\\x07ob'"},
+        {{"merge", "-o", "x", "--exclude",
+          "2:\xC2\x9B"
+          "1m:1",
+          "a.lvk"},
+         "--exclude: '2:\\xC2\\x9B1m:1' has no level '\\xC2\\x9B1m'",
+         "merge --help"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(::testing::PrintToString(row.args));
@@ -356,16 +512,44 @@ TEST(CliUsage, ErrorsNameTheWordThatDidNotFit)
 
 TEST(CliUsage, HelpAndVersion)
 {
-    for (const std::vector<std::string>& args :
-         {std::vector<std::string>{"info", "--help"}, {"list", "--help"}, {"merge", "--help"}}) {
-        const CliRun help = RunWith(args);
+    // Each command's help: its own options with named values, its own exit
+    // statuses, its examples; "help COMMAND" says the same.
+    struct Row
+    {
+        const char* command;
+        std::vector<std::string> has;
+        std::vector<std::string> hasNot;
+    };
+    const std::vector<Row> rows = {
+        {"info", {"--json", "PACK...", "  141  ", "trackmint-cli info "}, {"130", "--encoding"}},
+        {"list",
+         {"--encoding ENCODING", "  141  ", "trackmint-cli list "},
+         {"130", "TEXT", "NAME"}},
+        {"merge",
+         {"-o, --output OUTPUT", "--exclude RULE", "--wait", "--work-base FOLDER", "  130  ",
+          "trackmint-cli merge "},
+         {"141", "--json"}},
+        {"check", {"--json", "  141  ", "trackmint-cli check "}, {"130"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.command);
+        const CliRun help = RunWith({row.command, "--help"});
         EXPECT_EQ(help.status, ExitSuccess);
-        EXPECT_NE(help.out.find("PACK"), std::string::npos) << help.out;
+        EXPECT_EQ(help.out.rfind("Usage: trackmint-cli " + std::string(row.command) + " ", 0), 0u);
+        const size_t statuses = help.out.find("\nExit status:\n  0    ");
+        EXPECT_NE(statuses, std::string::npos) << help.out;
+        for (const std::string& text : row.has)
+            EXPECT_NE(help.out.find(text), std::string::npos) << text << "\n" << help.out;
+        for (const std::string& text : row.hasNot)
+            EXPECT_EQ(help.out.find(text), std::string::npos) << text << "\n" << help.out;
+        EXPECT_EQ(RunWith({"help", row.command}).out, help.out);
+        EXPECT_EQ(RunWith({row.command, "a.lvk", "-h", "--frobnicate"}).out, help.out);
     }
-    // The exit statuses and some examples come last.
+
     const std::string help = RunWith({"--help"}).out;
-    EXPECT_NE(help.find("info"), std::string::npos);
-    EXPECT_NE(help.find("list"), std::string::npos);
+    EXPECT_EQ(RunWith({"help"}).out, help);
+    for (const char* command : {"\n  info ", "\n  list ", "\n  merge ", "\n  check ", "\n  help "})
+        EXPECT_NE(help.find(command), std::string::npos) << command;
     EXPECT_NE(help.find("Exit status:\n  0    success\n"), std::string::npos) << help;
     EXPECT_NE(help.find("  130  a merge was interrupted"), std::string::npos) << help;
     EXPECT_TRUE(help.ends_with("  trackmint-cli merge -o all.lvk a.lvk b.lvk\n")) << help;

@@ -34,12 +34,17 @@ TEST_F(MergeCommand, WritesExactlyTheOutputItIsGiven)
     const std::string b = WritePack("b.lvk", PackB);
     const std::string output = OutputPath("all");
 
-    // A terminal, but the merge is too quick for a progress line.
+    // A terminal, but the merge is too quick for a progress line: only the
+    // summary.
     EXPECT_EQ(RunMerge({"-o", output, a, b, a}, true), ExitSuccess);
 
     EXPECT_EQ(ReadFileBytes(output), BuildPack(Combine({PackA, PackB, PackA})));
     EXPECT_EQ(NamesIn(m_temp.File("out")), std::vector<std::string>{"all"});
     EXPECT_EQ(m_out, "");
+    EXPECT_EQ(m_err, "Wrote 6 tracks (3 easy, 2 medium, 1 hard) to " + output + ", 81 bytes\n");
+
+    // Not on a pipe: scripts see nothing more than before.
+    EXPECT_EQ(RunMerge({"-o", output, a, b, a}), ExitSuccess);
     EXPECT_EQ(m_err, "");
 }
 
@@ -122,7 +127,7 @@ TEST_F(MergeCommand, RefusesRulesThatDoNotFitAndWritesNothing)
     const std::vector<std::pair<std::string, std::string>> rows = {
         {"2:hard", "Not a rule of the form N:LEVEL:RANGES, such as 2:hard:1-3,5"},
         {"two:hard:1", "The pack must be a number from 1"},
-        {"2:extreme:1", "The level must be easy, medium or hard"},
+        {"2:extreme:1", ""}, // its own text, below
         {"2:hard:1-", "The tracks must be indexes or ranges from 1, such as 1-3,5"},
         {"2:easy:3-1", "The range 3-1 runs backwards"},
         {"3:easy:1", "There are only 2 packs"},
@@ -135,7 +140,9 @@ TEST_F(MergeCommand, RefusesRulesThatDoNotFitAndWritesNothing)
         EXPECT_EQ(RunMerge({"-o", output, "--exclude", "1:easy:1", "--exclude", rule, a, b}),
                   ExitUsage)
             << rule;
-        EXPECT_EQ(m_err, "trackmint-cli: --exclude " + rule + ": " + text + "\n");
+        EXPECT_EQ(m_err, "trackmint-cli: --exclude: '" + rule + "'" +
+                             (text.empty() ? " has no level 'extreme'" : ": " + text) +
+                             "\nTry 'trackmint-cli merge --help' for more information.\n");
     }
     EXPECT_EQ(RunMerge({"-o", output, a, "--exclude"}), ExitUsage);
     EXPECT_FALSE(std::filesystem::exists(output));
@@ -153,11 +160,10 @@ TEST_F(MergeCommand, ProgressCountsOnlyTheTracksWritten)
     CollectionState state;
     state.OutputPath = OutputPath();
     int64_t lastTotal = -1;
-    BuildMergedPack(
-        {a, a}, m_folders, state, [&](int64_t, int64_t total) { lastTotal = total; }, {},
-        {[](size_t pack, TrackLevel level, size_t) {
-            return pack == 1 && level == TrackLevel::Easy;
-        }});
+    BuildMergedPack({a, a}, m_folders, state, [&](int64_t, int64_t total) { lastTotal = total; },
+                    {}, {[](size_t pack, TrackLevel level, size_t) {
+                        return pack == 1 && level == TrackLevel::Easy;
+                    }});
     EXPECT_EQ(lastTotal, 3);
     EXPECT_EQ(ReadFileBytes(state.OutputPath), BuildPack({{RepeatsA[0], {}, {}}}));
 }
@@ -165,7 +171,7 @@ TEST_F(MergeCommand, ProgressCountsOnlyTheTracksWritten)
 TEST_F(MergeCommand, NeedsAnOutputAndAtLeastOnePack)
 {
     EXPECT_EQ(RunMerge({WritePack("a.lvk", PackA)}), ExitUsage);
-    EXPECT_NE(m_err.find("--output"), std::string::npos) << m_err;
+    EXPECT_EQ(m_err.rfind("trackmint-cli: merge needs an output: -o OUTPUT\n", 0), 0u) << m_err;
     EXPECT_EQ(RunMerge({"-o", OutputPath()}), ExitUsage);
     EXPECT_FALSE(std::filesystem::exists(OutputPath()));
 }

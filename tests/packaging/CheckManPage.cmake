@@ -30,9 +30,9 @@ endif()
 # Wide enough that no option is split over two lines.
 render(1000 text)
 execute_process(COMMAND ${PROGRAM} --help OUTPUT_VARIABLE help)
-# Each command is listed as "  NAME   description" after "Subcommands:", up
-# to the next blank line.
-string(REGEX REPLACE ".*\nSubcommands:\n" "" listed "${help}")
+# Each command is listed as "  NAME   description" after "Commands:", up to
+# the next blank line.
+string(REGEX REPLACE ".*\nCommands:\n" "" listed "${help}")
 string(FIND "${listed}" "\n\n" end)
 string(SUBSTRING "${listed}" 0 ${end} listed)
 string(REGEX MATCHALL "(^|\n)  [a-z]+ " commands "${listed}")
@@ -45,10 +45,11 @@ foreach(command ${commands})
   execute_process(COMMAND ${PROGRAM} ${command} --help OUTPUT_VARIABLE more)
   string(APPEND help "${more}")
 endforeach()
-string(REGEX MATCHALL "\n  -[-a-zA-Z0-9,]+" options "${help}")
+# "  -o, --output OUTPUT" and "      --json".
+string(REGEX MATCHALL "\n  (-[a-zA-Z0-9], )?(    )?--?[-a-zA-Z0-9]+" options "${help}")
 foreach(option ${options})
   string(STRIP "${option}" option)
-  string(REPLACE "," ";" spellings "${option}")
+  string(REPLACE ", " ";" spellings "${option}")
   foreach(spelling ${spellings})
     string(REGEX MATCH "(^|[^a-zA-Z-])${spelling}([^a-zA-Z-]|$)" named "${text}")
     if(NOT named)

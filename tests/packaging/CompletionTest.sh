@@ -37,15 +37,17 @@ while IFS='|' read -r line expected; do
         failed=1
     fi
 done <<'CASES'
-trackmint-cli |check info list merge
+trackmint-cli |check help info list merge
 trackmint-cli m|merge
+trackmint-cli help |check info list merge
 trackmint-cli -|--help --version -h
-trackmint-cli merge -|--exclude --help --output --unique --work-base -h -o
-trackmint-cli merge --w|--work-base
-trackmint-cli merge -o all.lvk a.lvk -|--exclude --help --output --unique --work-base -h -o
+trackmint-cli merge -|--exclude --help --output --unique --wait --work-base -h -o
+trackmint-cli merge --w|--wait --work-base
+trackmint-cli merge -o all.lvk a.lvk -|--exclude --help --output --unique --wait --work-base -h -o
 trackmint-cli info -|--help --json -h
 trackmint-cli list --json -|--encoding --help --json -h
 trackmint-cli list --encoding koi|koi8-r koi8-u
+trackmint-cli list --encoding a|auto
 trackmint-cli check |B.LVK a.lvk sub
 trackmint-cli info |B.LVK a.lvk sub
 trackmint-cli merge -o |B.LVK a.lvk sub

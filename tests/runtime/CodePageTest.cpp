@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace trackmint {
@@ -62,6 +63,40 @@ TEST(CodePage, FindsEveryNameItListsInAnyCaseAndNoOther)
     EXPECT_TRUE(CodePage::Find("KOI8-R"));
     for (const char* name : {"", "klingon", "iso-8859-12", "windows-1259", "utf-8 "})
         EXPECT_FALSE(CodePage::Find(name)) << name;
+}
+
+TEST(CodePage, TakesAliasesAndWindowsNumbers)
+{
+    const std::vector<std::pair<const char*, std::string_view>> rows = {
+        {"cp1251", "windows-1251"}, {"WIN1251", "windows-1251"},  {"windows1251", "windows-1251"},
+        {"1251", "windows-1251"},   {"latin1", "iso-8859-1"},     {"Latin-9", "iso-8859-15"},
+        {"koi8r", "koi8-r"},        {"IBM866", "cp866"},          {"utf8", "utf-8"},
+        {"cp28595", "iso-8859-5"},  {"ISO_8859-5", "iso-8859-5"},
+    };
+    for (const auto& [alias, name] : rows) {
+        EXPECT_EQ(CodePage::Canonical(alias), name) << alias;
+        EXPECT_TRUE(CodePage::Find(alias)) << alias;
+    }
+    for (const auto& [alias, name] : CodePage::Aliases())
+        EXPECT_EQ(CodePage::Canonical(alias), name) << alias;
+    EXPECT_FALSE(CodePage::Canonical("latin 1"));
+}
+
+TEST(CodePage, DetectsThePageOfAllNamesTogether)
+{
+    // UTF-8 names, and ASCII ones, are UTF-8 whatever else they could be.
+    EXPECT_EQ(CodePage::Detect({"\xD0\x9C\xD0\xB8\xD1\x80", "plain"}), "utf-8");
+    EXPECT_EQ(CodePage::Detect({}), "utf-8");
+    // "Привет, мир", "Дорога домой", "Тихая река" in Windows-1251: found from
+    // all of them, on a system that can detect; else the system's page.
+    const std::string_view found = CodePage::Detect(
+        {"\xCF\xF0\xE8\xE2\xE5\xF2, \xEC\xE8\xF0", "\xC4\xEE\xF0\xEE\xE3\xE0 \xE4\xEE\xEC\xEE\xE9",
+         "\xD2\xE8\xF5\xE0\xFF \xF0\xE5\xEA\xE0"});
+#ifdef _WIN32
+    EXPECT_TRUE(found == "windows-1251" || found == CodePage::SystemName()) << found;
+#else
+    EXPECT_EQ(found, "windows-1251");
+#endif
 }
 
 } // namespace

@@ -1,0 +1,397 @@
+#include "cli/Usage.h"
+
+#include "cli/Output.h"
+#include "format/TrackLevel.h"
+#include "merge/Selection.h"
+#include "runtime/CodePage.h"
+#include "runtime/Folders.h"
+
+#include <algorithm>
+#include <numeric>
+#include <optional>
+
+namespace trackmint {
+
+namespace {
+
+constexpr OptionUsage HelpOption = {"-h", "--help", "", true, "Show this help"};
+constexpr OptionUsage JsonOption = {"", "--json", "", true, "Print one JSON object"};
+constexpr std::string_view PackFolderText =
+    "A folder stands for the packs directly inside it, in natural order\n"
+    "(2.lvk before 10.lvk).";
+
+std::string Quoted(std::string_view word)
+{
+    std::string text = "'";
+    text += EscapePath(word);
+    text += '\'';
+    return text;
+}
+
+// A word that names a file rather than an option: the user meant a pack.
+bool LooksLikePath(const std::string& word)
+{
+    return word.find_first_of("./\\") != std::string::npos || FileExists(word);
+}
+
+const OptionUsage* FindOption(const std::vector<OptionUsage>& options, std::string_view name)
+{
+    for (const OptionUsage& option : options)
+        if (name == option.Long || (!option.Short.empty() && name == option.Short))
+            return &option;
+    return nullptr;
+}
+
+std::string UnknownOption(const std::string& word, std::string_view name,
+                          const std::vector<OptionUsage>& options, bool inCommand)
+{
+    std::vector<std::string_view> names;
+    for (const OptionUsage& option : options)
+        names.push_back(option.Long);
+    std::string text = "unknown option " + Quoted(name);
+    if (const std::string_view near = NearestName(name, names); !near.empty())
+        text += "; did you mean " + Quoted(near) + "?";
+    if (inCommand && LooksLikePath(word))
+        text += "\ntrackmint-cli: to name a pack that begins with '-', write './" +
+                EscapePath(word) + "' or put '--' before it";
+    return text;
+}
+
+std::string UnknownCommand(std::string_view word)
+{
+    std::vector<std::string_view> names;
+    for (const CommandUsage& command : CommandUsages())
+        names.push_back(command.Name);
+    names.push_back("help");
+    std::string text = "unknown command " + Quoted(word);
+    if (const std::string_view near = NearestName(word, names); !near.empty())
+        text += "; did you mean " + Quoted(near) + "?";
+    return text;
+}
+
+std::string KnownEncodings()
+{
+    std::string known = "auto";
+    for (std::string_view page : CodePage::Names())
+        known += ", " + std::string(page);
+    return known;
+}
+
+// The value of an option, checked as far as it can be alone; the error
+// text, or nothing.
+std::optional<std::string> CheckValue(const OptionUsage& option, const std::string& value)
+{
+    const std::string name(option.Long);
+    if (option.Long == "--encoding") {
+        if (value == "auto" || CodePage::Canonical(value))
+            return std::nullopt;
+        return name + ": " + Quoted(value) + " is no known encoding; known: " + KnownEncodings();
+    }
+    if (option.Long == "--exclude") {
+        const size_t first = value.find(':');
+        const size_t second = first == std::string::npos ? first : value.find(':', first + 1);
+        if (second != std::string::npos && value.find(':', second + 1) == std::string::npos) {
+            const std::string_view level =
+                std::string_view(value).substr(first + 1, second - first - 1);
+            if (std::none_of(TrackLevels.begin(), TrackLevels.end(),
+                             [&](TrackLevel l) { return LevelName(l) == level; }))
+                return name + ": " + Quoted(value) + " has no level " + Quoted(level);
+        }
+        try {
+            ParseExcludeRule(value);
+        } catch (const SelectionError& error) {
+            return name + ": " + Quoted(value) + ": " + error.Text();
+        }
+        return std::nullopt;
+    }
+    if (value.empty())
+        return name + ": the " + std::string(option.Value) + " is empty";
+    return std::nullopt;
+}
+
+// text in lines of at most 79 columns, every line after the first indented
+// by indent.
+std::string Wrapped(std::string_view text, size_t indent, size_t column)
+{
+    std::string lines;
+    size_t at = column;
+    while (!text.empty()) {
+        const size_t space = text.find(' ');
+        const std::string_view word = text.substr(0, space);
+        if (at > column && at + 1 + word.size() > 79) {
+            lines += '\n';
+            lines.append(indent, ' ');
+            at = indent;
+        } else if (at > column) {
+            lines += ' ';
+            ++at;
+        }
+        lines += word;
+        at += word.size();
+        text = space == std::string_view::npos ? std::string_view() : text.substr(space + 1);
+    }
+    return lines;
+}
+
+UsageCheck Failed(const CommandUsage* command, std::string text)
+{
+    return {UsageCheck::Outcome::Error, command, std::move(text)};
+}
+
+UsageCheck CheckCommandWords(const CommandUsage& command, const std::vector<std::string>& args,
+                             size_t start)
+{
+    // Help wins over any other fault, as people ask for it to mend one.
+    for (size_t i = start; i < args.size() && args[i] != "--"; ++i)
+        if (args[i] == "-h" || args[i] == "--help")
+            return {UsageCheck::Outcome::Help, &command, {}};
+
+    std::vector<const OptionUsage*> seen;
+    size_t operands = 0;
+    bool onlyOperands = false;
+    for (size_t i = start; i < args.size(); ++i) {
+        const std::string& word = args[i];
+        if (onlyOperands || word == "-" || !word.starts_with('-')) {
+            ++operands;
+            continue;
+        }
+        if (word == "--") {
+            onlyOperands = true;
+            continue;
+        }
+        // "--name=value", "--name value", "-o value" and "-ovalue".
+        std::string_view name = word;
+        std::optional<std::string> value;
+        if (word.starts_with("--")) {
+            if (const size_t equals = word.find('='); equals != std::string::npos) {
+                name = std::string_view(word).substr(0, equals);
+                value = word.substr(equals + 1);
+            }
+        } else if (word.size() > 2) {
+            name = std::string_view(word).substr(0, 2);
+            value = word.substr(2);
+        }
+        const OptionUsage* option = FindOption(command.Options, name);
+        if (option == nullptr || (!word.starts_with("--") && value && option->Value.empty()))
+            return Failed(&command, UnknownOption(word, word.starts_with("--") ? name : word,
+                                                  command.Options, true));
+        if (option->Value.empty()) {
+            if (value)
+                return Failed(&command, std::string(option->Long) + " takes no value");
+        } else if (!value) {
+            if (i + 1 == args.size())
+                return Failed(&command, EscapePath(name) + " needs a value: " + EscapePath(name) +
+                                            " " + std::string(option->Value));
+            value = args[++i];
+        }
+        if (!option->Repeatable && std::find(seen.begin(), seen.end(), option) != seen.end())
+            return Failed(&command, EscapePath(name) + " given twice");
+        seen.push_back(option);
+        if (value)
+            if (std::optional<std::string> error = CheckValue(*option, *value))
+                return Failed(&command, std::move(*error));
+    }
+    const std::string commandName(command.Name);
+    if (command.Name == "merge" &&
+        std::none_of(seen.begin(), seen.end(),
+                     [](const OptionUsage* option) { return option->Long == "--output"; }))
+        return Failed(&command, "merge needs an output: -o OUTPUT");
+    if (operands == 0)
+        return Failed(&command, commandName + " needs a pack: " + commandName + " PACK...");
+    return {UsageCheck::Outcome::Run, &command, {}};
+}
+
+} // namespace
+
+const std::vector<CommandUsage>& CommandUsages()
+{
+    static const std::vector<CommandUsage> commands = {
+        {"info",
+         "Shows the easy, medium and hard counts of packs and their totals.",
+         "[--json] PACK...",
+         {JsonOption, HelpOption},
+         "  0    every pack was read\n"
+         "  1    a pack could not be read (the others are counted)\n"
+         "  2    the command line is wrong\n"
+         "  141  the output was cut off (a closed pipe)\n",
+         "  trackmint-cli info a.lvk b.lvk\n"
+         "  trackmint-cli info --json packs/\n"},
+        {"list",
+         "Lists every track of packs: level, index, offset, data size and name.",
+         "[--json] [--encoding ENCODING] PACK...",
+         {JsonOption,
+          {"", "--encoding", "ENCODING", false,
+           "Show names decoded from this code page: auto (found from the names), "
+           "windows-1251, cp866, koi8-r, iso-8859-5, utf-8 and the like, or an alias "
+           "such as cp1251, latin1 or ibm866"},
+          HelpOption},
+         "  0    every pack was listed\n"
+         "  1    a pack could not be read\n"
+         "  2    the command line is wrong\n"
+         "  141  the output was cut off (a closed pipe)\n",
+         "  trackmint-cli list --encoding auto a.lvk\n"
+         "  trackmint-cli list --json a.lvk b.lvk\n"},
+        {"merge",
+         "Writes one pack with every easy track of the packs in order, then every medium, "
+         "then every hard one.",
+         "-o OUTPUT [--exclude RULE]... [--unique] [--wait] [--work-base FOLDER] PACK...",
+         {{"-o", "--output", "OUTPUT", false, "The pack to write (replaced when it exists)"},
+          {"", "--exclude", "RULE", true,
+           "Leave out tracks N:LEVEL:RANGES, such as 2:hard:1-3,5: the hard tracks 1 to 3 "
+           "and 5 of the second pack, numbered as list shows them"},
+          {"", "--unique", "", true,
+           "Leave out every track whose name and data repeat a track written before it at "
+           "the same level"},
+          {"", "--wait", "", true, "Wait for another merge that uses the work folder to end"},
+          {"", "--work-base", "FOLDER", false,
+           "Keep the work files under this private folder instead of the user's temporary "
+           "folder"},
+          HelpOption},
+         "  0    the output was written\n"
+         "  1    a pack could not be read, or the output not written\n"
+         "  2    the command line is wrong\n"
+         "  130  the merge was interrupted (129 by SIGHUP, 143 by SIGTERM); the output is\n"
+         "       left as it was\n",
+         "  trackmint-cli merge -o all.lvk a.lvk b.lvk\n"
+         "  trackmint-cli merge --unique --exclude 2:hard:1-3 -o all.lvk packs/\n"},
+        {"check",
+         "Checks that packs are sound: a whole header, and every data block inside the file, "
+         "after the header and in file order.",
+         "[--json] PACK...",
+         {JsonOption, HelpOption},
+         "  0    every pack is sound\n"
+         "  1    a pack is damaged or could not be read (the others are checked)\n"
+         "  2    the command line is wrong\n"
+         "  141  the output was cut off (a closed pipe)\n",
+         "  trackmint-cli check packs/\n"
+         "  trackmint-cli check --json a.lvk b.lvk\n"},
+    };
+    return commands;
+}
+
+const CommandUsage* FindCommandUsage(std::string_view name)
+{
+    for (const CommandUsage& command : CommandUsages())
+        if (command.Name == name)
+            return &command;
+    return nullptr;
+}
+
+std::string HelpText(const CommandUsage* command)
+{
+    const auto optionLines = [](const std::vector<OptionUsage>& options) {
+        std::vector<std::string> heads;
+        for (const OptionUsage& option : options) {
+            std::string head(option.Short.empty() ? "  " : option.Short);
+            head += option.Short.empty() ? "  " : ", ";
+            head += option.Long;
+            if (!option.Value.empty()) {
+                head += ' ';
+                head += option.Value;
+            }
+            heads.push_back(std::move(head));
+        }
+        size_t width = 0;
+        for (const std::string& head : heads)
+            width = std::max(width, head.size());
+        std::string text = "Options:\n";
+        for (size_t i = 0; i < options.size(); ++i) {
+            text += "  ";
+            text += heads[i];
+            text.append(width - heads[i].size() + 2, ' ');
+            text += Wrapped(options[i].Text, width + 4, width + 4);
+            text += '\n';
+        }
+        return text;
+    };
+    if (command != nullptr) {
+        const std::string head = "Usage: trackmint-cli " + std::string(command->Name) + " ";
+        return head + Wrapped(command->Synopsis, head.size(), head.size()) + "\n\n" +
+               Wrapped(command->Summary, 0, 0) + "\n" + std::string(PackFolderText) + "\n\n" +
+               optionLines(command->Options) + "\nExit status:\n" + std::string(command->Statuses) +
+               "\nExamples:\n" + std::string(command->Examples);
+    }
+    std::string text = "Usage: trackmint-cli COMMAND [OPTION]... PACK...\n\n"
+                       "Counts, lists, checks and merges Trackmint track packs (.lvk).\n\n"
+                       "Commands:\n";
+    for (const CommandUsage& each : CommandUsages())
+        text += "  " + std::string(each.Name) + std::string(7 - each.Name.size(), ' ') +
+                Wrapped(each.Summary, 9, 9) + "\n";
+    text += "  help   Shows the help of the program, or of a command: help COMMAND\n\n";
+    text += optionLines({{"-h", "--help", "", true, "Show this help"},
+                         {"", "--version", "", true, "Show the version"}});
+    text += "\nExit status:\n"
+            "  0    success\n"
+            "  1    a pack could not be read, or the output not written\n"
+            "  2    the command line is wrong\n"
+            "  130  a merge was interrupted (129 by SIGHUP, 143 by SIGTERM)\n"
+            "  141  the output was cut off (a closed pipe)\n"
+            "\nExamples:\n"
+            "  trackmint-cli info a.lvk b.lvk\n"
+            "  trackmint-cli list --json a.lvk\n"
+            "  trackmint-cli merge -o all.lvk a.lvk b.lvk\n";
+    return text;
+}
+
+UsageCheck CheckUsage(const std::vector<std::string>& args)
+{
+    const std::vector<OptionUsage> ownOptions = {{"-h", "--help", "", true, ""},
+                                                 {"", "--version", "", true, ""}};
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& word = args[i];
+        if (word == "-h" || word == "--help")
+            return {UsageCheck::Outcome::Help, nullptr, {}};
+        if (word == "--version")
+            return {UsageCheck::Outcome::Version, nullptr, {}};
+        if (word.starts_with("--version=") || word.starts_with("--help="))
+            return Failed(nullptr, EscapePath(word.substr(0, word.find('='))) + " takes no value");
+        if (word.size() > 1 && word.starts_with('-'))
+            return Failed(nullptr,
+                          UnknownOption(word, word.substr(0, word.find('=')), ownOptions, false));
+        if (word == "help") {
+            if (i + 1 == args.size())
+                return {UsageCheck::Outcome::Help, nullptr, {}};
+            if (const CommandUsage* command = FindCommandUsage(args[i + 1]))
+                return {UsageCheck::Outcome::Help, command, {}};
+            return Failed(nullptr, UnknownCommand(args[i + 1]));
+        }
+        const CommandUsage* command = FindCommandUsage(word);
+        if (command == nullptr)
+            return Failed(nullptr, UnknownCommand(word));
+        return CheckCommandWords(*command, args, i + 1);
+    }
+    return Failed(nullptr, "a command is required: info, list, merge or check");
+}
+
+std::string_view NearestName(std::string_view word, const std::vector<std::string_view>& names)
+{
+    // Levenshtein distance over one row.
+    const auto distance = [](std::string_view a, std::string_view b) {
+        std::vector<size_t> row(b.size() + 1);
+        std::iota(row.begin(), row.end(), size_t{0});
+        for (size_t i = 1; i <= a.size(); ++i) {
+            size_t diagonal = row[0];
+            row[0] = i;
+            for (size_t j = 1; j <= b.size(); ++j) {
+                const size_t above = row[j];
+                row[j] = std::min(
+                    {row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+                diagonal = above;
+            }
+        }
+        return row[b.size()];
+    };
+    std::string_view best;
+    size_t bestDistance = 0;
+    for (const std::string_view name : names) {
+        const size_t d = distance(word, name);
+        // A third of the name may be wrong, and at least one letter.
+        if (d <= std::max<size_t>(1, name.size() / 3) && (best.empty() || d < bestDistance)) {
+            best = name;
+            bestDistance = d;
+        }
+    }
+    return best;
+}
+
+} // namespace trackmint
