@@ -42,6 +42,9 @@ std::vector<PackProblem> CheckPack(InputFile& file)
     const int64_t headerLength = file.Position();
     const int64_t fileSize = file.Size();
     std::vector<PackProblem> problems;
+    // What a merge of this pack alone writes: its header and its sound blocks.
+    int64_t merged = headerLength;
+    bool tooLarge = false;
     for (size_t n = 0; n < entries.size(); ++n) {
         const EntryAt& entry = entries[n];
         const auto report = [&](std::string_view text) {
@@ -63,6 +66,13 @@ std::vector<PackProblem> CheckPack(InputFile& file)
             report(CheckText::EndsPastEnd);
         if (n > 0 && begin < entries[n - 1].Offset)
             report(CheckText::OutOfOrder);
+        if (begin >= headerLength && begin <= end && end <= fileSize) {
+            merged += end - begin;
+            if (!tooLarge && merged > LargestPackLength) {
+                report(CheckText::PastLargestPack);
+                tooLarge = true;
+            }
+        }
     }
     return problems;
 }
