@@ -151,6 +151,9 @@ TEST_F(CheckedChoice, AListOver2GiBMergesWhenWhatIsKeptIsUnderIt)
 // header and compared after it.
 TEST_F(CheckedChoice, APackChangedWhileItsHeaderIsReadIsRefused)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "on Windows a pack is open without write sharing while it is read";
+#endif
     // A header of 10,000 entries, far more than one buffered read.
     PackSpec spec;
     for (int i = 0; i < 10000; ++i)
