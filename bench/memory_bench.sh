@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Peak memory (maximum resident set size, from GNU time's %M) of
-# trackmint-cli list, list --json, info and merge on packs that are all
-# header: ENTRIES tracks with empty names and empty blocks, 5 bytes each.
+# trackmint-cli list, list --json, info, merge and merge --unique on packs
+# that are all header: ENTRIES tracks with empty names and empty blocks, 5
+# bytes each. Every track repeats the first of its level, so --unique hashes
+# and compares them all, and writes three.
 #
 #   bench/memory_bench.sh [BUILD_DIR [ENTRIES...]]
 #       (default build/release, 1000000 and 4000000)
@@ -32,7 +34,8 @@ peak() {
     awk '{ printf "%.0f", $1 / 1024 }' "$scratch/peak.txt"
 }
 
-printf '%10s %8s %9s %11s %9s %10s\n' entries "pack MiB" "list MiB" "json MiB" "info MiB" "merge MiB"
+printf '%10s %8s %9s %11s %9s %10s %11s %15s\n' entries "pack MiB" "list MiB" "json MiB" "info MiB" \
+    "merge MiB" "unique MiB" "unique B/track"
 for entries in "${counts[@]}"; do
     pack=$scratch/pack.lvk
     "$make_pack" "$pack" "$entries"
@@ -41,6 +44,11 @@ for entries in "${counts[@]}"; do
     json=$(peak "$cli" list --json "$pack")
     info=$(peak "$cli" info "$pack")
     merge=$(peak "$cli" merge --work-base "$scratch/work" -o "$scratch/merged.lvk" "$pack")
+    mergeKiB=$(cat "$scratch/peak.txt")
+    unique=$(peak "$cli" merge --unique --work-base "$scratch/work" -o "$scratch/merged.lvk" "$pack")
+    uniqueKiB=$(cat "$scratch/peak.txt")
     rm -f "$pack" "$scratch/merged.lvk"
-    printf '%10d %8d %9d %11d %9d %10d\n' "$entries" "$mib" "$list" "$json" "$info" "$merge"
+    perTrack=$(awk -v u="$uniqueKiB" -v m="$mergeKiB" -v n="$entries" 'BEGIN { printf "%.1f", (u - m) * 1024 / n }')
+    printf '%10d %8d %9d %11d %9d %10d %11d %15s\n' "$entries" "$mib" "$list" "$json" "$info" \
+        "$merge" "$unique" "$perTrack"
 done

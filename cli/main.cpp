@@ -10,6 +10,7 @@
 #include <io.h>
 #include <windows.h>
 #else
+#include <csignal>
 #include <unistd.h>
 #endif
 
@@ -44,6 +45,9 @@ int wmain(int argc, wchar_t** argv)
 #else
 int main(int argc, char** argv)
 {
+    // Past a file-size limit (ulimit -f) a write fails with "File too large"
+    // and the merge cleans up, rather than the process being killed.
+    std::signal(SIGXFSZ, SIG_IGN);
     std::vector<std::string> args(argv + 1, argv + argc);
     return RunWithStandardOutput(args);
 }

@@ -22,6 +22,9 @@ std::vector<PackProblem> CheckExtents(const std::vector<EntryAt>& entries, int64
                                       int64_t fileSize)
 {
     std::vector<PackProblem> problems;
+    // What a merge of this pack alone writes: its header and its sound blocks.
+    int64_t merged = headerLength;
+    bool tooLarge = false;
     for (size_t n = 0; n < entries.size(); ++n) {
         const EntryAt& entry = entries[n];
         const auto report = [&](std::string_view text) {
@@ -43,6 +46,13 @@ std::vector<PackProblem> CheckExtents(const std::vector<EntryAt>& entries, int64
             report(CheckText::EndsPastEnd);
         if (n > 0 && begin < entries[n - 1].Offset)
             report(CheckText::OutOfOrder);
+        if (begin >= headerLength && begin <= end && end <= fileSize) {
+            merged += end - begin;
+            if (!tooLarge && merged > LargestPackLength) {
+                report(CheckText::PastLargestPack);
+                tooLarge = true;
+            }
+        }
     }
     return problems;
 }

@@ -24,6 +24,8 @@ inline constexpr std::string_view EndsBeforeStart = "The track's data end before
 inline constexpr std::string_view EndsPastEnd = "The track's data end past the end of the file.";
 inline constexpr std::string_view OutOfOrder =
     "The track's data start before those of the track before it in file order.";
+inline constexpr std::string_view PastLargestPack =
+    "The pack passes 2 GiB, the most a pack can hold, with this track's data.";
 } // namespace CheckText
 
 // One thing wrong with a pack, at the entry it concerns.
@@ -39,7 +41,8 @@ struct PackProblem
 
 // Checks the structure of an open pack from its first byte: a header cut
 // short, and every data block that does not lie between the header and the
-// end of the file or is out of file order. A sound pack has no problems;
+// end of the file or is out of file order, and the track with which the pack
+// merged alone would pass 2 GiB. A sound pack has no problems;
 // gaps between blocks, empty levels and empty blocks are sound. Raises
 // IoError only when the file cannot be read.
 std::vector<PackProblem> CheckPack(InputFile& file);

@@ -8,13 +8,14 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <new>
 #include <optional>
 #include <random>
 
 namespace trackmint {
 
 // A plan costs a few bytes per track beside the names its packs' headers hold.
-static_assert(sizeof(PlannedTrack) <= 24);
+static_assert(sizeof(PlannedTrack) <= 28);
 
 namespace {
 
@@ -100,7 +101,7 @@ public:
                           static_cast<unsigned>(random()));
             m_path = JoinPath(folder, prefix + suffix + ".tmp");
             try {
-                m_file.emplace(m_path, OutputFile::Mode::CreateNew);
+                m_file.emplace(m_path, OutputFile::Mode::CreateNewPrivate);
             } catch (const IoError& error) {
                 if (attempt < 8 && FileExists(m_path))
                     continue; // the name is taken: draw another
@@ -137,10 +138,17 @@ public:
     OutputFile& File() { return *m_file; }
     const std::string& Path() const { return m_path; }
 
-    // Puts the complete file on the disk and in target's place.
-    void Replace()
+    // Puts the complete file on the disk and in target's place, with
+    // permissions (when given) set through the handle just before. beforeRename
+    // is the last chance to back out: whatever it throws leaves target as it
+    // was.
+    void Replace(std::optional<uint32_t> permissions, const std::function<void()>& beforeRename)
     {
         m_file->Sync();
+        if (beforeRename)
+            beforeRename();
+        if (permissions)
+            SetFilePermissions(*m_file, *permissions);
 #ifdef _WIN32
         // Windows renames no file that is open without sharing.
         m_file->Close();
@@ -185,43 +193,57 @@ private:
     bool m_replaced = false;
 };
 
-PlannedPack OpenPack(const std::string& path)
+std::string TrackText(TrackLevel level, uint32_t index)
+{
+    return std::string(LevelName(level)) + " track " + std::to_string(uint64_t{index} + 1);
+}
+
+PlannedPack ReadPlannedPack(const std::string& path, int64_t& headerLength)
 {
     InputFile file(path);
-    PackHeader header = ReadPackHeader(file);
+    // Taken first: a change while the header is read shows as a new stamp.
     const FileStamp stamp = file.Stamp();
-    return PlannedPack{std::move(file), std::move(header), stamp};
+    PackHeader header = ReadPackHeader(file);
+    headerLength = file.Position();
+    if (file.Stamp() != stamp)
+        throw IoError(IoCode::PackChanged, path);
+    file.Close();
+    return PlannedPack{path, std::move(header), stamp};
 }
 
 // Lays the tracks of a plan out in the merged pack: the header, then the
-// blocks in order without gaps.
+// blocks in order without gaps. Offsets past 2 GiB are left for CheckPlan to
+// refuse.
 void LayOut(MergePlan& plan)
 {
     int64_t headerLength = EmptyPackHeaderLength;
     for (const std::vector<PlannedTrack>& tracks : plan.Tracks)
         for (const PlannedTrack& track : tracks)
             headerLength += HeaderEntryLength(plan.Name(track).size());
-    if (headerLength > LargestPackLength)
-        throw IoError(IoCode::PackTooLarge, plan.OutputPath);
     int64_t position = headerLength;
     for (std::vector<PlannedTrack>& tracks : plan.Tracks)
         for (PlannedTrack& track : tracks) {
-            track.Offset = static_cast<int32_t>(position);
+            track.Offset = static_cast<int32_t>(std::min(position, LargestPackLength));
             position += track.Size;
-            if (position > LargestPackLength)
-                throw IoError(IoCode::PackTooLarge, plan.OutputPath);
         }
     plan.HeaderLength = headerLength;
     plan.Length = position;
 }
 
-void CheckUnchanged(const PlannedPack& pack)
+} // namespace
+
+InputFile PlannedPack::Open() const
 {
-    if (pack.File.Stamp() != pack.Stamp)
-        throw IoError(IoCode::PackChanged, pack.File.Path());
+    InputFile file(Path);
+    CheckUnchanged(file);
+    return file;
 }
 
-} // namespace
+void PlannedPack::CheckUnchanged(const InputFile& file) const
+{
+    if (file.Stamp() != Stamp)
+        throw IoError(IoCode::PackChanged, Path);
+}
 
 std::string_view MergePlan::Name(const PlannedTrack& track) const
 {
@@ -240,27 +262,35 @@ MergePlan PlanMerge(const std::vector<std::string>& packs, const std::string& ou
 {
     MergePlan plan;
     plan.OutputPath = outputPath;
-    // Bounds the merged pack as the packs are read, so that a pack too large
-    // fails before the next one is opened.
-    int64_t length = EmptyPackHeaderLength;
+    plan.Packs.reserve(packs.size());
     for (const std::string& path : packs) {
-        PlannedPack pack = OpenPack(path);
-        const uint32_t number = static_cast<uint32_t>(plan.Packs.size());
-        for (TrackLevel level : TrackLevels) {
-            for (size_t i = 0; i < pack.Header.EntryCount(level); ++i) {
-                const BlockExtent extent = pack.Header.Extent(level, i, pack.Stamp.Size);
-                if (!extent.IsValid(pack.Stamp.Size))
-                    throw IoError(IoCode::ReadBeyondEnd, path);
-                length +=
-                    HeaderEntryLength(pack.Header.Entry(level, i).Name.size()) + extent.Size();
-                if (length > LargestPackLength)
-                    throw IoError(IoCode::PackTooLarge, outputPath);
-                plan.Tracks[LevelIndex(level)].push_back(PlannedTrack{
-                    number, static_cast<uint32_t>(i), static_cast<int32_t>(extent.Begin),
-                    static_cast<int32_t>(extent.Size()), 0, level});
+        try {
+            int64_t headerLength = 0;
+            PlannedPack pack = ReadPlannedPack(path, headerLength);
+            const uint32_t number = static_cast<uint32_t>(plan.Packs.size());
+            const int64_t fileSize = pack.Stamp.Size;
+            for (TrackLevel level : TrackLevels) {
+                for (size_t i = 0; i < pack.Header.EntryCount(level); ++i) {
+                    const BlockExtent extent = pack.Header.Extent(level, i, fileSize);
+                    PlannedTrack track{number, static_cast<uint32_t>(i), 0, 0, 0, level};
+                    if (!extent.IsValid(fileSize))
+                        track.Flaw = TrackFlaw::LeavesFile;
+                    else if (extent.Begin < headerLength)
+                        track.Flaw = TrackFlaw::InHeader;
+                    else if (extent.Size() > LargestPackLength)
+                        track.Flaw = TrackFlaw::TooLarge;
+                    else {
+                        track.SourceBegin = static_cast<int32_t>(extent.Begin);
+                        track.Size = static_cast<int32_t>(extent.Size());
+                    }
+                    plan.Tracks[LevelIndex(level)].push_back(track);
+                }
             }
+            plan.Packs.push_back(std::move(pack));
+        } catch (const std::bad_alloc&) {
+            // The pack whose reading ran out is the one to name.
+            throw IoError(IoCode::OutOfMemory, path);
         }
-        plan.Packs.push_back(std::move(pack));
     }
     LayOut(plan);
     return plan;
@@ -273,6 +303,34 @@ void KeepTracks(MergePlan& plan, const std::function<bool(const PlannedTrack&)>&
     LayOut(plan);
 }
 
+void CheckFlaws(const MergePlan& plan)
+{
+    for (const std::vector<PlannedTrack>& tracks : plan.Tracks)
+        for (const PlannedTrack& track : tracks) {
+            const std::string& path = plan.Packs[track.Pack].Path;
+            const std::string which = " (" + TrackText(track.Level, track.Index) + ")";
+            switch (track.Flaw) {
+            case TrackFlaw::None:
+                break;
+            case TrackFlaw::LeavesFile:
+                throw IoError(IoCode::ReadBeyondEnd, std::string(IoText::ReadBeyondEnd) + which,
+                              path);
+            case TrackFlaw::InHeader:
+                throw IoError(IoCode::BlockInHeader, std::string(IoText::BlockInHeader) + which,
+                              path);
+            case TrackFlaw::TooLarge:
+                throw IoError(IoCode::PackTooLarge, plan.OutputPath);
+            }
+        }
+}
+
+void CheckPlan(const MergePlan& plan)
+{
+    CheckFlaws(plan);
+    if (plan.HeaderLength > LargestPackLength || plan.Length > LargestPackLength)
+        throw IoError(IoCode::PackTooLarge, plan.OutputPath);
+}
+
 void ExtractTracks(const MergePlan& plan, WorkFiles& work, const TrackCopied& copied,
                    const std::function<void()>& betweenPieces)
 {
@@ -281,34 +339,34 @@ void ExtractTracks(const MergePlan& plan, WorkFiles& work, const TrackCopied& co
     PerLevel<size_t> next{};
     for (uint32_t number = 0; number < plan.Packs.size(); ++number) {
         const PlannedPack& pack = plan.Packs[number];
-        bool checked = false;
+        const auto hasTracks = [&](TrackLevel level) {
+            const std::vector<PlannedTrack>& tracks = plan.Tracks[LevelIndex(level)];
+            const size_t i = next[LevelIndex(level)];
+            return i < tracks.size() && tracks[i].Pack == number;
+        };
+        if (std::none_of(TrackLevels.begin(), TrackLevels.end(), hasTracks))
+            continue;
+        // Opened only for its turn, and closed before the next: Windows
+        // replaces no file that is open, and the output may be one of the packs.
+        InputFile file = pack.Open();
         try {
             for (TrackLevel level : TrackLevels) {
                 const std::vector<PlannedTrack>& tracks = plan.Tracks[LevelIndex(level)];
                 size_t& i = next[LevelIndex(level)];
                 for (; i < tracks.size() && tracks[i].Pack == number; ++i) {
-                    if (!checked) {
-                        CheckUnchanged(pack);
-                        checked = true;
-                    }
-                    OutputFile file = work.CreateNext(level);
-                    CopyRange(pack.File, tracks[i].SourceBegin, tracks[i].Size, file,
-                              betweenPieces);
-                    file.Close();
+                    OutputFile out = work.CreateNext(level);
+                    CopyRange(file, tracks[i].SourceBegin, tracks[i].Size, out, betweenPieces);
+                    out.Close();
                     if (copied)
                         copied();
                 }
             }
-            if (checked)
-                CheckUnchanged(pack);
-            // Done with: Windows replaces no file that is open, and the output
-            // may be one of the packs.
-            pack.File.Close();
+            pack.CheckUnchanged(file);
+            file.Close();
         } catch (const IoError& error) {
             // A pack cut short under the copy says so, not "Read beyond end".
-            if (pack.File.IsOpen() && error.Path() == pack.File.Path() &&
-                error.Code() != IoCode::PackChanged)
-                CheckUnchanged(pack);
+            if (file.IsOpen() && error.Path() == pack.Path && error.Code() != IoCode::PackChanged)
+                pack.CheckUnchanged(file);
             throw;
         }
     }
@@ -341,6 +399,7 @@ void WriteMergedPack(const MergePlan& plan, WorkFiles& work, OutputFile& pack,
 void RunMergePlan(const MergePlan& plan, const WorkFolders& folders, const MergeProgress& progress,
                   std::stop_token stop, const LockWait& wait)
 {
+    CheckPlan(plan);
     // Opened again here: a long-running program may find its folders removed
     // by a cleaner of the temporary directory, or opened to others.
     const OpenWorkFolders open = OpenWorkFoldersOf(folders);
@@ -356,7 +415,11 @@ void RunMergePlan(const MergePlan& plan, const WorkFolders& folders, const Merge
     const std::string& output = plan.OutputPath;
     if (IsOtherThanRegularFile(output))
         throw IoError(IoCode::OutputNotAFile, output);
-    const std::optional<uint32_t> permissions = FilePermissions(output);
+    // A replaced pack keeps its mode, a new one gets what a create gives;
+    // until just before the rename the new file is its owner's alone.
+    std::optional<uint32_t> permissions = FilePermissions(output);
+    if (!permissions)
+        permissions = NewFilePermissions();
     // A missing folder or a full disk at the output fails here, before
     // anything is copied.
     RemoveAbandonedPendingFiles(output);
@@ -383,11 +446,11 @@ void RunMergePlan(const MergePlan& plan, const WorkFolders& folders, const Merge
     WorkFiles work(open);
     try {
         OutputFile& pack = pending.File();
-        if (permissions)
-            SetFilePermissions(pack, *permissions); // a replaced pack keeps its mode
         ExtractTracks(plan, work, copied, checkStop);
         WriteMergedPack(plan, work, pack, copied, checkStop);
-        pending.Replace();
+        // A stop asked for while the new pack was synced still counts: the
+        // rename is the point of no return.
+        pending.Replace(permissions, checkStop);
     } catch (const IoError& error) {
         // The user knows the output by its own name, not by the pending one.
         if (error.Path() != pending.Path())

@@ -40,8 +40,17 @@ public:
 // Called once for every track copied, in either phase.
 using TrackCopied = std::function<void()>;
 
+// What keeps a track from being merged; checked only for the tracks a merge
+// keeps, so that leaving a damaged track out rescues the rest of its pack.
+enum class TrackFlaw : uint8_t {
+    None,
+    LeavesFile, // its block starts before the file or ends past it or before it starts
+    InHeader,   // its block starts inside its pack's header
+    TooLarge,   // its block alone is larger than 2 GiB
+};
+
 // One track of a merge. Every extent and offset fits in 32 bits, since the
-// merged pack is at most 2 GiB.
+// merged pack is at most 2 GiB; a flawed track's extent is 0 bytes.
 struct PlannedTrack
 {
     uint32_t Pack;       // the pack's place in the list, from 0
@@ -50,46 +59,62 @@ struct PlannedTrack
     int32_t Size;        // the block's length
     int32_t Offset;      // where the block lands in the merged pack
     TrackLevel Level;
+    TrackFlaw Flaw = TrackFlaw::None;
 };
 
-// A listed pack, opened once: read for its header, then for its blocks, and
-// closed by the extraction once they are copied.
+// A listed pack as planned: read for its header and closed again, and
+// opened once more for its blocks, so that a merge of any number of packs
+// holds one open at a time.
 struct PlannedPack
 {
-    // Copying moves its read position, which is no part of the plan.
-    mutable InputFile File;
+    std::string Path;
     PackHeader Header;
-    FileStamp Stamp; // as planned; a pack that differs later has changed
+    FileStamp Stamp; // taken before the header was read
+
+    // Opens the pack again; "Pack changed while it was being merged" when
+    // it is no longer as planned.
+    InputFile Open() const;
+    // Raises "Pack changed while it was being merged" when file, this pack
+    // open, is no longer as planned.
+    void CheckUnchanged(const InputFile& file) const;
 };
 
-// Everything a merge will do, worked out before anything is written: the
-// packs held open, and per level the tracks in the order of the merged pack
-// with the offsets they land at.
+// Everything a merge will do, worked out before anything is written: per
+// pack its header and stamp, and per level the tracks in the order of the
+// merged pack with the offsets they land at.
 struct MergePlan
 {
     std::vector<PlannedPack> Packs;
     PerLevel<std::vector<PlannedTrack>> Tracks;
     int64_t HeaderLength = EmptyPackHeaderLength;
-    int64_t Length = EmptyPackHeaderLength;
+    int64_t Length = EmptyPackHeaderLength; // may pass 2 GiB until checked
     std::string OutputPath;
 
     std::string_view Name(const PlannedTrack& track) const;
     int64_t TrackCount() const;
 };
 
-// Opens and reads every pack, in list order, and lays out the merged pack
+// Reads every pack's header, in list order, and lays out the merged pack
 // for outputPath: every easy track, then every medium, then every hard one.
-// A pack that cannot be read, a block outside its pack, or a merged pack
-// larger than 2 GiB fails here, before anything is written.
+// A pack that cannot be read fails here, naming it, and so does a pack whose
+// header the memory cannot hold. Damaged blocks and the 2 GiB bound are left
+// to CheckPlan, once the tracks to write are chosen.
 MergePlan PlanMerge(const std::vector<std::string>& packs, const std::string& outputPath);
 
 // Leaves out of the plan the tracks that keep refuses, and lays out the rest
 // again: the merged pack then holds only the tracks kept, in the same order.
 void KeepTracks(MergePlan& plan, const std::function<bool(const PlannedTrack&)>& keep);
 
+// Raises for the first flawed track the plan still holds, naming its pack
+// and the track ("Read beyond end of file (hard track 3)"), and then "Merged
+// pack would be larger than 2 GiB" when the plan passes the bound.
+void CheckFlaws(const MergePlan& plan);
+void CheckPlan(const MergePlan& plan);
+
 // Copies every planned track out of its pack into the next work file of its
-// level, and closes each pack once its tracks are copied. Fails with "Pack
-// changed while it was being merged" when a pack is no longer as planned.
+// level, opening one pack at a time. Fails with "Pack changed while it was
+// being merged" when a pack is no longer as planned, before or after its
+// tracks are copied.
 void ExtractTracks(const MergePlan& plan, WorkFiles& work, const TrackCopied& copied = {},
                    const std::function<void()>& betweenPieces = {});
 
@@ -108,15 +133,15 @@ struct LockWait
     std::function<void()> Waiting;
 };
 
-// Carries out a plan into plan.OutputPath. Opens the work folders and holds
-// their lock throughout, so a second merge fails at once (or waits, as wait
-// says); deletes what a
-// killed merge left in them; refuses an output that is no regular file; and
-// writes into a new file beside the output that replaces it only once
-// complete. Raises IoError on any failure, and MergeStopped once stop is
-// requested; the output is then left as it was, and neither a work file nor
-// the new file is left behind. A plan is carried out once: its packs are
-// closed as they are copied.
+// Carries out a plan into plan.OutputPath, once CheckPlan passes it. Opens
+// the work folders and holds their lock throughout, so a second merge fails
+// at once (or waits, as wait says); deletes what a killed merge left in them;
+// refuses an output that is no regular file; and writes into a new file
+// beside the output that replaces it only once complete. Raises IoError on
+// any failure, and MergeStopped once stop is requested, up to the moment the
+// new file is synced and about to replace the output; the output is then
+// left as it was, and neither a work file nor the new file is left behind.
+// The new file is readable by its owner only until just before that moment.
 void RunMergePlan(const MergePlan& plan, const WorkFolders& folders,
                   const MergeProgress& progress = {}, std::stop_token stop = {},
                   const LockWait& wait = {});

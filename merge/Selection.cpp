@@ -4,7 +4,6 @@
 #include <array>
 #include <charconv>
 #include <iterator>
-#include <map>
 #include <memory>
 #include <utility>
 #include <xxhash.h>
@@ -158,7 +157,38 @@ struct HashStateFree
     void operator()(XXH3_state_t* state) const { XXH3_freeState(state); }
 };
 
-uint64_t HashData(const TrackToCompare& track, std::vector<std::byte>& piece)
+// Over a list of tracks, for FindRepeats.
+class ListedTracks : public RepeatSource
+{
+public:
+    ListedTracks(const std::vector<TrackToCompare>& tracks, const TrackHash& hash)
+        : m_tracks(tracks), m_hash(hash)
+    {
+    }
+
+    size_t Count() const override { return m_tracks.size(); }
+    std::string_view Name(size_t track) const override { return m_tracks[track].Name; }
+    int64_t Size(size_t track) const override { return m_tracks[track].Size; }
+    uint64_t Hash(size_t track) override
+    {
+        return m_hash ? m_hash(m_tracks[track]) : m_reader.Hash(m_tracks[track]);
+    }
+    bool SameData(size_t earlier, size_t later) override
+    {
+        return m_reader.Same(m_tracks[earlier], m_tracks[later]);
+    }
+
+private:
+    const std::vector<TrackToCompare>& m_tracks;
+    const TrackHash& m_hash;
+    TrackDataReader m_reader;
+};
+
+} // namespace
+
+TrackDataReader::TrackDataReader() : m_pieceA(PieceSize), m_pieceB(PieceSize) {}
+
+uint64_t TrackDataReader::Hash(const TrackToCompare& track)
 {
     const std::unique_ptr<XXH3_state_t, HashStateFree> state(XXH3_createState());
     if (!state)
@@ -167,64 +197,109 @@ uint64_t HashData(const TrackToCompare& track, std::vector<std::byte>& piece)
     for (int64_t position = 0; position < track.Size;) {
         const size_t size =
             static_cast<size_t>(std::min<int64_t>(track.Size - position, PieceSize));
-        track.Read(position, std::span(piece.data(), size));
-        XXH3_64bits_update(state.get(), piece.data(), size);
+        track.Read(position, std::span(m_pieceA.data(), size));
+        XXH3_64bits_update(state.get(), m_pieceA.data(), size);
         position += static_cast<int64_t>(size);
     }
     return XXH3_64bits_digest(state.get());
 }
 
-// Both tracks have the same size.
-bool SameData(const TrackToCompare& a, const TrackToCompare& b, std::vector<std::byte>& pieceA,
-              std::vector<std::byte>& pieceB)
+bool TrackDataReader::Same(const TrackToCompare& a, const TrackToCompare& b)
 {
     for (int64_t position = 0; position < a.Size;) {
         const size_t size = static_cast<size_t>(std::min<int64_t>(a.Size - position, PieceSize));
-        a.Read(position, std::span(pieceA.data(), size));
-        b.Read(position, std::span(pieceB.data(), size));
-        if (!std::equal(pieceA.begin(), pieceA.begin() + static_cast<std::ptrdiff_t>(size),
-                        pieceB.begin()))
+        a.Read(position, std::span(m_pieceA.data(), size));
+        b.Read(position, std::span(m_pieceB.data(), size));
+        if (!std::equal(m_pieceA.begin(), m_pieceA.begin() + static_cast<std::ptrdiff_t>(size),
+                        m_pieceB.begin()))
             return false;
         position += static_cast<int64_t>(size);
     }
     return true;
 }
 
-} // namespace
+void FindRepeatsIn(RepeatSource& source,
+                   const std::function<void(size_t track, size_t earlier)>& repeat)
+{
+    const size_t count = source.Count();
+    // The tracks by size, then name, then merged order: only neighbours in
+    // this order can repeat one another.
+    std::vector<size_t> order(count);
+    for (size_t i = 0; i < count; ++i)
+        order[i] = i;
+    const auto sameKind = [&source](size_t a, size_t b) {
+        return source.Size(a) == source.Size(b) && source.Name(a) == source.Name(b);
+    };
+    std::sort(order.begin(), order.end(), [&source](size_t a, size_t b) {
+        const int64_t sizeA = source.Size(a);
+        const int64_t sizeB = source.Size(b);
+        if (sizeA != sizeB)
+            return sizeA < sizeB;
+        const int names = source.Name(a).compare(source.Name(b));
+        return names != 0 ? names < 0 : a < b;
+    });
+
+    // Hashed in merged order, which reads the packs front to back; 0 stands
+    // for a track that shares its kind with no other and is not hashed.
+    std::vector<uint64_t> hashes(count);
+    std::vector<bool> shared(count);
+    for (size_t n = 0; n + 1 < count; ++n)
+        if (sameKind(order[n], order[n + 1]))
+            shared[order[n]] = shared[order[n + 1]] = true;
+    for (size_t i = 0; i < count; ++i)
+        if (shared[i])
+            hashes[i] = source.Hash(i);
+    shared = {};
+
+    for (size_t begin = 0; begin < count;) {
+        size_t end = begin + 1;
+        while (end < count && sameKind(order[begin], order[end]))
+            ++end;
+        if (end - begin > 1) {
+            // Within a kind, by hash and then merged order; each track is
+            // compared with the first of every kind of data seen before it
+            // under its hash, which is one track unless hashes collide.
+            std::sort(order.begin() + static_cast<std::ptrdiff_t>(begin),
+                      order.begin() + static_cast<std::ptrdiff_t>(end),
+                      [&hashes](size_t a, size_t b) {
+                          return hashes[a] != hashes[b] ? hashes[a] < hashes[b] : a < b;
+                      });
+            for (size_t first = begin; first < end;) {
+                size_t last = first + 1;
+                while (last < end && hashes[order[last]] == hashes[order[first]])
+                    ++last;
+                // The firsts of this hash sit at the front of [first, last),
+                // moved there as they are found.
+                size_t firsts = first + 1;
+                for (size_t n = first + 1; n < last; ++n) {
+                    const size_t track = order[n];
+                    bool found = false;
+                    for (size_t f = first; f < firsts && !found; ++f)
+                        if (source.SameData(order[f], track)) {
+                            repeat(track, order[f]);
+                            found = true;
+                        }
+                    if (!found)
+                        std::swap(order[firsts++], order[n]);
+                }
+                first = last;
+            }
+        }
+        begin = end;
+    }
+}
 
 std::vector<std::optional<size_t>> FindRepeats(const std::vector<TrackToCompare>& tracks)
 {
-    std::vector<std::byte> piece(PieceSize);
-    return FindRepeats(tracks,
-                       [&piece](const TrackToCompare& track) { return HashData(track, piece); });
+    return FindRepeats(tracks, TrackHash());
 }
 
 std::vector<std::optional<size_t>> FindRepeats(const std::vector<TrackToCompare>& tracks,
                                                const TrackHash& hash)
 {
     std::vector<std::optional<size_t>> repeats(tracks.size());
-    // Only tracks that share name and size can repeat one another.
-    std::map<std::pair<std::string_view, int64_t>, std::vector<size_t>> groups;
-    for (size_t i = 0; i < tracks.size(); ++i)
-        groups[{tracks[i].Name, tracks[i].Size}].push_back(i);
-
-    std::vector<std::byte> pieceA(PieceSize);
-    std::vector<std::byte> pieceB(PieceSize);
-    for (const auto& [key, members] : groups) {
-        if (members.size() < 2)
-            continue;
-        // The first track of each kind, by hash, in merged order.
-        std::multimap<uint64_t, size_t> firsts;
-        for (size_t i : members) {
-            const uint64_t value = hash(tracks[i]);
-            const auto [begin, end] = firsts.equal_range(value);
-            for (auto it = begin; it != end && !repeats[i]; ++it)
-                if (SameData(tracks[it->second], tracks[i], pieceA, pieceB))
-                    repeats[i] = it->second;
-            if (!repeats[i])
-                firsts.emplace(value, i);
-        }
-    }
+    ListedTracks source(tracks, hash);
+    FindRepeatsIn(source, [&repeats](size_t track, size_t earlier) { repeats[track] = earlier; });
     return repeats;
 }
 

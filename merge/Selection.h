@@ -85,10 +85,47 @@ struct TrackToCompare
     std::function<void(int64_t position, std::span<std::byte> into)> Read;
 };
 
-// For the tracks of one level in merged order: for each, the position of the
-// earlier track whose name and data it repeats byte for byte, or nothing.
+// The tracks of one level, in merged order, as the repeat finder asks for
+// them: by position, so that it keeps no copy of a name.
+class RepeatSource
+{
+public:
+    virtual ~RepeatSource() = default;
+    virtual size_t Count() const = 0;
+    virtual std::string_view Name(size_t track) const = 0;
+    virtual int64_t Size(size_t track) const = 0;
+    // Asked in merged order, only for tracks that share name and size with another.
+    virtual uint64_t Hash(size_t track) = 0;
+    // Whether the data of two tracks of the same size are byte for byte the same.
+    virtual bool SameData(size_t earlier, size_t later) = 0;
+};
+
+// Calls repeat(track, earlier) for every track whose name and data repeat an
+// earlier track byte for byte, earlier being the first track of that kind.
 // Only tracks of the same name and size are hashed, and tracks of the same
 // hash are compared byte for byte, so that a collision never makes a repeat.
+// Costs 16 bytes per track, in two flat tables.
+void FindRepeatsIn(RepeatSource& source,
+                   const std::function<void(size_t track, size_t earlier)>& repeat);
+
+// Hashes and compares track data in pieces, through buffers of its own.
+class TrackDataReader
+{
+public:
+    TrackDataReader();
+
+    // XXH3 of the track's data.
+    uint64_t Hash(const TrackToCompare& track);
+    // Both tracks have the same size.
+    bool Same(const TrackToCompare& a, const TrackToCompare& b);
+
+private:
+    std::vector<std::byte> m_pieceA;
+    std::vector<std::byte> m_pieceB;
+};
+
+// For the tracks of one level in merged order: for each, the position of the
+// earlier track whose name and data it repeats byte for byte, or nothing.
 std::vector<std::optional<size_t>> FindRepeats(const std::vector<TrackToCompare>& tracks);
 
 // The hash of a track's data; XXH3 unless a test needs one that collides.

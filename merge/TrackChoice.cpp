@@ -3,6 +3,7 @@
 #include "format/PackHeader.h"
 #include "runtime/ByteFile.h"
 
+#include <optional>
 #include <span>
 
 namespace trackmint {
@@ -26,6 +27,71 @@ TrackFilter KeepUnselected(const TrackSelection& selection)
     };
 }
 
+namespace {
+
+// One pack of a plan held open at a time, opened again for another; a merge
+// reads its repeats pack by pack, so that this seldom happens.
+class OpenPack
+{
+public:
+    explicit OpenPack(const MergePlan& plan) : m_plan(plan) {}
+
+    InputFile& Of(uint32_t pack)
+    {
+        if (!m_file || m_pack != pack) {
+            m_file.reset();
+            m_file.emplace(m_plan.Packs[pack].Open());
+            m_pack = pack;
+        }
+        return *m_file;
+    }
+
+private:
+    const MergePlan& m_plan;
+    std::optional<InputFile> m_file;
+    uint32_t m_pack = 0;
+};
+
+// The tracks of one level of a plan, read through the packs as planned, so
+// that what is compared is what will be copied.
+class PlannedTracks : public RepeatSource
+{
+public:
+    PlannedTracks(const MergePlan& plan, TrackLevel level)
+        : m_plan(plan), m_tracks(plan.Tracks[LevelIndex(level)]), m_a(plan), m_b(plan)
+    {
+    }
+
+    size_t Count() const override { return m_tracks.size(); }
+    std::string_view Name(size_t track) const override { return m_plan.Name(m_tracks[track]); }
+    int64_t Size(size_t track) const override { return m_tracks[track].Size; }
+    uint64_t Hash(size_t track) override { return m_reader.Hash(Data(track, m_a)); }
+    bool SameData(size_t earlier, size_t later) override
+    {
+        return m_reader.Same(Data(earlier, m_a), Data(later, m_b));
+    }
+
+private:
+    TrackToCompare Data(size_t track, OpenPack& pack)
+    {
+        const PlannedTrack& planned = m_tracks[track];
+        return {m_plan.Name(planned), planned.Size,
+                [&pack, &planned](int64_t position, std::span<std::byte> into) {
+                    InputFile& file = pack.Of(planned.Pack);
+                    file.Seek(planned.SourceBegin + position);
+                    file.Read(into.data(), into.size());
+                }};
+    }
+
+    const MergePlan& m_plan;
+    const std::vector<PlannedTrack>& m_tracks;
+    OpenPack m_a; // for the earlier track of a comparison, and for hashes
+    OpenPack m_b;
+    TrackDataReader m_reader;
+};
+
+} // namespace
+
 LeftOutCount ChooseTracks(MergePlan& plan, const TrackChoice& choice)
 {
     LeftOutCount count;
@@ -36,37 +102,36 @@ LeftOutCount ChooseTracks(MergePlan& plan, const TrackChoice& choice)
         });
         count.Excluded = static_cast<size_t>(before - plan.TrackCount());
     }
-    if (!choice.LeaveOutRepeats)
-        return count;
-
-    // Among the tracks still written, level by level in merged order; marked
-    // per pack and entry, as the plan's tracks name them.
-    std::vector<PerLevel<std::vector<bool>>> repeated(plan.Packs.size());
-    for (size_t p = 0; p < plan.Packs.size(); ++p)
-        for (TrackLevel level : TrackLevels)
-            repeated[p][LevelIndex(level)].resize(plan.Packs[p].Header.EntryCount(level));
-    for (TrackLevel level : TrackLevels) {
-        const std::vector<PlannedTrack>& planned = plan.Tracks[LevelIndex(level)];
-        std::vector<TrackToCompare> tracks;
-        tracks.reserve(planned.size());
-        for (const PlannedTrack& track : planned)
-            tracks.push_back({plan.Name(track), track.Size,
-                              [&file = plan.Packs[track.Pack].File, begin = track.SourceBegin](
-                                  int64_t position, std::span<std::byte> into) {
-                                  file.Seek(begin + position);
-                                  file.Read(into.data(), into.size());
-                              }});
-        const std::vector<std::optional<size_t>> repeats = FindRepeats(tracks);
-        for (size_t n = 0; n < repeats.size(); ++n)
-            if (repeats[n]) {
-                repeated[planned[n].Pack][LevelIndex(level)][planned[n].Index] = true;
+    if (choice.LeaveOutRepeats) {
+        // A damaged track kept cannot be read to compare: it fails here,
+        // as it would when copied.
+        CheckFlaws(plan);
+        // Marked by place in the level's tracks, one bit each.
+        PerLevel<std::vector<bool>> repeated;
+        for (TrackLevel level : TrackLevels) {
+            std::vector<bool>& marks = repeated[LevelIndex(level)];
+            marks.resize(plan.Tracks[LevelIndex(level)].size());
+            PlannedTracks tracks(plan, level);
+            FindRepeatsIn(tracks, [&](size_t track, size_t) {
+                marks[track] = true;
                 ++count.Repeats;
+            });
+        }
+        if (count.Repeats > 0)
+            for (TrackLevel level : TrackLevels) {
+                std::vector<PlannedTrack>& tracks = plan.Tracks[LevelIndex(level)];
+                const std::vector<bool>& marks = repeated[LevelIndex(level)];
+                size_t kept = 0;
+                for (size_t n = 0; n < tracks.size(); ++n)
+                    if (!marks[n])
+                        tracks[kept++] = tracks[n];
+                tracks.resize(kept);
             }
+        KeepTracks(plan, [](const PlannedTrack&) { return true; });
     }
-    if (count.Repeats > 0)
-        KeepTracks(plan, [&](const PlannedTrack& track) {
-            return !repeated[track.Pack][LevelIndex(track.Level)][track.Index];
-        });
+    // Only what is written is checked: a damaged track or a list over 2 GiB
+    // left out by the choice fails nothing.
+    CheckPlan(plan);
     return count;
 }
 

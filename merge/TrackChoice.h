@@ -21,8 +21,10 @@ struct LeftOutCount
 // Leaves out of plan first the tracks that choice.Keep refuses, then, when
 // choice.LeaveOutRepeats, every track whose name and data repeat byte for
 // byte a track written before it at the same level, and lays out the rest
-// again. Repeats are read through the plan's own open packs, so that what is
-// compared is what will be copied.
+// again. Repeats are read from the packs as planned, one open at a time, so
+// that what is compared is what will be copied. Then checks what is left
+// (CheckPlan): a damaged track or the 2 GiB bound fails only when the choice
+// keeps it.
 LeftOutCount ChooseTracks(MergePlan& plan, const TrackChoice& choice);
 
 // Per pack of a plan, in list order, how many tracks each level holds: what

@@ -114,7 +114,8 @@ void InputFile::Close()
 // OutputFile
 
 OutputFile::OutputFile(std::string path, Mode mode)
-    : m_path(std::move(path)), m_handle(sys::CreateForWrite(m_path, mode == Mode::CreateNew)),
+    : m_path(std::move(path)), m_handle(sys::CreateForWrite(m_path, mode != Mode::CreateOrTruncate,
+                                                            mode == Mode::CreateNewPrivate)),
       m_buffer(std::make_unique<std::byte[]>(OutputBufferSize))
 {
 }

@@ -73,6 +73,9 @@ public:
     enum class Mode {
         CreateOrTruncate,
         CreateNew, // fails when the name is taken
+        // As CreateNew, and readable by its owner only (POSIX) until it is
+        // given its mode.
+        CreateNewPrivate,
     };
 
     explicit OutputFile(std::string path, Mode mode = Mode::CreateOrTruncate);

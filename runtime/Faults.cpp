@@ -22,6 +22,8 @@ int NextFault()
         return 0;
     FaultPlan& plan = *t_plan;
     ++plan.calls;
+    if (plan.beforeCall)
+        plan.beforeCall(plan.calls);
     const bool fail = plan.failAt > 0 &&
                       (plan.calls == plan.failAt || (plan.fromThereOn && plan.calls > plan.failAt));
     if (!fail)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace trackmint {
@@ -15,6 +16,9 @@ struct FaultPlan
     int errorNumber = 0;      // the system error the call reports
     int64_t calls = 0;        // calls counted so far
     int64_t failures = 0;     // calls made to fail so far
+    // Run before each call, with the call's number, so that a test can
+    // change a file between two calls.
+    std::function<void(int64_t call)> beforeCall = {};
 };
 
 // Installs a plan on the current thread for its lifetime.

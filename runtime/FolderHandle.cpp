@@ -154,8 +154,17 @@ FolderHandle FolderHandle::OpenOrCreateFolder(const std::string& name) const
             ThrowSystemError(errno, path);
         fd = OpenFolderAt(Handle(), name, path);
     }
-    if (!fd.IsValid())
-        ThrowSystemError(errno, path);
+    if (!fd.IsValid()) {
+        const int error = errno;
+        // As for the base: a link or a file in the tree says which.
+        struct stat info;
+        if ((error == ENOTDIR || error == ELOOP) &&
+            ::fstatat(Handle(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0)
+            ThrowUnsafe(S_ISLNK(info.st_mode) ? FolderSafety::SymbolicLink
+                                              : FolderSafety::NotAFolder,
+                        path);
+        ThrowSystemError(error, path);
+    }
     return FolderHandle(path, std::move(fd));
 }
 

@@ -22,11 +22,10 @@ void ThrowSystemError(int errorNumber, const std::string& path)
 {
     switch (errorNumber) {
     case ENOENT:
-        // A missing file in an existing folder is "not found"; a missing folder
-        // on the way makes the name itself unusable.
-        throw IoError(FolderExists(ParentFolder(path)) ? IoCode::FileNotFound
-                                                       : IoCode::InvalidFilename,
-                      path);
+        // A missing file in an existing folder is "not found"; else a folder
+        // on the way is missing.
+        throw IoError(
+            FolderExists(ParentFolder(path)) ? IoCode::FileNotFound : IoCode::PathNotFound, path);
     case ENOTDIR:
     case ENAMETOOLONG:
     case EINVAL:
@@ -42,10 +41,15 @@ void ThrowSystemError(int errorNumber, const std::string& path)
 #ifdef EDQUOT
     case EDQUOT:
 #endif
-    case EFBIG:
         throw IoError(IoCode::DiskFull, path);
+    case EFBIG:
+        throw IoError(IoCode::FileTooLarge, path);
     case ENOMEM:
         throw IoError(IoCode::OutOfMemory, path);
+    case EAGAIN:
+        // Only a file opened without blocking reports it: one that makes
+        // readers wait, such as /proc/kmsg, is no byte file.
+        throw IoError(IoCode::AccessDenied, path);
     default:
         throw IoError(IoCode::System, std::strerror(errorNumber), path);
     }

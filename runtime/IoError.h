@@ -10,10 +10,12 @@ namespace trackmint {
 // text is for people and may change.
 enum class IoCode {
     FileNotFound,
+    PathNotFound, // a folder on the way is missing
     InvalidFilename,
     AccessDenied,
     ReadBeyondEnd,
     DiskFull,
+    FileTooLarge, // past the size limit of the process or of the file system
     OutOfMemory,
     MergeBusy,
     PackTooLarge,
@@ -23,6 +25,7 @@ enum class IoCode {
     WorkFolderNotAFolder,
     OutputNotAFile,
     PackChanged,
+    BlockInHeader,
     System, // any other system error; its text is the system's own
 };
 
@@ -30,10 +33,12 @@ enum class IoCode {
 // they stand, with the path the error concerns.
 namespace IoText {
 inline constexpr std::string_view FileNotFound = "File not found";
+inline constexpr std::string_view PathNotFound = "Path not found";
 inline constexpr std::string_view InvalidFilename = "Invalid filename";
 inline constexpr std::string_view AccessDenied = "File access denied";
 inline constexpr std::string_view ReadBeyondEnd = "Read beyond end of file";
 inline constexpr std::string_view DiskFull = "Disk full";
+inline constexpr std::string_view FileTooLarge = "File too large";
 inline constexpr std::string_view OutOfMemory = "Out of memory";
 inline constexpr std::string_view MergeBusy = "Another merge is using the work folder";
 inline constexpr std::string_view PackTooLarge =
@@ -44,6 +49,7 @@ inline constexpr std::string_view WorkFolderUnsafe = "Work folder has unsafe per
 inline constexpr std::string_view WorkFolderNotAFolder = "Work folder is not a folder";
 inline constexpr std::string_view OutputNotAFile = "Output exists and is not a regular file";
 inline constexpr std::string_view PackChanged = "Pack changed while it was being merged";
+inline constexpr std::string_view BlockInHeader = "Track data start inside the header";
 } // namespace IoText
 
 // The text of a code; System has none of its own and gives "System error".
@@ -52,6 +58,8 @@ constexpr std::string_view IoCodeText(IoCode code)
     switch (code) {
     case IoCode::FileNotFound:
         return IoText::FileNotFound;
+    case IoCode::PathNotFound:
+        return IoText::PathNotFound;
     case IoCode::InvalidFilename:
         return IoText::InvalidFilename;
     case IoCode::AccessDenied:
@@ -60,6 +68,8 @@ constexpr std::string_view IoCodeText(IoCode code)
         return IoText::ReadBeyondEnd;
     case IoCode::DiskFull:
         return IoText::DiskFull;
+    case IoCode::FileTooLarge:
+        return IoText::FileTooLarge;
     case IoCode::OutOfMemory:
         return IoText::OutOfMemory;
     case IoCode::MergeBusy:
@@ -78,6 +88,8 @@ constexpr std::string_view IoCodeText(IoCode code)
         return IoText::OutputNotAFile;
     case IoCode::PackChanged:
         return IoText::PackChanged;
+    case IoCode::BlockInHeader:
+        return IoText::BlockInHeader;
     case IoCode::System:
         break;
     }

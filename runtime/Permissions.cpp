@@ -11,6 +11,7 @@
 #ifdef _WIN32
 #include <windows.h>
 #else
+#include <fstream>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -48,6 +49,11 @@ std::optional<uint32_t> FilePermissions(const std::string&)
 }
 
 void SetFilePermissions(OutputFile&, uint32_t) {}
+
+std::optional<uint32_t> NewFilePermissions()
+{
+    return std::nullopt;
+}
 
 #else
 
@@ -95,6 +101,29 @@ void SetFilePermissions(OutputFile& file, uint32_t permissions)
     sys::CheckFault(file.Path());
     if (::fchmod(file.Handle(), static_cast<mode_t>(permissions)) != 0)
         ThrowSystemError(errno, file.Path());
+}
+
+std::optional<uint32_t> NewFilePermissions()
+{
+    mode_t mask = 0;
+#ifdef __linux__
+    // Read, not set: setting it even for a moment would give a file that
+    // another thread creates meanwhile the wrong mode.
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    bool found = false;
+    while (!found && std::getline(status, line))
+        if (line.starts_with("Umask:")) {
+            mask = static_cast<mode_t>(std::stoul(line.substr(6), nullptr, 8));
+            found = true;
+        }
+    if (!found)
+#endif
+    {
+        mask = ::umask(022);
+        ::umask(mask);
+    }
+    return static_cast<uint32_t>(0666 & ~mask);
 }
 
 #endif

@@ -31,4 +31,8 @@ FolderSafety CheckPrivateFolder(const std::string& path);
 std::optional<uint32_t> FilePermissions(const std::string& path);
 void SetFilePermissions(OutputFile& file, uint32_t permissions);
 
+// The permission bits an ordinary create gives a new file: 0666 less the
+// process's umask on POSIX; empty on Windows.
+std::optional<uint32_t> NewFilePermissions();
+
 } // namespace trackmint

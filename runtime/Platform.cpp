@@ -34,6 +34,7 @@ void ThrowLastError(const std::string& path)
     case ERROR_FILE_NOT_FOUND:
         ThrowSystemError(ENOENT, path);
     case ERROR_PATH_NOT_FOUND:
+        throw IoError(IoCode::PathNotFound, path);
     case ERROR_INVALID_NAME:
     case ERROR_BAD_PATHNAME:
     case ERROR_DIRECTORY:
@@ -47,6 +48,8 @@ void ThrowLastError(const std::string& path)
     case ERROR_DISK_FULL:
     case ERROR_HANDLE_DISK_FULL:
         throw IoError(IoCode::DiskFull, path);
+    case ERROR_FILE_TOO_LARGE:
+        throw IoError(IoCode::FileTooLarge, path);
     case ERROR_HANDLE_EOF:
         throw IoError(IoCode::ReadBeyondEnd, path);
     case ERROR_FILE_EXISTS:
@@ -80,7 +83,7 @@ UniqueHandle OpenForRead(const std::string& path)
     return handle;
 }
 
-UniqueHandle CreateForWrite(const std::string& path, bool exclusive)
+UniqueHandle CreateForWrite(const std::string& path, bool exclusive, bool)
 {
     CheckFault(path);
     UniqueHandle handle(CreateFileW(Widen(path).c_str(), GENERIC_WRITE, 0, nullptr,
@@ -174,7 +177,9 @@ const NativeHandle InvalidHandle = -1;
 UniqueHandle OpenForRead(const std::string& path)
 {
     CheckFault(path);
-    // O_NONBLOCK: opening a FIFO must not wait for a writer.
+    // O_NONBLOCK, and kept: opening a FIFO must not wait for a writer, and a
+    // file that makes its readers wait (/proc/kmsg) fails a read at once
+    // rather than hang it. Regular files on disk ignore the flag.
     UniqueHandle file(sys::RetryInterrupted(
         [&] { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK); }));
     if (!file.IsValid())
@@ -187,15 +192,15 @@ UniqueHandle OpenForRead(const std::string& path)
         ThrowSystemError(errno, path);
     if (!S_ISREG(info.st_mode))
         throw IoError(IoCode::AccessDenied, path);
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     return file;
 }
 
-UniqueHandle CreateForWrite(const std::string& path, bool exclusive)
+UniqueHandle CreateForWrite(const std::string& path, bool exclusive, bool isPrivate)
 {
     CheckFault(path);
     const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (exclusive ? O_EXCL : O_TRUNC);
-    UniqueHandle file(sys::RetryInterrupted([&] { return ::open(path.c_str(), flags, 0666); }));
+    const mode_t mode = isPrivate ? 0600 : 0666;
+    UniqueHandle file(sys::RetryInterrupted([&] { return ::open(path.c_str(), flags, mode); }));
     if (!file.IsValid())
         ThrowSystemError(errno, path);
     return file;

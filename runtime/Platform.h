@@ -34,7 +34,8 @@ void CheckFault(const std::string& path);
 extern const NativeHandle InvalidHandle;
 
 UniqueHandle OpenForRead(const std::string& path);
-UniqueHandle CreateForWrite(const std::string& path, bool exclusive);
+// A private file is created readable by its owner only (POSIX).
+UniqueHandle CreateForWrite(const std::string& path, bool exclusive, bool isPrivate);
 size_t Read(NativeHandle handle, const std::string& path, std::byte* data, size_t size);
 void WriteAll(NativeHandle handle, const std::string& path, const std::byte* data, size_t size);
 void SeekTo(NativeHandle handle, const std::string& path, int64_t position);

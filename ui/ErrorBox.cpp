@@ -22,10 +22,12 @@ struct KnownError
 
 constexpr KnownError KnownErrors[] = {
     {IoCode::FileNotFound, QT_TRANSLATE_NOOP("IoError", "File not found")},
+    {IoCode::PathNotFound, QT_TRANSLATE_NOOP("IoError", "Path not found")},
     {IoCode::InvalidFilename, QT_TRANSLATE_NOOP("IoError", "Invalid filename")},
     {IoCode::AccessDenied, QT_TRANSLATE_NOOP("IoError", "File access denied")},
     {IoCode::ReadBeyondEnd, QT_TRANSLATE_NOOP("IoError", "Read beyond end of file")},
     {IoCode::DiskFull, QT_TRANSLATE_NOOP("IoError", "Disk full")},
+    {IoCode::FileTooLarge, QT_TRANSLATE_NOOP("IoError", "File too large")},
     {IoCode::OutOfMemory, QT_TRANSLATE_NOOP("IoError", "Out of memory")},
     {IoCode::MergeBusy, QT_TRANSLATE_NOOP("IoError", "Another merge is using the work folder")},
     {IoCode::PackTooLarge,
@@ -39,6 +41,7 @@ constexpr KnownError KnownErrors[] = {
     {IoCode::OutputNotAFile,
      QT_TRANSLATE_NOOP("IoError", "Output exists and is not a regular file")},
     {IoCode::PackChanged, QT_TRANSLATE_NOOP("IoError", "Pack changed while it was being merged")},
+    {IoCode::BlockInHeader, QT_TRANSLATE_NOOP("IoError", "Track data start inside the header")},
 };
 
 constexpr bool EnglishIsTheRunTimes()

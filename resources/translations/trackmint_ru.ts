@@ -17,6 +17,10 @@ Do you want to replace it?</source>
         <translation>Файл не найден</translation>
     </message>
     <message>
+        <source>Path not found</source>
+        <translation>Путь не найден</translation>
+    </message>
+    <message>
         <source>Invalid filename</source>
         <translation>Недопустимое имя файла</translation>
     </message>
@@ -31,6 +35,10 @@ Do you want to replace it?</source>
     <message>
         <source>Disk full</source>
         <translation>Диск переполнен</translation>
+    </message>
+    <message>
+        <source>File too large</source>
+        <translation>Файл слишком велик</translation>
     </message>
     <message>
         <source>Another merge is using the work folder</source>
@@ -67,6 +75,10 @@ Do you want to replace it?</source>
     <message>
         <source>Pack changed while it was being merged</source>
         <translation>Пакет изменился во время объединения</translation>
+    </message>
+    <message>
+        <source>Track data start inside the header</source>
+        <translation>Данные дорожки начинаются внутри заголовка</translation>
     </message>
 </context>
 <context>

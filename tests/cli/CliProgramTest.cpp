@@ -219,7 +219,7 @@ TEST(CliProgram, OutOfMemoryIsAnErrorOfThePack)
         {{"list", huge}, huge},
         {{"list", "--json", huge}, huge},
         {{"info", huge}, huge},
-        {{"merge", "--work-base", work, "-o", output, huge}, output},
+        {{"merge", "--work-base", work, "-o", output, huge}, huge},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(::testing::PrintToString(row.args));

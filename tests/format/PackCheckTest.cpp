@@ -1,8 +1,10 @@
 #include "format/PackCheck.h"
 
+#include "format/PackHeader.h"
 #include "runtime/IoError.h"
 #include "tests/support/PackBuilder.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <ostream>
 #include <string>
@@ -106,6 +108,27 @@ TEST(PackCheck, AHugeCountOnAShortFileIsACutHeader)
     const std::string path = folder.File("pack.lvk");
     WriteFileBytes(path, Int32BE(INT32_MAX) + Entry(20, "a") + Entry(20, "b"));
     EXPECT_EQ(CheckPack(path), (std::vector<PackProblem>{{Easy, 3, 0, CheckText::HeaderCut}}));
+}
+
+// A pack that a merge would refuse alone, whose data pass 2 GiB, is reported
+// at the track that passes; one byte less is sound. Sparse files.
+TEST(PackCheck, APackOver2GiBIsReported)
+{
+    TempFolder folder;
+    const std::string path = folder.File("pack.lvk");
+    const std::string header =
+        Int32BE(2) + Entry(24, "a") + Entry(29, "b") + Int32BE(0) + Int32BE(0);
+    for (const int64_t size : {LargestPackLength, LargestPackLength + 1}) {
+        SCOPED_TRACE(size);
+        WriteFileBytes(path, header + "small");
+        std::filesystem::resize_file(path, static_cast<uintmax_t>(size));
+        const std::vector<PackProblem> problems = CheckPack(path);
+        if (size == LargestPackLength)
+            EXPECT_EQ(problems, std::vector<PackProblem>{});
+        else
+            EXPECT_EQ(problems,
+                      (std::vector<PackProblem>{{Easy, 2, 29, CheckText::PastLargestPack}}));
+    }
 }
 
 TEST(PackCheck, AnUnreadablePackRaises)

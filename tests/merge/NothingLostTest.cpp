@@ -114,14 +114,17 @@ const FailureCase FailureCases[] = {
      [](NothingLost& t) {
          const std::string bad = t.WritePack("bad.lvk", Int32BE(1) + Int32BE(100) + "x" + '\0' +
                                                             Int32BE(0) + Int32BE(0) + "data");
-         return Failure{{t.m_packs[0], bad}, t.OutputPath(), "Read beyond end of file", bad};
+         return Failure{
+             {t.m_packs[0], bad}, t.OutputPath(), "Read beyond end of file (easy track 1)", bad};
      }},
     {"BlockEndingBeforeItBegins",
      [](NothingLost& t) {
          const std::string bad =
              t.WritePack("bad.lvk", Int32BE(2) + Int32BE(26) + "x" + '\0' + Int32BE(24) + "y" +
                                         '\0' + Int32BE(0) + Int32BE(0) + "data");
-         return Failure{{t.m_packs[0], bad}, t.OutputPath(), "Read beyond end of file", bad};
+         // The offsets descend: the first block ends before it begins.
+         return Failure{
+             {t.m_packs[0], bad}, t.OutputPath(), "Read beyond end of file (easy track 1)", bad};
      }},
     {"MergeTooLargeForTheFormat",
      [](NothingLost& t) {
@@ -138,7 +141,7 @@ const FailureCase FailureCases[] = {
     {"OutputFolderMissing",
      [](NothingLost& t) {
          const std::string output = t.OutputPath("missing/out.lvk");
-         return Failure{t.m_packs, output, "Invalid filename", output};
+         return Failure{t.m_packs, output, "Path not found", output};
      }},
     {"OutputIsAFolder",
      [](NothingLost& t) {
@@ -301,9 +304,10 @@ INSTANTIATE_TEST_SUITE_P(Modes, NothingLostOnAnyCall, ::testing::ValuesIn(SweepM
 TEST_F(NothingLostFixture, WhenAMergeIsStopped)
 {
     const Snapshot before = TakeSnapshot();
-    // Progress is reported 1 + 2 * 5 times; a stop after the last report
-    // comes too late to stop anything.
-    for (int stopAt = 1; stopAt <= 10; ++stopAt) {
+    // Progress is reported 1 + 2 * 5 times. A stop at the last report comes
+    // while the new pack is synced, and still stops it: the rename is the
+    // point of no return.
+    for (int stopAt = 1; stopAt <= 11; ++stopAt) {
         SCOPED_TRACE("stopped at report " + std::to_string(stopAt));
         std::stop_source source;
         int reports = 0;

@@ -163,6 +163,39 @@ TEST_P(RefusedBase, IsNeitherUsedNorChanged)
 INSTANTIATE_TEST_SUITE_P(Cases, RefusedBase, ::testing::ValuesIn(UnsafeBases),
                          [](const auto& test) { return std::string(test.param.name); });
 
+// A folder of the tree below the base that is a link or a file is named for
+// what it is, not "Invalid filename", and nothing is made through it.
+TEST_F(WorkFolder, AFolderOfTheTreeThatIsALinkOrAFileIsRefused)
+{
+#ifdef _WIN32
+    GTEST_SKIP() << "the tree is used by path on Windows";
+#else
+    const std::string elsewhere = m_temp.File("elsewhere");
+    fs::create_directory(elsewhere);
+    for (const std::string& folder : Tree()) {
+        for (const bool link : {true, false}) {
+            SCOPED_TRACE(folder + (link ? " as a link" : " as a file"));
+            fs::remove_all(m_folders.Base);
+            PrepareWorkFolders(m_folders);
+            fs::remove_all(folder);
+            if (link)
+                fs::create_directory_symlink(elsewhere, folder);
+            else
+                WriteFileBytes(folder, "");
+            try {
+                PrepareWorkFolders(m_folders);
+                ADD_FAILURE() << "the tree was accepted";
+            } catch (const IoError& error) {
+                EXPECT_EQ(error.Text(),
+                          link ? WorkFolderText::SymbolicLink : WorkFolderText::NotAFolder);
+                EXPECT_EQ(error.Path(), folder);
+            }
+            EXPECT_TRUE(fs::is_empty(elsewhere));
+        }
+    }
+#endif
+}
+
 TEST(DefaultWorkBase, IsTheUsersOwnFolderInTheTemporaryDirectory)
 {
     const char* previous = std::getenv("TMPDIR");

@@ -95,10 +95,10 @@ INSTANTIATE_TEST_SUITE_P(
                   "none", IoCode::FileNotFound, IoText::FileNotFound},
         ErrorCase{"MissingFolderOnTheWay",
                   [](const TempFolder& f) { InputFile file(f.File("gone/a.lvk")); }, "gone/a.lvk",
-                  IoCode::InvalidFilename, IoText::InvalidFilename},
+                  IoCode::PathNotFound, IoText::PathNotFound},
         ErrorCase{"CreateInMissingFolder",
                   [](const TempFolder& f) { OutputFile file(f.File("gone/out.lvk")); },
-                  "gone/out.lvk", IoCode::InvalidFilename, IoText::InvalidFilename},
+                  "gone/out.lvk", IoCode::PathNotFound, IoText::PathNotFound},
         ErrorCase{"FolderOpenedAsFile", [](const TempFolder& f) { InputFile file(f.File("sub")); },
                   "sub", IoCode::AccessDenied, IoText::AccessDenied},
         ErrorCase{"ReadByteBeyondEnd",
@@ -137,7 +137,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "none", IoCode::FileNotFound, IoText::FileNotFound},
         ErrorCase{"CreateFolderInMissingFolder",
                   [](const TempFolder& f) { CreateFolder(f.File("gone/sub")); }, "gone/sub",
-                  IoCode::InvalidFilename, IoText::InvalidFilename}),
+                  IoCode::PathNotFound, IoText::PathNotFound}),
     [](const auto& test) { return std::string(test.param.name); });
 
 // Errors that real files rarely give on demand come from the fault seam: the
@@ -152,8 +152,11 @@ TEST(RuntimeErrorText, SystemErrorsFromTheFaultSeam)
     };
     const std::vector<Row> rows = {
         {ENOSPC, IoCode::DiskFull, std::string(IoText::DiskFull)},
+        {EFBIG, IoCode::FileTooLarge, std::string(IoText::FileTooLarge)},
         {EACCES, IoCode::AccessDenied, std::string(IoText::AccessDenied)},
         {ENOMEM, IoCode::OutOfMemory, std::string(IoText::OutOfMemory)},
+        // A file opened without blocking that would make its reader wait.
+        {EAGAIN, IoCode::AccessDenied, std::string(IoText::AccessDenied)},
         {EIO, IoCode::System, std::strerror(EIO)}};
     TempFolder folder;
     for (const Row& row : rows) {
