@@ -1,6 +1,7 @@
 #include "cli/Cli.h"
 #include "cli/Commands.h"
 #include "cli/Output.h"
+#include "format/PackCheck.h"
 #include "format/PackHeader.h"
 #include "runtime/IoError.h"
 #include "state/CollectionState.h"
@@ -34,6 +35,7 @@ struct PackCounts
 {
     std::string path;
     LevelCounts counts; // as tracks go: a negative count is 0
+    std::vector<PackProblem> problems;
 };
 
 struct PackFailure
@@ -75,6 +77,15 @@ void WriteJsonReport(std::ostream& out, const std::vector<PackCounts>& packs,
         AddJsonPath(item, pack.path);
         for (TrackLevel level : TrackLevels)
             item[std::string(LevelName(level))] = pack.counts[LevelIndex(level)];
+        // As `check --json` gives them, for a pack that has any.
+        if (!pack.problems.empty()) {
+            nlohmann::ordered_json& problems = item["problems"] = nlohmann::ordered_json::array();
+            for (const PackProblem& problem : pack.problems)
+                problems.push_back({{"level", LevelName(problem.Level)},
+                                    {"index", problem.Index},
+                                    {"offset", problem.Offset},
+                                    {"text", problem.Text}});
+        }
         list.push_back(std::move(item));
     }
     for (TrackLevel level : TrackLevels)
@@ -106,12 +117,11 @@ int RunInfo(const InfoOptions& options, CliContext& context)
     };
     for (const std::string& path : options.packs) {
         try {
-            const PackHeader header = ReadPackHeader(path);
-            state.AddCounts(header.Counts);
+            const ListedPack& listed = state.Add(path);
             LevelCounts counts{};
             for (TrackLevel level : TrackLevels)
-                counts[LevelIndex(level)] = TracksOf(header.Count(level));
-            packs.push_back({path, counts});
+                counts[LevelIndex(level)] = TracksOf(listed.Tracks.Header.Count(level));
+            packs.push_back({path, counts, listed.Problems()});
         } catch (const IoError& error) {
             fail(error.Path(), error.Text());
         } catch (const std::bad_alloc&) {

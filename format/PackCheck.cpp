@@ -4,6 +4,8 @@
 #include "runtime/ByteFile.h"
 #include "runtime/IoError.h"
 
+#include <algorithm>
+
 namespace trackmint {
 
 namespace {
@@ -15,32 +17,10 @@ struct EntryAt
     int32_t Offset;
 };
 
-} // namespace
-
-std::vector<PackProblem> CheckPack(InputFile& file)
+// The problems of the data blocks of entries, given in file order.
+std::vector<PackProblem> CheckExtents(const std::vector<EntryAt>& entries, int64_t headerLength,
+                                      int64_t fileSize)
 {
-    file.Seek(0);
-    // The entries in file order, as many as the header really holds: a count
-    // read from the file never sizes this list.
-    std::vector<EntryAt> entries;
-    for (TrackLevel level : TrackLevels) {
-        const int32_t count = ReadInt32BE(file);
-        for (int32_t i = 0; i < count; ++i) {
-            const EntryAt entry{level, static_cast<size_t>(i) + 1, ReadInt32BE(file)};
-            try {
-                ReadName(file);
-            } catch (const IoError& error) {
-                if (error.Text() != IoText::ReadBeyondEnd)
-                    throw;
-                // Nothing after the cut can be told apart from track data.
-                return {PackProblem{entry.Level, entry.Index, entry.Offset, CheckText::HeaderCut}};
-            }
-            entries.push_back(entry);
-        }
-    }
-
-    const int64_t headerLength = file.Position();
-    const int64_t fileSize = file.Size();
     std::vector<PackProblem> problems;
     for (size_t n = 0; n < entries.size(); ++n) {
         const EntryAt& entry = entries[n];
@@ -67,12 +47,53 @@ std::vector<PackProblem> CheckPack(InputFile& file)
     return problems;
 }
 
+} // namespace
+
+std::vector<PackProblem> CheckPack(InputFile& file)
+{
+    file.Seek(0);
+    // The entries in file order, as many as the header really holds: a count
+    // read from the file never sizes this list.
+    std::vector<EntryAt> entries;
+    for (TrackLevel level : TrackLevels) {
+        const int32_t count = ReadInt32BE(file);
+        for (int32_t i = 0; i < count; ++i) {
+            const EntryAt entry{level, static_cast<size_t>(i) + 1, ReadInt32BE(file)};
+            try {
+                ReadName(file);
+            } catch (const IoError& error) {
+                if (error.Text() != IoText::ReadBeyondEnd)
+                    throw;
+                // Nothing after the cut can be told apart from track data.
+                return {PackProblem{entry.Level, entry.Index, entry.Offset, CheckText::HeaderCut}};
+            }
+            entries.push_back(entry);
+        }
+    }
+
+    return CheckExtents(entries, file.Position(), file.Size());
+}
+
 std::vector<PackProblem> CheckPack(const std::string& path)
 {
     InputFile file(path);
     std::vector<PackProblem> problems = CheckPack(file);
     file.Close();
     return problems;
+}
+
+std::vector<PackProblem> CheckPack(const PackHeader& header, int64_t fileSize)
+{
+    std::vector<EntryAt> entries;
+    int64_t headerLength = EmptyPackHeaderLength;
+    for (TrackLevel level : TrackLevels)
+        for (size_t i = 0; i < header.EntryCount(level); ++i) {
+            const TrackEntryView entry = header.Entry(level, i);
+            entries.push_back({level, i + 1, entry.Offset});
+            headerLength += HeaderEntryLength(entry.Name.size());
+        }
+    // Counts cut short read as 0 and end the header with the file.
+    return CheckExtents(entries, std::min(headerLength, fileSize), fileSize);
 }
 
 } // namespace trackmint

@@ -11,6 +11,7 @@
 namespace trackmint {
 
 class InputFile;
+class PackHeader;
 
 namespace CheckText {
 inline constexpr std::string_view HeaderCut = "The header ends before this track's name does.";
@@ -43,5 +44,8 @@ struct PackProblem
 // IoError only when the file cannot be read.
 std::vector<PackProblem> CheckPack(InputFile& file);
 std::vector<PackProblem> CheckPack(const std::string& path);
+// The same check of a header already read whole, against the length of its
+// file: what CheckPack finds in a pack whose header is not cut short.
+std::vector<PackProblem> CheckPack(const PackHeader& header, int64_t fileSize);
 
 } // namespace trackmint

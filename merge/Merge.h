@@ -4,6 +4,7 @@
 #include "merge/WorkFolder.h"
 #include "runtime/ByteFile.h"
 #include "runtime/IoError.h"
+#include "state/TrackChoice.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -108,19 +109,6 @@ void WriteMergedPack(const MergePlan& plan, WorkFiles& work, OutputFile& pack,
 // closed as they are copied.
 void RunMergePlan(const MergePlan& plan, const WorkFolders& folders,
                   const MergeProgress& progress = {}, std::stop_token stop = {});
-
-// Whether a merge writes the track at index (from 0) of a level of the
-// pack-th pack (from 0, in list order).
-using TrackFilter = std::function<bool(size_t pack, TrackLevel level, size_t index)>;
-
-// What a merge writes of its packs: every track that Keep accepts (all
-// without one) and then, with LeaveOutRepeats, only the first of the tracks
-// of a level whose names and data are byte for byte the same.
-struct TrackChoice
-{
-    TrackFilter Keep;
-    bool LeaveOutRepeats = false;
-};
 
 // Plans and runs the merge of packs, in list order, into state.OutputPath,
 // writing what choice keeps of them.

@@ -90,6 +90,25 @@ TEST_F(CliPacks, InfoJson)
     EXPECT_EQ(run.out.substr(0, 18), R"({"packs":[{"path":)");
 }
 
+TEST_F(CliPacks, InfoJsonNamesTheProblemsOfADamagedPack)
+{
+    // Its second easy block starts past the end of the file, so the first,
+    // which runs up to it, ends past the end too.
+    const std::string damaged = folder.File("damaged.lvk");
+    std::string bytes = BuildPack({{{{"e", "ee"}, {"f", "ff"}}, {}, {}}});
+    bytes.replace(10, 4, Int32BE(1000));
+    WriteFileBytes(damaged, bytes);
+
+    const CliRun run = RunWith({"info", "--json", a, damaged});
+    EXPECT_EQ(run.status, ExitSuccess);
+    const auto info = nlohmann::json::parse(run.out);
+    EXPECT_FALSE(info["packs"][0].contains("problems"));
+    const auto check = nlohmann::json::parse(RunWith({"check", "--json", damaged}).out);
+    ASSERT_EQ(info["packs"][1]["problems"].size(), 2U);
+    EXPECT_EQ(info["packs"][1]["problems"], check["packs"][0]["problems"]);
+    EXPECT_EQ(info["easy"], 3);
+}
+
 TEST_F(CliPacks, InfoLeavesUnreadablePacksOutAndFails)
 {
     for (const bool json : {false, true}) {

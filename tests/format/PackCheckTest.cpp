@@ -58,6 +58,9 @@ TEST(PackCheck, FindsEveryKindOfDamage)
              std::string(15, 'd'),
          {}},
         {"negative count", Int32BE(-3) + Int32BE(0) + Int32BE(0), {}},
+        // The medium and hard counts are missing: the header ends with the
+        // file, where the empty block starts.
+        {"counts cut short", Int32BE(1) + Entry(10, "a"), {}},
         {"name without its 0 byte", Int32BE(1) + Int32BE(10) + "ab", {{Easy, 1, 10, T::HeaderCut}}},
         {"offset cut short",
          Int32BE(1) + Entry(17, "a") + Int32BE(1) + std::string(2, '\0'),
@@ -89,6 +92,11 @@ TEST(PackCheck, FindsEveryKindOfDamage)
         const std::string path = folder.File("pack.lvk");
         WriteFileBytes(path, row.bytes);
         EXPECT_EQ(CheckPack(path), row.problems);
+        // A header that could be read whole is checked alike once read.
+        if (row.problems.empty() || row.problems[0].Text != CheckText::HeaderCut) {
+            EXPECT_EQ(CheckPack(ReadPackHeader(path), static_cast<int64_t>(row.bytes.size())),
+                      row.problems);
+        }
     }
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "format/PackCheck.h"
 #include "format/PackHeader.h"
 #include "runtime/ByteFile.h"
-#include "state/CollectionState.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -13,8 +13,9 @@
 
 namespace trackmint {
 
-// A pack's tracks as the window shows them: the header, and the length of
-// every data block, per level in entry order.
+// A pack's tracks as read when it was listed: the header, the length of
+// every data block, per level in entry order, and what the structural check
+// finds in them.
 struct PackTracks
 {
     std::string Path;
@@ -22,9 +23,11 @@ struct PackTracks
     PackHeader Header;
     PerLevel<std::vector<int64_t>> Sizes; // a block outside its pack counts 0
     int64_t FileSize = 0;
+    std::vector<PackProblem> Problems;
 };
 
-// Reads the header of the pack at path; cheap, as it reads no data block.
+// Reads the header of the pack at path and checks it against the file's
+// length; cheap, as it reads no data block.
 PackTracks ReadPackTracks(const std::string& path);
 
 // Per level and entry, the XXH3 hash of each data block.

@@ -1,4 +1,4 @@
-#include "ui/PackTracks.h"
+#include "state/PackTracks.h"
 
 #include "runtime/IoError.h"
 
@@ -25,6 +25,7 @@ PackTracks ReadPackTracks(const std::string& path)
         for (const BlockExtent& extent : extents[LevelIndex(level)])
             tracks.Sizes[LevelIndex(level)].push_back(
                 extent.IsValid(tracks.FileSize) ? extent.Size() : 0);
+    tracks.Problems = CheckPack(tracks.Header, tracks.FileSize);
     return tracks;
 }
 
