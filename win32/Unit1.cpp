@@ -7,6 +7,7 @@
 #include "win32/PackInfo.h"
 #include "win32/Resources.h"
 #include "win32/Texts.h"
+#include "win32/TracksWindow.h"
 
 #include <algorithm>
 #include <array>
@@ -22,6 +23,35 @@ namespace {
 
 constexpr COLORREF FormTextColour = RGB(0, 0, 255);
 constexpr UINT_PTR ListSubclass = 1;
+constexpr UINT HashedMessage = WM_APP + 1;
+
+// Moves the packs at rows (ascending) so that they stand, in order, before
+// the pack now at row to (the end when it is past the last). Returns their
+// new rows.
+std::vector<size_t> MovePacks(CollectionState& state, const std::vector<size_t>& rows, size_t to)
+{
+    std::vector<PackId> order;
+    size_t insertAt = 0;
+    for (size_t row = 0; row < state.Count(); ++row) {
+        if (std::binary_search(rows.begin(), rows.end(), row))
+            continue;
+        if (row < to)
+            ++insertAt;
+        order.push_back(state.Pack(row).Id);
+    }
+    std::vector<PackId> moved;
+    for (size_t row : rows)
+        moved.push_back(state.Pack(row).Id);
+    order.insert(order.begin() + static_cast<ptrdiff_t>(insertAt), moved.begin(), moved.end());
+    // Each pack in turn to its place; the places before it are settled.
+    for (size_t place = 0; place < order.size(); ++place)
+        if (const std::optional<size_t> from = state.IndexOf(order[place]); from && *from != place)
+            state.Move(*from, place);
+    std::vector<size_t> now;
+    for (size_t i = 0; i < moved.size(); ++i)
+        now.push_back(insertAt + i);
+    return now;
+}
 
 // Caption and value label of each level, by number.
 constexpr PerLevel<std::pair<int, int>> LevelLabels = {{{3, 10}, {4, 11}, {5, 12}}};
@@ -30,12 +60,24 @@ constexpr PerLevel<std::pair<int, int>> LevelLabels = {{{3, 10}, {4, 11}, {5, 12
 
 TForm1::TForm1(CollectionState& state, WorkFolders folders, DialogProvider& dialogs,
                const TextTable& texts)
-    : m_listing(state), m_folders(std::move(folders)), m_dialogs(dialogs), m_texts(texts)
+    : m_state(state), m_folders(std::move(folders)), m_dialogs(dialogs), m_texts(texts)
 {
+    ChooseTracks = [this](HWND owner, const ListedPack& pack, const TrackRepeats& repeats,
+                          TrackKeep& keep) {
+        TracksWindow window(m_texts, FileNameOf(WideText(pack.ShownPath)), pack.Tracks, keep,
+                            repeats);
+        window.Shown = TracksShown;
+        if (!window.ShowModal(owner))
+            return false;
+        keep = window.Keep();
+        return true;
+    };
 }
 
 TForm1::~TForm1()
 {
+    // No job may read a pack once the window is gone.
+    m_hashJobs.clear();
     if (m_window)
         DestroyWindow(m_window);
 }
@@ -172,8 +214,22 @@ INT_PTR TForm1::Message(UINT message, WPARAM wParam, LPARAM lParam)
                 run([this] { Label2Click(); });
             return TRUE;
         case IDC_CHECKBOX1:
-            if (m_listing.Size() > 0)
-                ShowTotals();
+            CheckBox1Click();
+            return TRUE;
+        case IDC_LISTBOX1:
+            if (HIWORD(wParam) == LBN_DBLCLK) {
+                const LRESULT row = SendMessageW(Control(IDC_LISTBOX1), LB_GETCARETINDEX, 0, 0);
+                if (row >= 0)
+                    run([&] { ListBox1Activated(static_cast<size_t>(row)); });
+            }
+            return TRUE;
+        case IDOK:
+            // Enter on the list opens the Tracks window of its current item.
+            if (GetFocus() == Control(IDC_LISTBOX1)) {
+                const LRESULT row = SendMessageW(Control(IDC_LISTBOX1), LB_GETCARETINDEX, 0, 0);
+                if (row >= 0 && static_cast<size_t>(row) < m_state.Count())
+                    run([&] { ListBox1Activated(static_cast<size_t>(row)); });
+            }
             return TRUE;
         default:
             return FALSE;
@@ -206,10 +262,8 @@ INT_PTR TForm1::Message(UINT message, WPARAM wParam, LPARAM lParam)
         const auto* header = reinterpret_cast<const NMHDR*>(lParam);
         if (header->hwndFrom == m_toolTip && header->code == TTN_GETDISPINFOW) {
             auto* info = reinterpret_cast<NMTTDISPINFOW*>(lParam);
-            const std::vector<ListedPack>& packs = m_listing.Packs();
-            m_tipText = m_tipRow >= 0 && static_cast<size_t>(m_tipRow) < packs.size()
-                            ? PackToolTip(m_texts, packs[static_cast<size_t>(m_tipRow)].Counts,
-                                          packs[static_cast<size_t>(m_tipRow)].FileSize)
+            m_tipText = m_tipRow >= 0 && static_cast<size_t>(m_tipRow) < m_state.Count()
+                            ? ItemToolTip(static_cast<size_t>(m_tipRow))
                             : std::wstring();
             info->lpszText = m_tipText.data();
             return TRUE;
@@ -227,6 +281,9 @@ INT_PTR TForm1::Message(UINT message, WPARAM wParam, LPARAM lParam)
             return TRUE;
         }
         return FALSE;
+    case HashedMessage:
+        TakeHashResults();
+        return TRUE;
     case WM_CLOSE:
         DestroyWindow(m_window);
         return TRUE;
@@ -251,7 +308,7 @@ LRESULT TForm1::ListMessage(HWND list, UINT message, WPARAM wParam, LPARAM lPara
     const POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
     const auto rowAt = [&](POINT point) -> std::optional<size_t> {
         const LRESULT found = SendMessageW(list, LB_ITEMFROMPOINT, 0, MAKELPARAM(point.x, point.y));
-        if (HIWORD(found) != 0 || LOWORD(found) >= m_listing.Size())
+        if (HIWORD(found) != 0 || LOWORD(found) >= m_state.Count())
             return std::nullopt;
         return LOWORD(found);
     };
@@ -287,7 +344,7 @@ LRESULT TForm1::ListMessage(HWND list, UINT message, WPARAM wParam, LPARAM lPara
         const LRESULT result = DefSubclassProc(list, message, wParam, lParam);
         if (dropped) {
             const std::optional<size_t> row = rowAt(at);
-            MoveSelectionTo(row ? *row : (at.y < 0 ? 0 : m_listing.Size()));
+            MoveSelectionTo(row ? *row : (at.y < 0 ? 0 : m_state.Count()));
         }
         return result;
     }
@@ -366,7 +423,8 @@ void TForm1::AddPacks(const std::vector<std::wstring>& paths)
 
 void TForm1::AddPack(const std::wstring& path)
 {
-    m_listing.Add(Narrow(path));
+    m_state.Add(Narrow(path));
+    StartHashing();
     ShowList(SelectedRows());
     ShowTotals();
     EnableWindow(Control(IDC_BUTTON3), TRUE);
@@ -397,8 +455,8 @@ void TForm1::ShowList(const std::vector<size_t>& selected)
     const HGDIOBJ old =
         SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(list, WM_GETFONT, 0, 0)));
     LONG widest = 0;
-    for (const ListedPack& pack : m_listing.Packs()) {
-        const std::wstring shown = WideText(pack.Path);
+    for (size_t row = 0; row < m_state.Count(); ++row) {
+        const std::wstring shown = ItemText(row);
         SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(shown.c_str()));
         SIZE size{};
         GetTextExtentPoint32W(dc, shown.c_str(), static_cast<int>(shown.size()), &size);
@@ -419,21 +477,25 @@ void TForm1::ShowList(const std::vector<size_t>& selected)
 void TForm1::Button1Click()
 {
     const std::vector<size_t> selected = SelectedRows();
-    m_listing.Remove(selected);
+    // From the end, so that each row still names its pack.
+    for (auto row = selected.rbegin(); row != selected.rend(); ++row)
+        m_state.Remove(*row);
     if (!selected.empty()) {
         ShowList({});
         ShowTotals();
     }
-    if (m_listing.Size() == 0)
+    if (m_state.Empty())
         EnableWindow(Control(IDC_BUTTON3), FALSE);
 }
 
 void TForm1::MoveSelection(int step)
 {
     const std::vector<size_t> selected = SelectedRows();
-    const std::vector<size_t> now = m_listing.Move(selected, step);
-    if (now != selected)
-        ShowList(now);
+    // The selection moves as a block and stops at either end.
+    if (selected.empty() || (step < 0 && selected.front() == 0) ||
+        (step > 0 && selected.back() + 1 >= m_state.Count()))
+        return;
+    ShowList(MovePacks(m_state, selected, step < 0 ? selected.front() - 1 : selected.back() + 2));
 }
 
 void TForm1::MoveSelectionTo(size_t row)
@@ -441,7 +503,7 @@ void TForm1::MoveSelectionTo(size_t row)
     const std::vector<size_t> selected = SelectedRows();
     if (selected.empty())
         return;
-    ShowList(m_listing.MoveTo(selected, row));
+    ShowList(MovePacks(m_state, selected, row));
 }
 
 void TForm1::Button3Click()
@@ -451,17 +513,107 @@ void TForm1::Button3Click()
     if (chosen.empty())
         return;
     m_dialogFolder = FolderOf(chosen);
-    CollectionState& state = m_listing.State();
-    state.OutputPath = Narrow(WithLvkExtension(chosen));
+    m_state.OutputPath = Narrow(WithLvkExtension(chosen));
+    // A pack whose tracks were chosen and which has changed since so that
+    // the choice no longer fits is not merged with it.
+    if (const std::optional<size_t> unfit = m_state.UnfitChoice()) {
+        m_dialogs.ShowError(m_window, m_texts.Get(TextId::PackChanged),
+                            WideText(m_state.Pack(*unfit).ShownPath));
+        return;
+    }
     if (SaveRequested)
-        SaveRequested(ListedPacks(), state.OutputPath, Choice());
+        SaveRequested(ListedPacks(), m_state.OutputPath, m_state.Choice());
 }
 
-TrackChoice TForm1::Choice() const
+void TForm1::CheckBox1Click()
 {
-    TrackChoice choice;
-    choice.LeaveOutRepeats = SendMessageW(Control(IDC_CHECKBOX1), BM_GETCHECK, 0, 0) == BST_CHECKED;
-    return choice;
+    m_state.SetLeaveOutRepeats(SendMessageW(Control(IDC_CHECKBOX1), BM_GETCHECK, 0, 0) ==
+                               BST_CHECKED);
+    if (!m_state.Empty())
+        ShowTotals();
+}
+
+void TForm1::ListBox1Activated(size_t row)
+{
+    // Read when the window opens: an unreadable pack gets the error box, and
+    // no window.
+    if (m_state.Refresh(row))
+        StartHashing();
+    const ListedPack& pack = m_state.Pack(row);
+    TrackKeep keep = pack.Keep;
+    const PackId id = pack.Id;
+    if (!ChooseTracks || !ChooseTracks(m_window, pack, m_state.RepeatsWithin(row), keep))
+        return;
+    // Hashes may have come in meanwhile; the pack is found by its id.
+    if (const std::optional<size_t> now = m_state.IndexOf(id))
+        m_state.SetChoice(*now, std::move(keep));
+    ShowList(SelectedRows());
+    ShowTotals();
+}
+
+std::wstring TForm1::ItemText(size_t row) const
+{
+    const std::wstring shown = WideText(m_state.Pack(row).ShownPath);
+    const size_t leftOut = m_state.LeftOut(row);
+    return leftOut == 0
+               ? shown
+               : shown + L' ' + m_texts.Plural(TextId::LeftOut, static_cast<int64_t>(leftOut));
+}
+
+std::wstring TForm1::ItemToolTip(size_t row) const
+{
+    const ListedPack& pack = m_state.Pack(row);
+    if (m_state.LeftOut(row) == 0)
+        return PackToolTip(m_texts, pack.Tracks.Header.Counts, pack.Tracks.FileSize);
+    const LevelCounts kept = m_state.KeptCounts(row);
+    std::wstring tip;
+    for (TrackLevel level : TrackLevels)
+        tip += LevelCaptionText(m_texts, level) +
+               FormatText(m_texts.Get(TextId::OneOfOther),
+                          {std::to_wstring(TracksOf(kept[LevelIndex(level)])),
+                           std::to_wstring(pack.Tracks.Header.EntryCount(level))}) +
+               L'\n';
+    return tip + m_texts.Get(TextId::Size) + SizeText(m_texts, pack.Tracks.FileSize);
+}
+
+void TForm1::StartHashing()
+{
+    m_hashJobs.remove_if([](const HashJob& job) { return job.Done.load(); });
+    for (HashRequest& request : m_state.TakeHashRequests()) {
+        HashJob& job = m_hashJobs.emplace_back();
+        const HWND window = m_window;
+        job.Worker =
+            std::jthread([this, window, &job, request = std::move(request)](std::stop_token stop) {
+                // A failure leaves the pack unhashed: its repeats are then not
+                // counted in the totals, while the merge still finds them itself.
+                std::optional<BlockHashes> hashes;
+                try {
+                    hashes = HashBlocks(request.Path, request.Header, request.Stamp, stop);
+                } catch (const std::exception&) {
+                    hashes.reset();
+                }
+                if (!stop.stop_requested()) {
+                    const std::lock_guard lock(m_hashMutex);
+                    m_hashResults.push_back({request.Pack, request.Stamp, std::move(hashes)});
+                }
+                job.Done = true;
+                PostMessageW(window, HashedMessage, 0, 0);
+            });
+    }
+}
+
+void TForm1::TakeHashResults()
+{
+    std::deque<HashResult> results;
+    {
+        const std::lock_guard lock(m_hashMutex);
+        results.swap(m_hashResults);
+    }
+    bool taken = false;
+    for (HashResult& result : results)
+        taken = m_state.TakeHashes(result.Pack, result.Stamp, std::move(result.Hashes)) || taken;
+    if (taken && m_state.LeaveOutRepeats())
+        ShowTotals();
 }
 
 void TForm1::Label2Click()
@@ -472,15 +624,15 @@ void TForm1::Label2Click()
 
 void TForm1::ShowTotals()
 {
-    const CollectionState& state = m_listing.State();
+    const ShownTotals totals = m_state.Totals();
     const auto show = [this](int number, int64_t value) {
         SetControlText(m_window, IDC_LABEL(number), std::to_wstring(value));
         FitToText(Control(IDC_LABEL(number)));
     };
     for (TrackLevel level : TrackLevels)
-        show(LevelLabels[LevelIndex(level)].second, state.Total(level));
-    show(8, state.TrackTotal());
-    show(9, static_cast<int64_t>(m_listing.Size()));
+        show(LevelLabels[LevelIndex(level)].second, totals.Levels[LevelIndex(level)]);
+    show(8, totals.Tracks);
+    show(9, totals.Files);
 }
 
 std::wstring TForm1::DialogFolder() const

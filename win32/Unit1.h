@@ -3,14 +3,18 @@
 #include "merge/Merge.h"
 #include "merge/WorkFolder.h"
 #include "state/CollectionState.h"
-#include "win32/PackListing.h"
 #include "win32/Window.h"
 
+#include <atomic>
+#include <deque>
 #include <functional>
+#include <list>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <shellapi.h>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace trackmint {
@@ -19,8 +23,9 @@ class DialogProvider;
 class TextTable;
 
 // The main window: the list of packs, the totals per level, and the buttons
-// that add and delete packs, start a merge and open the About window. What
-// it lists and counts is its PackListing's.
+// that add and delete packs, start a merge and open the About window. A view
+// of the collection: what it lists and counts is the collection's, and what
+// the user does goes to it.
 class TForm1 : public DialogWindow
 {
 public:
@@ -40,15 +45,27 @@ public:
     // The window was closed by the user.
     std::function<void()> Closed;
 
-    const PackListing& Listing() const { return m_listing; }
-    std::vector<std::string> ListedPacks() const { return m_listing.Paths(); }
-    TrackChoice Choice() const;
+    const CollectionState& State() const { return m_state; }
+    std::vector<std::string> ListedPacks() const { return m_state.Paths(); }
+    // Whether every listed pack has had its blocks hashed, or failed to.
+    bool HashingDone() const { return m_state.HashingDone(); }
+
+    // The Tracks window of a listed pack, shown modally. True, with keep
+    // set, when the user chose with "Ok".
+    std::function<bool(HWND owner, const ListedPack& pack, const TrackRepeats& repeats,
+                       TrackKeep& keep)>
+        ChooseTracks;
+    // Called with the Tracks window once it is up; tests drive it from here.
+    std::function<void(HWND)> TracksShown;
 
     void FormCreate();
-    void Button2Click(); // Add
-    void Button1Click(); // Delete, also the Delete key on the list
-    void Button3Click(); // Browse
-    void Label2Click();  // About...
+    void Button2Click();   // Add
+    void Button1Click();   // Delete, also the Delete key on the list
+    void Button3Click();   // Browse
+    void Label2Click();    // About...
+    void CheckBox1Click(); // Leave out repeats
+    // The Tracks window of the pack at row: a double click, or Enter.
+    void ListBox1Activated(size_t row);
     // Ctrl+Up, Ctrl+Down: the selected packs one place up or down.
     void MoveSelection(int step);
     // A drag within the list: the selected packs before the pack at row.
@@ -69,6 +86,12 @@ private:
     void AddPack(const std::wstring& path);
     void AddFilesAndFolders(const std::vector<std::wstring>& paths, bool onlyPackNames);
     void ShowTotals();
+    // Hashes, on workers of their own, the blocks the collection asks for,
+    // and hands the results back on the window thread.
+    void StartHashing();
+    void TakeHashResults();
+    std::wstring ItemText(size_t row) const;
+    std::wstring ItemToolTip(size_t row) const;
     // The list box shows the listing, with rows selected.
     void ShowList(const std::vector<size_t>& selected);
     std::vector<size_t> SelectedRows() const;
@@ -78,7 +101,7 @@ private:
                                           UINT_PTR id, DWORD_PTR self);
     LRESULT ListMessage(HWND list, UINT message, WPARAM wParam, LPARAM lParam);
 
-    PackListing m_listing;
+    CollectionState& m_state;
     WorkFolders m_folders;
     DialogProvider& m_dialogs;
     const TextTable& m_texts;
@@ -91,6 +114,23 @@ private:
     std::optional<POINT> m_dragFrom;
     bool m_dragging = false;
     FontHandle m_bold;
+
+    // Hashing under way. The results wait here for the window thread.
+    struct HashResult
+    {
+        PackId Pack;
+        FileStamp Stamp;
+        std::optional<BlockHashes> Hashes;
+    };
+    std::mutex m_hashMutex;
+    std::deque<HashResult> m_hashResults;
+    struct HashJob
+    {
+        std::atomic<bool> Done = false;
+        std::jthread Worker;
+    };
+    // Last: the workers stop and are joined before anything they use goes.
+    std::list<HashJob> m_hashJobs;
 };
 
 } // namespace trackmint
