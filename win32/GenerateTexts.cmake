@@ -43,14 +43,26 @@ function(escape_xml text out)
   set(${out} "${text}" PARENT_SCOPE)
 endfunction()
 
-# As a string table's wide string literal.
+# As a string table's string literal. windres reads a narrow string in the
+# script's code page (UTF-8) but takes a wide one byte by byte, so a text is
+# narrow unless it holds a character by number, which only a wide string can
+# name; such a text must be ASCII otherwise.
 function(rc_literal text out)
+  set(prefix "")
+  if(text MATCHES "@BACKSLASH@x")
+    string(REGEX REPLACE "@BACKSLASH@x[0-9a-fA-F]+" "" rest "${text}")
+    string(HEX "${rest}" bytes)
+    if(bytes MATCHES "^([0-9a-f][0-9a-f])*[89a-f][0-9a-f]")
+      message(FATAL_ERROR "A character by number in a text that is not ASCII: ${text}")
+    endif()
+    set(prefix "L")
+  endif()
   string(REPLACE "\\" "\\\\" text "${text}")
   string(REPLACE "@BACKSLASH@" "\\" text "${text}")
   string(REPLACE "\"" "\"\"" text "${text}")
   string(REPLACE "\n" "\\n" text "${text}")
   string(REPLACE "@SEMI@" ";" text "${text}")
-  set(${out} "L\"${text}\"" PARENT_SCOPE)
+  set(${out} "${prefix}\"${text}\"" PARENT_SCOPE)
 endfunction()
 
 # The translations of source in context: one, or three plural forms.

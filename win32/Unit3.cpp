@@ -99,9 +99,9 @@ INT_PTR TForm3::Message(UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
     case WM_INITDIALOG:
-        FormShow();
-        // Once the modal loop runs.
+        // Once the modal loop runs, and before the merge can report its end.
         PostMessageW(m_window, ShownMessage, 0, 0);
+        FormShow();
         return TRUE;
     case ShownMessage:
         if (Shown)
