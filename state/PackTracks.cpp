@@ -39,7 +39,7 @@ struct HashStateFree
 } // namespace
 
 std::optional<BlockHashes> HashBlocks(const std::string& path, const PackHeader& header,
-                                      FileStamp stamp, std::stop_token stop)
+                                      FileStamp stamp, const std::stop_token& stop)
 {
     InputFile file(path);
     if (file.Stamp() != stamp)

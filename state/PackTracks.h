@@ -37,7 +37,7 @@ using BlockHashes = PerLevel<std::vector<uint64_t>>;
 // run away from the window thread; nothing once stop is requested. Raises
 // IoError, PackChanged among them when the file is no longer as stamp says.
 std::optional<BlockHashes> HashBlocks(const std::string& path, const PackHeader& header,
-                                      FileStamp stamp, std::stop_token stop = {});
+                                      FileStamp stamp, const std::stop_token& stop = {});
 
 // Per level and entry, whether the track goes into the merge.
 using TrackKeep = PerLevel<std::vector<bool>>;

@@ -79,7 +79,7 @@ void PackList::Reorder(const std::vector<QListWidgetItem*>& order)
     std::vector<bool> selected;
     for (QListWidgetItem* listed : order)
         selected.push_back(listed->isSelected());
-    // Taken out and put back, the same items carry all their data along.
+    // Taken out and put back: the same items, in the new order.
     while (count() > 0)
         takeItem(count() - 1);
     for (QListWidgetItem* listed : order)
@@ -88,6 +88,7 @@ void PackList::Reorder(const std::vector<QListWidgetItem*>& order)
         order[at]->setSelected(selected[at]);
     if (current != nullptr)
         setCurrentItem(current, QItemSelectionModel::NoUpdate);
+    emit Reordered();
 }
 
 QStringList PackList::mimeTypes() const

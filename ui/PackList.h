@@ -10,8 +10,8 @@
 namespace trackmint {
 
 // The main window's list of packs. Its items can be reordered by dragging
-// them within the list or with Ctrl+Up and Ctrl+Down, each item keeping its
-// data; files dropped from outside and the Delete key are passed on to the
+// them within the list or with Ctrl+Up and Ctrl+Down, and the window is told
+// so; files dropped from outside and the Delete key are passed on to the
 // window, which alone knows what adding and deleting a pack means.
 class PackList : public QListWidget
 {
@@ -29,6 +29,8 @@ public:
 
 signals:
     void FilesDropped(const QList<QUrl>& urls);
+    // The items stand in a new order.
+    void Reordered();
     void DeletePressed();
 
 protected:

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "runtime/CodePage.h"
-#include "ui/PackTracks.h"
+#include "state/PackTracks.h"
 
 #include <QAbstractTableModel>
 #include <QDialog>

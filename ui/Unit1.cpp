@@ -18,9 +18,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
-#include <set>
-#include <string_view>
-#include <tuple>
+#include <optional>
 #include <utility>
 
 namespace trackmint {
@@ -49,26 +47,35 @@ void PlaceAfter(QLabel* caption, QLabel* value)
     value->move(left, value->y());
 }
 
-std::shared_ptr<ListedPack> ListedOf(const QListWidgetItem* item)
+// A listed item: it shows its pack and answers PathRole and CountsRole from
+// state, where the pack lives; it keeps only which pack it shows.
+class ListedItem : public QListWidgetItem
 {
-    return item->data(TForm1::ListedRole).value<std::shared_ptr<ListedPack>>();
-}
+public:
+    ListedItem(const CollectionState& state, PackId pack) : m_state(state), m_pack(pack) {}
 
-size_t LeftOutTotal(const TrackKeep& keep)
-{
-    size_t total = 0;
-    for (TrackLevel level : TrackLevels)
-        total += LeftOutOf(keep, level);
-    return total;
-}
+    PackId Pack() const { return m_pack; }
 
-// The header's counts, less the tracks left out.
-LevelCounts KeptCounts(const ListedPack& listed)
+    QVariant data(int role) const override
+    {
+        if (role != TForm1::PathRole && role != TForm1::CountsRole)
+            return QListWidgetItem::data(role);
+        const std::optional<size_t> pack = m_state.IndexOf(m_pack);
+        if (!pack)
+            return {};
+        if (role == TForm1::PathRole)
+            return QByteArray::fromStdString(m_state.Pack(*pack).Tracks.Path);
+        return QVariant::fromValue(m_state.KeptCounts(*pack));
+    }
+
+private:
+    const CollectionState& m_state;
+    PackId m_pack;
+};
+
+const ListedItem& ItemOf(const QListWidgetItem* item)
 {
-    LevelCounts counts = listed.Tracks.Header.Counts;
-    for (TrackLevel level : TrackLevels)
-        counts[LevelIndex(level)] -= static_cast<int32_t>(LeftOutOf(listed.Keep, level));
-    return counts;
+    return static_cast<const ListedItem&>(*item);
 }
 
 } // namespace
@@ -94,10 +101,13 @@ TForm1::TForm1(CollectionState& state, WorkFolders folders, DialogProvider& dial
     connect(m_ui->ListBox1, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) {
         RunHandler(m_dialogs, this, [&] { ListBox1Activated(item); });
     });
-    connect(m_ui->CheckBox1, &QCheckBox::toggled, this, [this] {
+    m_ui->CheckBox1->setChecked(m_state.LeaveOutRepeats());
+    connect(m_ui->CheckBox1, &QCheckBox::toggled, this, [this](bool checked) {
+        m_state.SetLeaveOutRepeats(checked);
         if (m_ui->ListBox1->count() > 0)
             ShowTotals();
     });
+    connect(m_ui->ListBox1, &PackList::Reordered, this, &TForm1::FollowListOrder);
     // Handled once the drop is over: the file manager is not kept waiting
     // while an error box is open.
     connect(
@@ -172,10 +182,7 @@ void TForm1::ApplyLook()
 
 std::vector<std::string> TForm1::ListedPacks() const
 {
-    std::vector<std::string> packs;
-    for (int row = 0; row < m_ui->ListBox1->count(); ++row)
-        packs.push_back(m_ui->ListBox1->item(row)->data(PathRole).toByteArray().toStdString());
-    return packs;
+    return m_state.Paths();
 }
 
 void TForm1::FormCreate()
@@ -245,119 +252,115 @@ void TForm1::AddPack(const QString& path)
 {
     // Read before listing: a pack that cannot be read is never listed
     // uncounted.
-    auto listed = std::make_shared<ListedPack>();
-    listed->ShownPath = path;
-    listed->Tracks = ReadPackTracks(PathBytes(path));
-    listed->Keep = KeepAll(listed->Tracks.Header);
-
-    m_state.AddCounts(listed->Tracks.Header.Counts);
-    auto item = std::make_unique<QListWidgetItem>(path);
-    item->setData(PathRole, QByteArray::fromStdString(listed->Tracks.Path));
-    item->setData(CountsRole, QVariant::fromValue(listed->Tracks.Header.Counts));
-    item->setData(ListedRole, QVariant::fromValue(listed));
-    item->setToolTip(PackToolTip(listed->Tracks.Header.Counts, listed->Tracks.FileSize));
-    item->setSizeHint(QSize(m_ui->ListBox1->fontMetrics().horizontalAdvance(path) + 6, ItemHeight));
+    const PackId pack = m_state.Add(PathBytes(path), path.toUtf8().toStdString()).Id;
+    auto item = std::make_unique<ListedItem>(m_state, pack);
+    ShowPack(item.get());
     m_ui->ListBox1->addItem(item.release());
-    StartHashing(listed);
+    StartHashing();
     ShowTotals();
     m_ui->Button3->setEnabled(true);
 }
 
-void TForm1::StartHashing(const std::shared_ptr<ListedPack>& listed)
+void TForm1::StartHashing()
 {
-    ++m_hashing;
-    // A failure leaves the pack unhashed: its repeats are then not counted
-    // in the totals, while the merge still finds them itself.
     m_hashJobs.remove_if([](const HashJob& job) { return job.Done; });
-    HashJob& job = m_hashJobs.emplace_back();
-    connect(&job.Watcher, &QFutureWatcherBase::finished, this,
-            [this, &job, weak = std::weak_ptr(listed), stamp = listed->Tracks.Stamp] {
-                job.Done = true;
-                --m_hashing;
-                std::optional<BlockHashes> hashes = job.Watcher.result();
-                const std::shared_ptr<ListedPack> alive = weak.lock();
-                // A pack deleted from the list, or read again since, has no use for them.
-                if (!alive || !hashes || alive->Tracks.Stamp != stamp || alive->Hashes)
-                    return;
-                alive->Hashes = std::move(hashes);
-                if (m_ui->CheckBox1->isChecked())
-                    ShowTotals();
-            });
-    job.Watcher.setFuture(QtConcurrent::run(
-        [path = listed->Tracks.Path, header = listed->Tracks.Header, stamp = listed->Tracks.Stamp,
-         stop = m_stopHashing.get_token()]() -> std::optional<BlockHashes> {
-            try {
-                return HashBlocks(path, header, stamp, stop);
-            } catch (const std::exception&) {
-                return std::nullopt;
-            }
-        }));
+    for (HashRequest& request : m_state.TakeHashRequests()) {
+        HashJob& job = m_hashJobs.emplace_back();
+        // A pack deleted from the list, or read again since, has no use for
+        // the hashes: state drops them. A failure leaves the pack unhashed:
+        // its repeats are then not counted in the totals, while the merge
+        // still finds them itself.
+        connect(&job.Watcher, &QFutureWatcherBase::finished, this,
+                [this, &job, pack = request.Pack, stamp = request.Stamp] {
+                    job.Done = true;
+                    if (m_state.TakeHashes(pack, stamp, job.Watcher.result()) &&
+                        m_state.LeaveOutRepeats())
+                        ShowTotals();
+                });
+        job.Watcher.setFuture(
+            QtConcurrent::run([request = std::move(request),
+                               stop = m_stopHashing.get_token()]() -> std::optional<BlockHashes> {
+                try {
+                    return HashBlocks(request.Path, request.Header, request.Stamp, stop);
+                } catch (const std::exception&) {
+                    return std::nullopt;
+                }
+            }));
+    }
+}
+
+size_t TForm1::PackOf(const QListWidgetItem* item) const
+{
+    return m_state.IndexOf(ItemOf(item).Pack()).value();
+}
+
+void TForm1::FollowListOrder()
+{
+    for (int row = 0; row < m_ui->ListBox1->count(); ++row) {
+        const size_t at = PackOf(m_ui->ListBox1->item(row));
+        if (at != static_cast<size_t>(row))
+            m_state.Move(at, static_cast<size_t>(row));
+    }
 }
 
 void TForm1::ListBox1Activated(QListWidgetItem* item)
 {
-    const std::shared_ptr<ListedPack> listed = ListedOf(item);
+    const PackId pack = ItemOf(item).Pack();
     // Read when the window opens: an unreadable pack gets the error box, and
     // no window.
-    PackTracks tracks = ReadPackTracks(listed->Tracks.Path);
-    if (tracks.Stamp != listed->Tracks.Stamp)
-        Refresh(item, std::move(tracks));
-    const TrackRepeats repeats =
-        listed->Hashes ? RepeatsWithin(listed->Tracks, *listed->Hashes) : TrackRepeats();
-    TracksWindow window(QFileInfo(listed->ShownPath).fileName(), listed->Tracks, listed->Keep,
-                        repeats, this);
-    if (window.exec() == QDialog::Accepted)
-        ApplyChoice(item, window.Keep());
+    if (m_state.Refresh(PackOf(item))) {
+        ShowPack(item);
+        ShowTotals();
+        StartHashing();
+    }
+    // The window keeps its own copy: state may take hashes while it is open.
+    const ListedPack& listed = m_state.Pack(PackOf(item));
+    const PackTracks tracks = listed.Tracks;
+    TracksWindow window(QFileInfo(QString::fromUtf8(listed.ShownPath)).fileName(), tracks,
+                        listed.Keep, m_state.RepeatsWithin(PackOf(item)), this);
+    if (window.exec() != QDialog::Accepted)
+        return;
+    // The list cannot change while the window is open, but hashes may come.
+    const std::optional<size_t> at = m_state.IndexOf(pack);
+    if (at && m_state.SetChoice(*at, window.Keep())) {
+        ShowPack(item);
+        ShowTotals();
+    }
 }
 
-void TForm1::Refresh(QListWidgetItem* item, PackTracks tracks)
+void TForm1::ShowPack(QListWidgetItem* item)
 {
-    const std::shared_ptr<ListedPack> listed = ListedOf(item);
-    TrackKeep keep = KeepFits(listed->Keep, tracks.Header) ? listed->Keep : KeepAll(tracks.Header);
-    listed->Tracks = std::move(tracks);
-    listed->Hashes.reset();
-    ApplyChoice(item, std::move(keep));
-    StartHashing(listed);
-}
-
-void TForm1::ApplyChoice(QListWidgetItem* item, TrackKeep keep)
-{
-    const std::shared_ptr<ListedPack> listed = ListedOf(item);
-    listed->Keep = std::move(keep);
-    m_state.RemoveCounts(item->data(CountsRole).value<LevelCounts>());
-    const LevelCounts counts = KeptCounts(*listed);
-    m_state.AddCounts(counts);
-    item->setData(CountsRole, QVariant::fromValue(counts));
-
-    const size_t leftOut = LeftOutTotal(listed->Keep);
+    const size_t pack = PackOf(item);
+    const ListedPack& listed = m_state.Pack(pack);
+    const QString shownPath = QString::fromUtf8(listed.ShownPath);
+    const size_t leftOut = m_state.LeftOut(pack);
     const QString text =
-        leftOut == 0 ? listed->ShownPath
-                     : listed->ShownPath + u' ' +
-                           tr("(%n left out)", nullptr, static_cast<int>(leftOut % 1000000));
+        leftOut == 0
+            ? shownPath
+            : shownPath + u' ' + tr("(%n left out)", nullptr, static_cast<int>(leftOut % 1000000));
     item->setText(text);
     item->setSizeHint(QSize(m_ui->ListBox1->fontMetrics().horizontalAdvance(text) + 6, ItemHeight));
     if (leftOut == 0) {
-        item->setToolTip(PackToolTip(listed->Tracks.Header.Counts, listed->Tracks.FileSize));
+        item->setToolTip(PackToolTip(listed.Tracks.Header.Counts, listed.Tracks.FileSize));
     } else {
+        const LevelCounts counts = m_state.KeptCounts(pack);
         QStringList lines;
         for (TrackLevel level : TrackLevels)
             lines << LevelCaptionText(level) + tr("%1 of %2")
                                                    .arg(TracksOf(counts[LevelIndex(level)]))
-                                                   .arg(listed->Tracks.Header.EntryCount(level));
+                                                   .arg(listed.Tracks.Header.EntryCount(level));
         lines << QCoreApplication::translate("PackInfo", "Size: ") +
-                     SizeText(listed->Tracks.FileSize);
+                     SizeText(listed.Tracks.FileSize);
         item->setToolTip(lines.join(u'\n'));
     }
-    ShowTotals();
 }
 
 void TForm1::Button1Click()
 {
     const QList<QListWidgetItem*> selected = m_ui->ListBox1->selectedItems();
     for (QListWidgetItem* item : selected) {
-        // The counts it added, not the file's: the file may have changed or
-        // gone since.
-        m_state.RemoveCounts(item->data(CountsRole).value<LevelCounts>());
+        // What it adds goes with it, whatever its file holds now.
+        m_state.Remove(PackOf(item));
         const std::unique_ptr<QListWidgetItem> removed(
             m_ui->ListBox1->takeItem(m_ui->ListBox1->row(item)));
     }
@@ -381,67 +384,20 @@ void TForm1::Button3Click()
 
 bool TForm1::ChoicesFit()
 {
-    for (int row = 0; row < m_ui->ListBox1->count(); ++row) {
-        const std::shared_ptr<ListedPack> listed = ListedOf(m_ui->ListBox1->item(row));
-        if (LeftOutTotal(listed->Keep) == 0)
-            continue;
-        // A pack that changed is read again: its choice still holds if its
-        // levels hold as many tracks as they did.
-        if (InputFile(listed->Tracks.Path).Stamp() == listed->Tracks.Stamp)
-            continue;
-        if (KeepFits(listed->Keep, ReadPackHeader(listed->Tracks.Path)))
-            continue;
-        m_dialogs.ShowError(this,
-                            tr("The pack has changed since its tracks were chosen. Choose them "
-                               "again before saving."),
-                            QDir::toNativeSeparators(listed->ShownPath));
-        return false;
-    }
-    return true;
+    const std::optional<size_t> unfit = m_state.UnfitChoice();
+    if (!unfit)
+        return true;
+    m_dialogs.ShowError(
+        this,
+        tr("The pack has changed since its tracks were chosen. Choose them "
+           "again before saving."),
+        QDir::toNativeSeparators(QString::fromUtf8(m_state.Pack(*unfit).ShownPath)));
+    return false;
 }
 
 TrackChoice TForm1::Choice() const
 {
-    TrackChoice choice;
-    choice.LeaveOutRepeats = m_ui->CheckBox1->isChecked();
-    auto keep = std::make_shared<std::vector<TrackKeep>>();
-    bool leftOut = false;
-    for (int row = 0; row < m_ui->ListBox1->count(); ++row) {
-        const std::shared_ptr<ListedPack> listed = ListedOf(m_ui->ListBox1->item(row));
-        keep->push_back(listed->Keep);
-        leftOut = leftOut || LeftOutTotal(listed->Keep) > 0;
-    }
-    // Nothing left out is no filter at all, as for a merge without rules.
-    if (leftOut)
-        choice.Keep = [keep = std::shared_ptr<const std::vector<TrackKeep>>(std::move(keep))](
-                          size_t pack, TrackLevel level, size_t index) {
-            if (pack >= keep->size())
-                return true;
-            const std::vector<bool>& kept = (*keep)[pack][LevelIndex(level)];
-            return index >= kept.size() || kept[index];
-        };
-    return choice;
-}
-
-PerLevel<int64_t> TForm1::RepeatCounts() const
-{
-    PerLevel<int64_t> repeats{};
-    for (TrackLevel level : TrackLevels) {
-        const size_t l = LevelIndex(level);
-        std::set<std::tuple<std::string_view, int64_t, uint64_t>> seen;
-        for (int row = 0; row < m_ui->ListBox1->count(); ++row) {
-            const std::shared_ptr<ListedPack> listed = ListedOf(m_ui->ListBox1->item(row));
-            if (!listed->Hashes)
-                continue;
-            const PackTracks& tracks = listed->Tracks;
-            for (size_t i = 0; i < tracks.Header.EntryCount(level); ++i)
-                if (listed->Keep[l][i] && !seen.emplace(tracks.Header.Entry(level, i).Name,
-                                                        tracks.Sizes[l][i], (*listed->Hashes)[l][i])
-                                               .second)
-                    ++repeats[l];
-        }
-    }
-    return repeats;
+    return m_state.Choice();
 }
 
 void TForm1::Label2Click()
@@ -451,17 +407,11 @@ void TForm1::Label2Click()
 
 void TForm1::ShowTotals()
 {
-    // Every repeat is also counted in the sums, as one of the kept tracks.
-    const PerLevel<int64_t> repeats =
-        m_ui->CheckBox1->isChecked() ? RepeatCounts() : PerLevel<int64_t>{};
-    int64_t allRepeats = 0;
-    for (TrackLevel level : TrackLevels) {
-        const int64_t repeated = repeats[LevelIndex(level)];
-        allRepeats += repeated;
-        SetNumber(LevelLabels(*m_ui)[LevelIndex(level)].second, m_state.Total(level) - repeated);
-    }
-    SetNumber(m_ui->Label8, m_state.TrackTotal() - allRepeats);
-    SetNumber(m_ui->Label9, m_ui->ListBox1->count());
+    const ShownTotals totals = m_state.Totals();
+    for (TrackLevel level : TrackLevels)
+        SetNumber(LevelLabels(*m_ui)[LevelIndex(level)].second, totals.Levels[LevelIndex(level)]);
+    SetNumber(m_ui->Label8, totals.Tracks);
+    SetNumber(m_ui->Label9, totals.Files);
 }
 
 QString TForm1::PackFilter()

@@ -3,7 +3,6 @@
 #include "merge/Merge.h"
 #include "merge/WorkFolder.h"
 #include "state/CollectionState.h"
-#include "ui/PackTracks.h"
 
 #include <QFutureWatcher>
 #include <QList>
@@ -30,30 +29,19 @@ namespace trackmint {
 
 class DialogProvider;
 
-// A listed pack: its tracks as read when it was listed, their hashes once
-// read, and which of them go into the merge.
-struct ListedPack
-{
-    QString ShownPath;
-    PackTracks Tracks;
-    std::optional<BlockHashes> Hashes;
-    TrackKeep Keep;
-};
-
 // The main window: the list of packs, the totals per level, and the buttons
-// that add and delete packs, start a merge and open the About window. Each
-// listed item carries the counts it added, so the totals always equal the
-// sums over the list.
+// that add and delete packs, start a merge and open the About window. It is a
+// view of the listed packs in state: what the user does goes to state, and
+// the list, the totals and the buttons show what state answers.
 class TForm1 : public QWidget
 {
     Q_OBJECT
 
 public:
-    // The item data under which a listed pack keeps its path bytes, the
-    // counts it added (a LevelCounts) and its ListedPack.
+    // The item data under which a listed item answers, from state, its
+    // pack's path bytes and the counts it adds (a LevelCounts).
     static constexpr int PathRole = Qt::UserRole;
     static constexpr int CountsRole = Qt::UserRole + 1;
-    static constexpr int ListedRole = Qt::UserRole + 2;
 
     TForm1(CollectionState& state, WorkFolders folders, DialogProvider& dialogs,
            QWidget* parent = nullptr);
@@ -65,7 +53,7 @@ public:
     // repeats", no repeat.
     TrackChoice Choice() const;
     // Whether every listed pack has had its blocks hashed, or failed to.
-    bool HashingDone() const { return m_hashing == 0; }
+    bool HashingDone() const { return m_state.HashingDone(); }
 
     void FormCreate();
     void Button2Click(); // Add
@@ -98,17 +86,16 @@ private:
     void AddFilesAndFolders(const QList<QUrl>& urls, bool onlyPackNames);
     void ApplyLook();
     void ShowTotals();
-    // Per level, the kept tracks that repeat a kept one before them in the
-    // list, by name, size and hash; packs not hashed yet count none.
-    PerLevel<int64_t> RepeatCounts() const;
-    // Hashes the blocks of a listed pack on a worker; the totals follow once
-    // they are in.
-    void StartHashing(const std::shared_ptr<ListedPack>& listed);
-    // Keeps keep as the item's choice, and what it adds to the totals with it.
-    void ApplyChoice(QListWidgetItem* item, TrackKeep keep);
-    // Takes a fresh reading of an item's pack, keeping its choice where it
-    // still fits.
-    void Refresh(QListWidgetItem* item, PackTracks tracks);
+    // Shows the listed pack of item as state has it: its path, what is left
+    // out of it and its tool tip.
+    void ShowPack(QListWidgetItem* item);
+    // Hashes on workers the blocks that state asks for; the totals follow
+    // once they are in.
+    void StartHashing();
+    // Puts the listed packs in state in the order of the list's items.
+    void FollowListOrder();
+    // The place in state of the pack that item shows.
+    size_t PackOf(const QListWidgetItem* item) const;
     // False, once the user is told, when a pack with tracks left out has
     // changed so that the choice no longer fits it.
     bool ChoicesFit();
@@ -121,7 +108,6 @@ private:
     DialogProvider& m_dialogs;
     // Where the next file dialog starts: the folder of the last chosen file.
     QString m_dialogFolder;
-    int m_hashing = 0;
     // The hashing under way, each watched by the window: a watcher goes with
     // the window, so a job that ends later reports to nobody.
     struct HashJob
@@ -137,4 +123,3 @@ private:
 } // namespace trackmint
 
 Q_DECLARE_METATYPE(trackmint::LevelCounts)
-Q_DECLARE_METATYPE(std::shared_ptr<trackmint::ListedPack>)

@@ -228,9 +228,10 @@ TEST_F(Merging, CountsAreThoseOfTheTracksFoundNotTheRunningTotals)
 {
     // Totals gone stale: a pack changed on disk after it was added.
     CollectionState state;
-    state.AddCounts({7, -2, 0});
+    state.Add(WritePack("a.lvk", PackB));
+    const std::string a = WritePack("a.lvk", PackA);
     state.OutputPath = OutputPath();
-    BuildMergedPack({WritePack("a.lvk", PackA)}, m_folders, state);
+    BuildMergedPack({a}, m_folders, state);
     EXPECT_EQ(ReadFileBytes(state.OutputPath), BuildPack(PackA));
 }
 
