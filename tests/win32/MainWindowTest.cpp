@@ -208,7 +208,10 @@ struct Unreadable
     const char* name;
     std::string bytes; // none: no file at all
     const wchar_t* text;
-    friend void PrintTo(const Unreadable& unreadable, std::ostream* out) { *out << unreadable.name; }
+    friend void PrintTo(const Unreadable& unreadable, std::ostream* out)
+    {
+        *out << unreadable.name;
+    }
 };
 
 class UnreadableTest : public ::testing::TestWithParam<Unreadable>
@@ -232,7 +235,8 @@ TEST_P(UnreadableTest, AddShowsTheErrorBoxAndListsTheOthers)
 
 INSTANTIATE_TEST_SUITE_P(Cases, UnreadableTest,
                          ::testing::Values(Unreadable{"Missing", "", L"File not found"},
-                                           Unreadable{"CutShort", Int32BE(1) + Int32BE(20) + "name", L"Read beyond end of file"}),
+                                           Unreadable{"CutShort", Int32BE(1) + Int32BE(20) + "name",
+                                                      L"Read beyond end of file"}),
                          [](const auto& test) { return std::string(test.param.name); });
 
 TEST(MainWindowTest, RussianErrorBox)
