@@ -11,9 +11,10 @@ packages=(
     libcli11-dev nlohmann-json3-dev libbenchmark-dev
     # xxHash finds repeated tracks; its header also serves the Windows build.
     libxxhash-dev
-    # The Windows build: mingw-w64 with POSIX threads, its windres, and
-    # wine64 to run the cross-built tests.
-    g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine64
+    # The Windows build: mingw-w64 with POSIX threads, its windres, wine64
+    # to run the cross-built tests, and Xvfb for the display their windows
+    # need.
+    g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine64 xvfb
     # The fuzzers: clang with libFuzzer and the sanitizer run times; and
     # clang-tidy over the core and the command line.
     clang libclang-rt-14-dev clang-tidy-14

@@ -3,6 +3,7 @@
 #include "win32/Resources.h"
 #include "win32/Texts.h"
 
+#include <algorithm>
 #include <array>
 #include <commctrl.h>
 #include <utility>
@@ -125,13 +126,31 @@ void TracksWindow::InitDialog()
         SendMessageW(list, LVM_SETITEMSTATE, r, reinterpret_cast<LPARAM>(&state));
     }
     ShowNames(SystemCodePage());
-    for (int c : {LevelColumn, NumberColumn, SizeColumn})
-        SendMessageW(list, LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(c), LVSCW_AUTOSIZE_USEHEADER);
+    // Level, # and Size as wide as their widest cell or title.
+    for (int c : {LevelColumn, NumberColumn, SizeColumn}) {
+        const std::wstring title = m_texts.Get(columns[static_cast<size_t>(c)].first);
+        SendMessageW(list, LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(c), LVSCW_AUTOSIZE);
+        const auto cells =
+            static_cast<int>(SendMessageW(list, LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(c), 0));
+        const auto header = static_cast<int>(
+            SendMessageW(list, LVM_GETSTRINGWIDTHW, 0, reinterpret_cast<LPARAM>(title.c_str())));
+        SendMessageW(list, LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(c),
+                     std::max(cells, header + Scaled(m_window, 16)));
+    }
     SendMessageW(list, WM_SETREDRAW, TRUE, 0);
 
+    // Centred on its owner, as the other windows' dialogs are.
     RECT outside{};
     GetWindowRect(m_window, &outside);
     m_minimum = {outside.right - outside.left, outside.bottom - outside.top};
+    if (const HWND owner = GetWindow(m_window, GW_OWNER)) {
+        RECT over{};
+        GetWindowRect(owner, &over);
+        SetWindowPos(m_window, nullptr,
+                     std::max<LONG>(0, (over.left + over.right - m_minimum.x) / 2),
+                     std::max<LONG>(0, (over.top + over.bottom - m_minimum.y) / 2), 0, 0,
+                     SWP_NOSIZE | SWP_NOZORDER);
+    }
     Layout();
     PostMessageW(m_window, ShownMessage, 0, 0);
 }
