@@ -3,9 +3,11 @@
 #include "runtime/Utf16.h"
 #include "tests/support/FileHelpers.h"
 #include "tests/win32/ProgramFixture.h"
+#include "win32/PackInfo.h"
 #include "win32/Resources.h"
 #include "win32/Window.h"
 
+#include <commctrl.h>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <shlobj.h>
@@ -95,16 +97,48 @@ INSTANTIATE_TEST_SUITE_P(
                     L"Сайт: пока не опубликован", L"ОК"}}),
     [](const auto& test) { return std::string(test.param.name); });
 
+// The tip of the item under the pointer, as the window's tooltip asks for it.
+std::wstring ToolTipAt(const Program& program, int row)
+{
+    const HWND list = program.Control(IDC_LISTBOX1);
+    RECT rect{};
+    SendMessageW(list, LB_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&rect));
+    SendMessageW(list, WM_MOUSEMOVE, 0, MAKELPARAM(rect.left + 4, (rect.top + rect.bottom) / 2));
+    struct Search
+    {
+        HWND owner;
+        HWND tip = nullptr;
+    } search{program.Window()};
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND window, LPARAM found) {
+            auto* state = reinterpret_cast<Search*>(found);
+            wchar_t name[64] = {};
+            GetClassNameW(window, name, 64);
+            if (GetWindow(window, GW_OWNER) == state->owner &&
+                std::wstring(name) == TOOLTIPS_CLASSW)
+                state->tip = window;
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    NMTTDISPINFOW info{};
+    info.hdr = {search.tip, 0, static_cast<UINT>(TTN_GETDISPINFOW)};
+    SendMessageW(program.Window(), WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&info));
+    return info.lpszText ? info.lpszText : L"";
+}
+
 TEST(MainWindowTest, AddListsEveryChosenPackAndCountsIt)
 {
     Program program;
     const std::wstring a = program.WritePack("a.lvk", BuildPack(SpecA()));
     const std::wstring b = program.WritePack("b.lvk", BuildPack(SpecB()));
     program.Add({a, b});
-    EXPECT_EQ(program.ListedTexts(), (std::vector<std::wstring>{a, b}));
+    ASSERT_TRUE(program.dialogs.errors.empty()) << Utf8(program.dialogs.errors[0].text);
+    ASSERT_EQ(program.ListedTexts(), (std::vector<std::wstring>{a, b}));
     EXPECT_EQ(program.Totals(), (std::vector<std::wstring>{L"1", L"2", L"3", L"6", L"2"}));
     EXPECT_TRUE(IsWindowEnabled(program.Control(IDC_BUTTON3)));
     EXPECT_EQ(program.dialogs.filters.back(), L"Lvk files (*.lvk)");
+    EXPECT_EQ(ToolTipAt(program, 1), L"Easy: 0\nMedium: 0\nHard: 3\nSize: 39 bytes");
 
     // The same pack again is listed and counted again; the next dialog
     // starts in the folder of the last chosen file.
@@ -294,6 +328,42 @@ TEST(MainWindowTest, DropListsPacksAndTheFoldersPacksAndNamesTheRest)
     program.form1->OpenPacks({text});
     EXPECT_EQ(program.ListedTexts().back(), text);
     EXPECT_EQ(program.dialogs.notices.size(), 1U);
+}
+
+} // namespace
+} // namespace trackmint::testing
+
+namespace trackmint::testing {
+namespace {
+
+struct Size
+{
+    LANGID language;
+    int64_t bytes;
+    const wchar_t* text;
+};
+
+TEST(PackInfoTest, SizesReadAsPeopleReadThem)
+{
+    constexpr LANGID english = MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US);
+    constexpr LANGID russian = MAKELANGID(LANG_RUSSIAN, SUBLANG_DEFAULT);
+    const Size sizes[] = {
+        {english, 0, L"0 bytes"},
+        {english, 1, L"1 byte"},
+        {english, 12345, L"12,345 bytes"},
+        {english, 1048576, L"1.0 MiB (1,048,576 bytes)"},
+        // One decimal that would read 1024.0 MiB goes up a unit.
+        {english, 1073741823, L"1.0 GiB (1,073,741,823 bytes)"},
+        {russian, 1, L"1 байт"},
+        {russian, 2, L"2 байта"},
+        {russian, 5, L"5 байт"},
+        {russian, 21, L"21 байт"},
+        {russian, 12, L"12 байт"},
+        {russian, 1234, L"1\u00a0234 байта"},
+        {russian, 1572864, L"1,5 МиБ (1\u00a0572\u00a0864 байта)"},
+    };
+    for (const Size& size : sizes)
+        EXPECT_EQ(SizeText(TextTable(size.language), size.bytes), size.text) << size.bytes;
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <commctrl.h>
+#include <cstdio>
 #include <thread>
 
 namespace trackmint::testing {
@@ -87,7 +88,11 @@ Program::Program(LANGID language) : folders(WorkFoldersUnder(temp.File("work")))
                               IsWindowEnabled(GetDlgItem(window, IDCANCEL)) != FALSE});
         PostMessageW(GetDlgItem(window, IDOK), BM_CLICK, 0, 0);
     };
-    ShowWindow(form1->Create(), SW_SHOWNORMAL);
+    const HWND window = form1->Create();
+    if (!window)
+        std::fprintf(stderr, "no main window (error %lu): is there an X display?\n",
+                     GetLastError());
+    ShowWindow(window, SW_SHOWNORMAL);
 }
 
 Program::~Program()
