@@ -78,10 +78,40 @@ void TForm3::FormShow()
     m_bold = BoldFontOf(m_window);
     SendMessageW(Control(IDC_LABEL(2)), WM_SETFONT, reinterpret_cast<WPARAM>(m_bold.get()), FALSE);
     SetWindowPos(m_window, nullptr, 508, 414, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    KeepTextsClearOfTheEdge();
     EnableWindow(Control(IDOK), FALSE);
     EnableWindow(Control(IDCANCEL), TRUE);
     SendMessageW(Control(IDC_PROGRESSBAR1), PBM_SETPOS, 0, 0);
     StartMerge();
+}
+
+void TForm3::KeepTextsClearOfTheEdge()
+{
+    // Texts longer than the English, which would run up to the window's
+    // right edge, are centred instead; the label is as wide as the widest.
+    const HWND label = Control(IDC_LABEL(2));
+    const HDC dc = GetDC(label);
+    const HGDIOBJ old = SelectObject(dc, m_bold.get());
+    LONG widest = 0;
+    for (unsigned id :
+         {TextId::PleaseWait, TextId::SaveOk, TextId::SaveFailed, TextId::SaveCancelled}) {
+        const std::wstring text = m_texts.Get(id);
+        SIZE size{};
+        GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+        widest = std::max(widest, size.cx);
+    }
+    SelectObject(dc, old);
+    ReleaseDC(label, dc);
+    RECT client{};
+    GetClientRect(m_window, &client);
+    RECT at{};
+    GetWindowRect(label, &at);
+    MapWindowPoints(HWND_DESKTOP, m_window, reinterpret_cast<POINT*>(&at), 2);
+    const LONG margin = Scaled(m_window, 16);
+    const LONG left =
+        at.left + widest + margin > client.right ? (client.right - widest) / 2 : at.left;
+    SetWindowPos(label, nullptr, std::max<LONG>(left, 0), at.top, widest, at.bottom - at.top,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void TForm3::Button1Click()

@@ -55,6 +55,7 @@ protected:
     INT_PTR Message(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
+    void KeepTextsClearOfTheEdge();
     void StartMerge();
     void ShowProgress(int64_t done, int64_t total);
     void MergeFinished();
