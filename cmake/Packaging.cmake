@@ -2,10 +2,11 @@
 #   Linux:   trackmint_VERSION_amd64.deb, the desktop program and the command
 #            line with the desktop entry, icons, pack type, AppStream
 #            metainfo, manual pages and bash completion (cpack -G DEB)
-#   Windows: a ZIP of trackmint-cli.exe, the license and a README (cpack -G ZIP
-#            in the mingw build), and trackmint-VERSION-setup.exe, a setup
-#            program of the same files that adds a Start menu shortcut and the
-#            .lvk file type for the desktop program (cpack -G NSIS)
+#   Windows: a ZIP of trackmint.exe, trackmint-cli.exe, the license and a
+#            README (cpack -G ZIP in the mingw build), and
+#            trackmint-VERSION-setup.exe, a setup program of the same files
+#            that adds a Start menu shortcut and the .lvk file type for the
+#            desktop program (cpack -G NSIS)
 # The contact address and the homepage are placeholders under example.org
 # until the project publishes its own.
 set(TRACKMINT_CONTACT "Trackmint developers <trackmint@example.org>")
@@ -28,10 +29,15 @@ if(WIN32)
   set(CPACK_PACKAGE_FILE_NAME trackmint-cli-${PROJECT_VERSION}-windows-x86_64)
   set(readme ${PROJECT_BINARY_DIR}/README.txt)
   file(CONFIGURE OUTPUT ${readme} NEWLINE_STYLE CRLF CONTENT [[
-Trackmint @PROJECT_VERSION@, command line for Windows
+Trackmint @PROJECT_VERSION@ for Windows
 
-bin\trackmint-cli.exe counts, lists and merges track packs (.lvk). It needs
-no other files.
+bin\trackmint.exe is the desktop program: list packs with Add, by dropping
+them or their folders on its window, or on its command line
+(trackmint.exe a.lvk b.lvk), see the easy, medium and hard tracks they hold,
+and merge them into one pack with Browse.
+
+bin\trackmint-cli.exe counts, lists and merges track packs (.lvk) from the
+command line. Neither needs any other file.
 
   trackmint-cli info a.lvk b.lvk          easy, medium and hard counts
   trackmint-cli list a.lvk                every track with its offset and size

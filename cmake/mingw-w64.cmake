@@ -1,9 +1,13 @@
-# Cross-builds the core, trackmint-cli and their tests for 64-bit Windows with
-# Debian's mingw-w64 (the POSIX-threads flavour, which has std::thread), and
-# runs the results under wine64:
+# Cross-builds the core, trackmint-cli, the desktop program trackmint.exe
+# (win32/) and their tests for 64-bit Windows with Debian's mingw-w64 (the
+# POSIX-threads flavour, which has std::thread), and runs the results under
+# wine64:
 #   cmake --preset mingw   (or -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake
-#                           -DTRACKMINT_GUI=OFF -DTRACKMINT_BENCH=OFF)
+#                           -DTRACKMINT_BENCH=OFF)
 set(CMAKE_SYSTEM_NAME Windows)
+
+# No Qt for Windows here: the desktop program is the native one.
+set(TRACKMINT_GUI OFF CACHE BOOL "Build the Qt desktop program")
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 
 set(TRACKMINT_MINGW_TRIPLE x86_64-w64-mingw32)

@@ -13,9 +13,10 @@ packages=(
     libxxhash-dev
     # uchardet finds the code page of a pack's names.
     libuchardet-dev
-    # The Windows build: mingw-w64 with POSIX threads, its windres, and
-    # wine64 to run the cross-built tests.
-    g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine64
+    # The Windows build: mingw-w64 with POSIX threads, its windres, wine64
+    # to run the cross-built tests, and Xvfb for the display their windows
+    # need.
+    g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine64 xvfb
     # The Windows setup program.
     nsis
     # The fuzzers: clang with libFuzzer and the sanitizer run times; and

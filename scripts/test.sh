@@ -27,9 +27,28 @@ stage package scripts/check-package.sh build/release
 # build's compile commands; any finding fails.
 stage tidy run-clang-tidy-14 -p build/release -quiet -j "$(nproc)" \
     "$(pwd)/(runtime|format|state|merge|cli)/"
-stage mingw cmake --workflow --preset mingw
+# The windows of trackmint.exe need an X display under wine: a private Xvfb
+# when there is none.
+mingw() {
+    if [ -n "${DISPLAY:-}" ]; then
+        cmake --workflow --preset mingw
+        return
+    fi
+    local display=:$((90 + RANDOM % 100)) xvfb status=0
+    Xvfb "$display" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
+    xvfb=$!
+    for _ in $(seq 100); do
+        [ -e "/tmp/.X11-unix/X${display#:}" ] && break
+        sleep 0.1
+    done
+    DISPLAY=$display cmake --workflow --preset mingw || status=$?
+    kill "$xvfb"
+    wait "$xvfb" 2>/dev/null || true
+    return "$status"
+}
+stage mingw mingw
 stage zip bash -c 'cd build/mingw && cpack -G ZIP >/dev/null && zip=$(ls trackmint-cli-*.zip) &&
-    for file in bin/trackmint-cli.exe LICENSE.txt README.txt; do
+    for file in bin/trackmint-cli.exe bin/trackmint.exe LICENSE.txt README.txt; do
         cmake -E tar tf "$zip" | grep -q "/$file\$" || { echo "not in $zip: $file" >&2; exit 1; }
     done && echo "$zip"'
 # The setup program; the mingw tests have installed and uninstalled it under

@@ -1,17 +1,18 @@
 # Reads the project includes of every source under ROOT and fails, naming the
 # file and line, on one that goes upward or sideways against
-#   runtime < format < state < merge < {cli, ui}
-# A layer may include itself and any layer ranked below it; cli and ui share a
-# rank and so may not include each other.
+#   runtime < format < state < merge < {cli, ui, win32}
+# A layer may include itself and any layer ranked below it; the front ends
+# share a rank and so may not include each other.
 #   cmake -DROOT=<source dir> -P CheckLayering.cmake
 
-set(layers runtime format state merge cli ui)
+set(layers runtime format state merge cli ui win32)
 set(rank_runtime 0)
 set(rank_format 1)
 set(rank_state 2)
 set(rank_merge 3)
 set(rank_cli 4)
 set(rank_ui 4)
+set(rank_win32 4)
 
 set(faults 0)
 foreach(layer IN LISTS layers)
@@ -42,5 +43,5 @@ foreach(layer IN LISTS layers)
 endforeach()
 
 if(faults GREATER 0)
-  message(FATAL_ERROR "${faults} include(s) against the layers runtime < format < state < merge < {cli, ui}")
+  message(FATAL_ERROR "${faults} include(s) against the layers runtime < format < state < merge < {cli, ui, win32}")
 endif()

@@ -24,7 +24,9 @@ foreach(expected
     "VALUE \"ProductVersion\", \"1.0.0.0\""
     "VALUE \"Translation\", 0x419, 1251"
     "RT_MANIFEST"
-    "Microsoft.Windows.Common-Controls\"\" version=\"\"6.0.0.0\"\"")
+    "Microsoft.Windows.Common-Controls\"\" version=\"\"6.0.0.0\"\""
+    "PerMonitorV2"
+    ">UTF-8</activeCodePage>")
   string(FIND "${text}" "${expected}" at)
   if(at EQUAL -1)
     message(FATAL_ERROR "the compiled resources lack: ${expected}")

@@ -1,0 +1,102 @@
+#pragma once
+
+// trackmint.exe's windows as WinMain builds them, with scripted dialogs and a
+// work folder of their own, for tests that drive them through their controls.
+
+#include "merge/WorkFolder.h"
+#include "state/CollectionState.h"
+#include "tests/support/PackBuilder.h"
+#include "win32/Dialogs.h"
+#include "win32/Texts.h"
+#include "win32/Unit1.h"
+#include "win32/Unit2.h"
+#include "win32/Unit3.h"
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace trackmint::testing {
+
+// Two small packs: easy 1, medium 2, hard 0; and hard 3 only.
+PackSpec SpecA();
+PackSpec SpecB();
+
+// Answers file dialogs from queues (none left cancels) and records every
+// dialog that was opened and every message shown.
+class ScriptedDialogs : public DialogProvider
+{
+public:
+    struct Message
+    {
+        std::wstring text;
+        std::wstring detail;
+    };
+
+    std::vector<std::wstring> OpenFileNames(HWND owner, const std::wstring& folder,
+                                            const std::wstring& filter) override;
+    std::wstring SaveFileName(HWND owner, const std::wstring& folder,
+                              const std::wstring& filter) override;
+    void ShowError(HWND owner, const std::wstring& text, const std::wstring& detail) override;
+    void ShowNotice(HWND owner, const std::wstring& text, const std::wstring& detail) override;
+
+    std::deque<std::vector<std::wstring>> openAnswers;
+    std::deque<std::wstring> saveAnswers;
+    std::vector<std::wstring> openFolders;
+    std::vector<std::wstring> filters;
+    std::vector<Message> errors;
+    std::vector<Message> notices;
+};
+
+// What the Saving window said when its merge ended.
+struct SavingEnd
+{
+    std::wstring caption;
+    std::wstring label;
+    bool okEnabled = false;
+    bool cancelEnabled = true;
+};
+
+class Program
+{
+public:
+    explicit Program(LANGID language = MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US));
+    ~Program();
+
+    HWND Window() const { return form1->Handle(); }
+    HWND Control(int id) const { return form1->Control(id); }
+    std::wstring Text(int id) const;
+    // Presses a button as a mouse click does.
+    void Click(int id) const;
+    // Writes a pack into the test's folder; its full path.
+    std::wstring WritePack(const std::string& name, const std::string& bytes) const;
+    // Lists packs through Add.
+    void Add(const std::vector<std::wstring>& paths);
+    std::vector<std::wstring> ListedTexts() const;
+    void Select(const std::vector<int>& rows) const;
+    // The five values: easy, medium, hard, tracks, files.
+    std::vector<std::wstring> Totals() const;
+    // Handles what is posted to the window until done() holds; false when it
+    // does not within a few seconds.
+    static bool ProcessUntil(const std::function<bool()>& done);
+    // Browses to output (a full path) and runs the Saving window to its end.
+    SavingEnd Save(const std::wstring& output);
+
+    TempFolder temp;
+    WorkFolders folders;
+    TextTable texts;
+    CollectionState state;
+    ScriptedDialogs dialogs;
+    std::unique_ptr<TForm1> form1;
+    std::unique_ptr<TForm2> form2;
+    std::unique_ptr<TForm3> form3;
+    // Called with the Saving window once it is up.
+    std::function<void(HWND)> savingShown;
+    std::vector<SavingEnd> savingEnds;
+};
+
+std::string Utf8(const std::wstring& text);
+
+} // namespace trackmint::testing

@@ -1,0 +1,264 @@
+// Browse, the Saving window and the Tracks window of trackmint.exe, driven
+// through their controls, with the bytes they write.
+
+#include "runtime/Utf16.h"
+#include "tests/support/FileHelpers.h"
+#include "tests/win32/ProgramFixture.h"
+#include "win32/Resources.h"
+#include "win32/Window.h"
+
+#include <chrono>
+#include <commctrl.h>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <thread>
+
+namespace trackmint::testing {
+namespace {
+
+bool Exists(const std::wstring& path)
+{
+    return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+// Every file in the work folders of the program.
+size_t WorkFiles(const Program& program)
+{
+    size_t files = 0;
+    for (TrackLevel level : TrackLevels) {
+        const std::filesystem::path folder = Widen(program.folders.LevelFolder(level));
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator(folder, error))
+            files += entry.is_regular_file() ? 1U : 0U;
+    }
+    return files;
+}
+
+TEST(SaveFlowTest, BrowseSavesThePacksInListOrderAndSaysSo)
+{
+    Program program;
+    program.Add({program.WritePack("a.lvk", BuildPack(SpecA())),
+                 program.WritePack("b.lvk", BuildPack(SpecB()))});
+    const std::wstring output = Widen(program.temp.File("out"));
+
+    const SavingEnd end = program.Save(output);
+    EXPECT_EQ(end.caption, L"Save ok");
+    EXPECT_EQ(end.label, L"  Save ok!");
+    EXPECT_TRUE(end.okEnabled);
+    EXPECT_FALSE(end.cancelEnabled);
+    // ".lvk" added; the bytes are those of the command line's merge.
+    const std::string expected = BuildPack(Combine({SpecA(), SpecB()}));
+    EXPECT_EQ(ReadFileBytes(Utf8(output) + ".lvk"), expected);
+    EXPECT_EQ(program.state.OutputPath, Utf8(output) + ".lvk");
+    // The list and totals stay, so the same merge runs again at once.
+    EXPECT_EQ(program.Totals(), (std::vector<std::wstring>{L"1", L"2", L"3", L"6", L"2"}));
+    EXPECT_EQ(program.Save(output + L".lvk").label, L"  Save ok!");
+    EXPECT_EQ(ReadFileBytes(Utf8(output) + ".lvk"), expected);
+    EXPECT_FALSE(Exists(output + L".lvk.lvk"));
+    EXPECT_EQ(WorkFiles(program), 0U);
+
+    // Cancelled at the dialog: no Saving window.
+    program.Click(IDC_BUTTON3);
+    EXPECT_EQ(program.savingEnds.size(), 2U);
+}
+
+TEST(SaveFlowTest, SavingWindowStartsFromPleaseWait)
+{
+    Program program(MAKELANGID(LANG_RUSSIAN, SUBLANG_DEFAULT));
+    program.Add({program.WritePack("a.lvk", BuildPack(SpecA()))});
+    std::vector<std::wstring> shown;
+    program.savingShown = [&](HWND window) {
+        shown = {WindowText(window), WindowText(GetDlgItem(window, IDC_LABEL(2))),
+                 WindowText(GetDlgItem(window, IDOK)), WindowText(GetDlgItem(window, IDCANCEL))};
+    };
+    const SavingEnd end = program.Save(Widen(program.temp.File("out")));
+    EXPECT_EQ(shown, (std::vector<std::wstring>{L"Сохранение...", L"Пожалуйста, подождите...",
+                                                L"ОК", L"Отмена"}));
+    EXPECT_EQ(end.caption, L"Сохранено");
+    EXPECT_EQ(end.label, L"  Сохранено!");
+}
+
+// Stops the Saving window's merge as the user can: its Cancel button,
+// Escape, or the title bar's close button.
+struct StopWay
+{
+    const char* name;
+    std::function<void(HWND)> stop;
+    friend void PrintTo(const StopWay& way, std::ostream* out) { *out << way.name; }
+};
+
+class CancelTest : public ::testing::TestWithParam<StopWay>
+{
+};
+
+TEST_P(CancelTest, LeavesNothingBehind)
+{
+    Program program;
+    program.Add({program.WritePack("a.lvk", BuildPack(SpecA())),
+                 program.WritePack("b.lvk", BuildPack(SpecB()))});
+    const std::wstring output = program.WritePack("out.lvk", "old bytes");
+    // The merge waits after its first track until it is asked to stop.
+    program.form3->SetMergeFunction([](const std::vector<std::string>& packs,
+                                       const WorkFolders& folders, CollectionState& state,
+                                       const MergeProgress& progress, std::stop_token stop,
+                                       const TrackChoice& choice) {
+        BuildMergedPack(
+            packs, folders, state,
+            [&](int64_t done, int64_t total) {
+                progress(done, total);
+                while (!stop.stop_requested())
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            },
+            stop, choice);
+    });
+    program.savingShown = GetParam().stop;
+    const SavingEnd end = program.Save(output);
+    EXPECT_EQ(end.caption, L"Save cancelled");
+    EXPECT_EQ(end.label, L"  Save cancelled!");
+    EXPECT_TRUE(end.okEnabled);
+    EXPECT_EQ(ReadFileBytes(Utf8(output)), "old bytes");
+    EXPECT_EQ(WorkFiles(program), 0U);
+    EXPECT_TRUE(program.dialogs.errors.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, CancelTest,
+    ::testing::Values(
+        StopWay{"CancelButton",
+                [](HWND window) { SendMessageW(GetDlgItem(window, IDCANCEL), BM_CLICK, 0, 0); }},
+        // Through the modal loop, which turns Escape into Cancel.
+        StopWay{"Escape",
+                [](HWND window) {
+                    PostMessageW(GetDlgItem(window, IDCANCEL), WM_KEYDOWN, VK_ESCAPE, 0);
+                }},
+        StopWay{"CloseButton",
+                [](HWND window) { PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0); }}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+TEST(SaveFlowTest, AFailedMergeShowsTheErrorBoxAndSaysSo)
+{
+    Program program;
+    const std::wstring a = program.WritePack("a.lvk", BuildPack(SpecA()));
+    program.Add({a});
+    RemoveFile(Utf8(a));
+    const SavingEnd end = program.Save(Widen(program.temp.File("out")));
+    EXPECT_EQ(end.caption, L"Save failed");
+    EXPECT_EQ(end.label, L"  Save failed!");
+    ASSERT_EQ(program.dialogs.errors.size(), 1U);
+    EXPECT_EQ(program.dialogs.errors[0].text, L"File not found");
+    EXPECT_EQ(program.dialogs.errors[0].detail, a);
+    EXPECT_FALSE(Exists(Widen(program.temp.File("out.lvk"))));
+}
+
+TEST(SaveFlowTest, LeaveOutRepeatsCountsAndWritesEachTrackOnce)
+{
+    Program program;
+    const PackSpec again = {{{{"a1", "xx"}, {"new", "n"}}, {{"a3", "zzz"}}, {}}};
+    program.Add({program.WritePack("a.lvk", BuildPack(SpecA())),
+                 program.WritePack("again.lvk", BuildPack(again))});
+    ASSERT_TRUE(Program::ProcessUntil([&] { return program.form1->HashingDone(); }));
+    EXPECT_EQ(program.Totals(), (std::vector<std::wstring>{L"3", L"3", L"0", L"6", L"2"}));
+
+    program.Click(IDC_CHECKBOX1);
+    EXPECT_EQ(program.Totals(), (std::vector<std::wstring>{L"2", L"2", L"0", L"4", L"2"}));
+    program.Save(Widen(program.temp.File("out")));
+    const PackSpec once = {{{{"a1", "xx"}, {"new", "n"}}, {{"a2", "y"}, {"a3", "zzz"}}, {}}};
+    EXPECT_EQ(ReadFileBytes(program.temp.File("out.lvk")), BuildPack(once));
+
+    program.Click(IDC_CHECKBOX1);
+    EXPECT_EQ(program.Totals(), (std::vector<std::wstring>{L"3", L"3", L"0", L"6", L"2"}));
+}
+
+// The check box of a row of the Tracks window: its state image, 1 unchecked,
+// 2 checked.
+void SetChecked(HWND list, int row, bool checked)
+{
+    LVITEMW item{};
+    item.stateMask = LVIS_STATEIMAGEMASK;
+    item.state = INDEXTOSTATEIMAGEMASK(checked ? 2 : 1);
+    SendMessageW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+}
+
+std::wstring ItemText(HWND list, int row, int column)
+{
+    std::wstring text(256, L'\0');
+    LVITEMW item{};
+    item.iSubItem = column;
+    item.pszText = text.data();
+    item.cchTextMax = static_cast<int>(text.size());
+    text.resize(static_cast<size_t>(SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(row),
+                                                 reinterpret_cast<LPARAM>(&item))));
+    return text;
+}
+
+void DoubleClickFirst(const Program& program)
+{
+    const HWND list = program.Control(IDC_LISTBOX1);
+    RECT rect{};
+    SendMessageW(list, LB_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&rect));
+    const LPARAM at = MAKELPARAM(rect.left + 4, (rect.top + rect.bottom) / 2);
+    SendMessageW(list, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    SendMessageW(list, WM_LBUTTONUP, 0, at);
+    SendMessageW(list, WM_LBUTTONDBLCLK, MK_LBUTTON, at);
+    SendMessageW(list, WM_LBUTTONUP, 0, at);
+}
+
+TEST(TracksWindowTest, ShowsThePacksTracksAndItsChoiceGoesIntoTheMerge)
+{
+    Program program;
+    const PackSpec pack = {{{{"e1", "xx"}}, {{"m1", "y"}, {"m1", "y"}}, {{"h1", "zzz"}}}};
+    const std::wstring path = program.WritePack("p.lvk", BuildPack(pack));
+    program.Add({path});
+    ASSERT_TRUE(Program::ProcessUntil([&] { return program.form1->HashingDone(); }));
+
+    struct Seen
+    {
+        std::wstring caption;
+        std::vector<std::vector<std::wstring>> rows;
+        std::wstring tip;
+    } seen;
+    bool ok = false;
+    program.form1->TracksShown = [&](HWND window) {
+        seen.caption = WindowText(window);
+        const HWND list = GetDlgItem(window, IDC_TRACKS);
+        const int rows = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+        for (int row = 0; row < rows; ++row)
+            seen.rows.push_back({ItemText(list, row, 0), ItemText(list, row, 1),
+                                 ItemText(list, row, 2), ItemText(list, row, 3)});
+        // The repeat's tip, as the list asks for it.
+        std::wstring tip(256, L'\0');
+        NMLVGETINFOTIPW info{};
+        info.hdr = {list, IDC_TRACKS, static_cast<UINT>(LVN_GETINFOTIPW)};
+        info.pszText = tip.data();
+        info.cchTextMax = static_cast<int>(tip.size());
+        info.iItem = 2;
+        SendMessageW(window, WM_NOTIFY, IDC_TRACKS, reinterpret_cast<LPARAM>(&info));
+        seen.tip = tip.c_str();
+        SetChecked(list, 1, false);
+        SetChecked(list, 2, false);
+        PostMessageW(GetDlgItem(window, ok ? IDOK : IDCANCEL), BM_CLICK, 0, 0);
+    };
+
+    // Cancel keeps nothing of the choice.
+    DoubleClickFirst(program);
+    EXPECT_EQ(seen.caption, L"Tracks of p.lvk");
+    EXPECT_EQ(seen.rows, (std::vector<std::vector<std::wstring>>{{L"Easy", L"1", L"e1", L"2"},
+                                                                 {L"Medium", L"1", L"m1", L"1"},
+                                                                 {L"Medium", L"2", L"m1", L"1"},
+                                                                 {L"Hard", L"1", L"h1", L"3"}}));
+    EXPECT_EQ(seen.tip, L"Repeats track 1 of this level: same name and data");
+    EXPECT_EQ(program.ListedTexts(), (std::vector<std::wstring>{path}));
+
+    // Ok keeps it: Enter on the list opens the window too.
+    ok = true;
+    SetFocus(program.Control(IDC_LISTBOX1));
+    SendMessageW(program.Window(), WM_COMMAND, IDOK, 0);
+    EXPECT_EQ(program.ListedTexts(), (std::vector<std::wstring>{path + L" (2 left out)"}));
+    EXPECT_EQ(program.Totals(), (std::vector<std::wstring>{L"1", L"0", L"1", L"2", L"1"}));
+    program.Save(Widen(program.temp.File("out")));
+    EXPECT_EQ(ReadFileBytes(program.temp.File("out.lvk")),
+              BuildPack({{{{"e1", "xx"}}, {}, {{"h1", "zzz"}}}}));
+}
+
+} // namespace
+} // namespace trackmint::testing

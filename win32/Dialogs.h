@@ -1,0 +1,50 @@
+#pragma once
+
+#include <string>
+#include <vector>
+#include <windows.h>
+
+namespace trackmint {
+
+class TextTable;
+
+// The modal dialogs the windows open. The program uses SystemDialogs; tests
+// answer them from a script instead.
+class DialogProvider
+{
+public:
+    virtual ~DialogProvider() = default;
+
+    // The chosen files, full paths in the order the dialog gives them; none
+    // when the user cancels.
+    virtual std::vector<std::wstring> OpenFileNames(HWND owner, const std::wstring& folder,
+                                                    const std::wstring& filter) = 0;
+    // The name of the pack to write, with ".lvk" added as WithLvkExtension
+    // does; an existing file only once the user has agreed to replace it.
+    // Empty when the user cancels.
+    virtual std::wstring SaveFileName(HWND owner, const std::wstring& folder,
+                                      const std::wstring& filter) = 0;
+    virtual void ShowError(HWND owner, const std::wstring& text, const std::wstring& detail) = 0;
+    // Tells the user something that is not an error, such as what a drop
+    // left out.
+    virtual void ShowNotice(HWND owner, const std::wstring& text, const std::wstring& detail) = 0;
+};
+
+// The common file dialogs and message boxes of Windows.
+class SystemDialogs : public DialogProvider
+{
+public:
+    explicit SystemDialogs(const TextTable& texts) : m_texts(texts) {}
+
+    std::vector<std::wstring> OpenFileNames(HWND owner, const std::wstring& folder,
+                                            const std::wstring& filter) override;
+    std::wstring SaveFileName(HWND owner, const std::wstring& folder,
+                              const std::wstring& filter) override;
+    void ShowError(HWND owner, const std::wstring& text, const std::wstring& detail) override;
+    void ShowNotice(HWND owner, const std::wstring& text, const std::wstring& detail) override;
+
+private:
+    const TextTable& m_texts;
+};
+
+} // namespace trackmint

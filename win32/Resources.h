@@ -1,0 +1,32 @@
+// The ids of the windows and controls of trackmint.exe, shared by its
+// resource script and its code; plain numbers, so that windres needs no
+// Windows header to read them.
+#pragma once
+
+#define IDD_FORM1 100
+#define IDD_FORM2 101
+#define IDD_FORM3 102
+#define IDD_TRACKS 103
+
+// Form1, the main window; a label keeps its number, as Label8 is 1008.
+#define IDC_LABEL(n) (1000 + (n))
+#define IDC_LISTBOX1 1101
+#define IDC_BUTTON1 1102
+#define IDC_BUTTON2 1103
+#define IDC_BUTTON3 1104
+#define IDC_CHECKBOX1 1105
+#define IDC_GROUPBOX1 1111
+#define IDC_GROUPBOX2 1112
+#define IDC_GROUPBOX3 1113
+
+// Form2 (About): Label1 to Label4 as IDC_LABEL(1) to IDC_LABEL(4), "Ok" as
+// IDOK.
+
+// Form3 (Saving): Label2 as IDC_LABEL(2), "Ok" as IDOK, "Cancel" as IDCANCEL,
+// so that Escape cancels.
+#define IDC_PROGRESSBAR1 1201
+
+// The Tracks window: "Ok" as IDOK, "Cancel" as IDCANCEL.
+#define IDC_NAMESIN_LABEL 1301
+#define IDC_NAMESIN 1302
+#define IDC_TRACKS 1303

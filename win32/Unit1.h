@@ -1,0 +1,136 @@
+#pragma once
+
+#include "merge/Merge.h"
+#include "merge/WorkFolder.h"
+#include "state/CollectionState.h"
+#include "win32/Window.h"
+
+#include <atomic>
+#include <deque>
+#include <functional>
+#include <list>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <shellapi.h>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace trackmint {
+
+class DialogProvider;
+class TextTable;
+
+// The main window: the list of packs, the totals per level, and the buttons
+// that add and delete packs, start a merge and open the About window. A view
+// of the collection: what it lists and counts is the collection's, and what
+// the user does goes to it.
+class TForm1 : public DialogWindow
+{
+public:
+    TForm1(CollectionState& state, WorkFolders folders, DialogProvider& dialogs,
+           const TextTable& texts);
+    ~TForm1() override;
+
+    // Makes the window, hidden; its creation prepares the work folders.
+    HWND Create();
+
+    // What the window asks of the program.
+    std::function<void()> AboutRequested;
+    // Merge packs, in this order, into output.
+    std::function<void(const std::vector<std::string>& packs, const std::string& output,
+                       const TrackChoice& choice)>
+        SaveRequested;
+    // The window was closed by the user.
+    std::function<void()> Closed;
+
+    const CollectionState& State() const { return m_state; }
+    std::vector<std::string> ListedPacks() const { return m_state.Paths(); }
+    // Whether every listed pack has had its blocks hashed, or failed to.
+    bool HashingDone() const { return m_state.HashingDone(); }
+
+    // The Tracks window of a listed pack, shown modally. True, with keep
+    // set, when the user chose with "Ok".
+    std::function<bool(HWND owner, const ListedPack& pack, const TrackRepeats& repeats,
+                       TrackKeep& keep)>
+        ChooseTracks;
+    // Called with the Tracks window once it is up; tests drive it from here.
+    std::function<void(HWND)> TracksShown;
+
+    void FormCreate();
+    void Button2Click();   // Add
+    void Button1Click();   // Delete, also the Delete key on the list
+    void Button3Click();   // Browse
+    void Label2Click();    // About...
+    void CheckBox1Click(); // Leave out repeats
+    // The Tracks window of the pack at row: a double click, or Enter.
+    void ListBox1Activated(size_t row);
+    // Ctrl+Up, Ctrl+Down: the selected packs one place up or down.
+    void MoveSelection(int step);
+    // A drag within the list: the selected packs before the pack at row.
+    void MoveSelectionTo(size_t row);
+    // Files and folders dropped from outside; the drop is not released here.
+    void ListBox1DragDrop(HDROP drop);
+    // Packs and folders named on the command line, listed as Add lists them;
+    // a folder adds the packs directly inside it.
+    void OpenPacks(const std::vector<std::wstring>& paths);
+
+protected:
+    INT_PTR Message(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    void InitDialog();
+    void ApplyLook();
+    void AddPacks(const std::vector<std::wstring>& paths);
+    void AddPack(const std::wstring& path);
+    void AddFilesAndFolders(const std::vector<std::wstring>& paths, bool onlyPackNames);
+    void ShowTotals();
+    // Hashes, on workers of their own, the blocks the collection asks for,
+    // and hands the results back on the window thread.
+    void StartHashing();
+    void TakeHashResults();
+    std::wstring ItemText(size_t row) const;
+    std::wstring ItemToolTip(size_t row) const;
+    // The list box shows the listing, with rows selected.
+    void ShowList(const std::vector<size_t>& selected);
+    std::vector<size_t> SelectedRows() const;
+    std::wstring DialogFolder() const;
+    INT_PTR ColourControl(HDC dc, HWND control);
+    static LRESULT CALLBACK ListProcedure(HWND list, UINT message, WPARAM wParam, LPARAM lParam,
+                                          UINT_PTR id, DWORD_PTR self);
+    LRESULT ListMessage(HWND list, UINT message, WPARAM wParam, LPARAM lParam);
+
+    CollectionState& m_state;
+    WorkFolders m_folders;
+    DialogProvider& m_dialogs;
+    const TextTable& m_texts;
+    // Where the next file dialog starts: the folder of the last chosen file.
+    std::wstring m_dialogFolder;
+    HWND m_toolTip = nullptr;
+    int m_tipRow = -1;
+    std::wstring m_tipText;
+    // A drag within the list: where it started, and whether it has begun.
+    std::optional<POINT> m_dragFrom;
+    bool m_dragging = false;
+    FontHandle m_bold;
+
+    // Hashing under way. The results wait here for the window thread.
+    struct HashResult
+    {
+        PackId Pack;
+        FileStamp Stamp;
+        std::optional<BlockHashes> Hashes;
+    };
+    std::mutex m_hashMutex;
+    std::deque<HashResult> m_hashResults;
+    struct HashJob
+    {
+        std::atomic<bool> Done = false;
+        std::jthread Worker;
+    };
+    // Last: the workers stop and are joined before anything they use goes.
+    std::list<HashJob> m_hashJobs;
+};
+
+} // namespace trackmint

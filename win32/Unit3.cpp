@@ -1,0 +1,256 @@
+#include "win32/Unit3.h"
+
+#include "win32/ErrorBox.h"
+#include "win32/Resources.h"
+#include "win32/Texts.h"
+
+#include <algorithm>
+#include <chrono>
+#include <commctrl.h>
+#include <limits>
+#include <utility>
+
+namespace trackmint {
+
+namespace {
+
+constexpr UINT ProgressMessage = WM_APP + 1; // wParam done, lParam total
+constexpr UINT FinishedMessage = WM_APP + 2;
+constexpr UINT ShownMessage = WM_APP + 3;
+
+// Lets the first report through, and the first that reaches the total, and
+// otherwise one in every Interval at most: a merge of many small tracks
+// would flood the window thread with reports it cannot show anyway.
+class ProgressThrottle
+{
+public:
+    bool Due(int64_t done, int64_t total)
+    {
+        const Clock::time_point now = Clock::now();
+        const bool end = done >= total && !m_endPassed;
+        if (m_passed && !end && now - m_last < Interval)
+            return false;
+        m_passed = true;
+        m_endPassed = m_endPassed || done >= total;
+        m_last = now;
+        return true;
+    }
+
+private:
+    using Clock = std::chrono::steady_clock;
+    static constexpr std::chrono::milliseconds Interval{33};
+
+    bool m_passed = false;
+    bool m_endPassed = false;
+    Clock::time_point m_last;
+};
+
+} // namespace
+
+TForm3::TForm3(WorkFolders folders, DialogProvider& dialogs, const TextTable& texts)
+    : m_folders(std::move(folders)), m_dialogs(dialogs), m_texts(texts), m_merge(BuildMergedPack)
+{
+}
+
+TForm3::~TForm3()
+{
+    if (m_worker.joinable()) {
+        m_worker.request_stop();
+        m_worker.join();
+    }
+}
+
+void TForm3::SavePacks(HWND owner, std::vector<std::string> packs, std::string output,
+                       TrackChoice choice)
+{
+    m_packs = std::move(packs);
+    m_output = std::move(output);
+    m_choice = std::move(choice);
+    RunModal(owner, IDD_FORM3);
+}
+
+void TForm3::FormShow()
+{
+    SetWindowTextW(m_window, m_texts.Get(TextId::Saving).c_str());
+    SetControlText(m_window, IDC_LABEL(2), m_texts.Get(TextId::PleaseWait));
+    SetControlText(m_window, IDOK, m_texts.Get(TextId::SavingOk));
+    SetControlText(m_window, IDCANCEL, m_texts.Get(TextId::SavingCancel));
+    m_bold = BoldFontOf(m_window);
+    SendMessageW(Control(IDC_LABEL(2)), WM_SETFONT, reinterpret_cast<WPARAM>(m_bold.get()), FALSE);
+    SetWindowPos(m_window, nullptr, 508, 414, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    KeepTextsClearOfTheEdge();
+    EnableWindow(Control(IDOK), FALSE);
+    EnableWindow(Control(IDCANCEL), TRUE);
+    SendMessageW(Control(IDC_PROGRESSBAR1), PBM_SETPOS, 0, 0);
+    StartMerge();
+}
+
+void TForm3::KeepTextsClearOfTheEdge()
+{
+    // Texts longer than the English, which would run up to the window's
+    // right edge, are centred instead; the label is as wide as the widest.
+    const HWND label = Control(IDC_LABEL(2));
+    const HDC dc = GetDC(label);
+    const HGDIOBJ old = SelectObject(dc, m_bold.get());
+    LONG widest = 0;
+    for (unsigned id :
+         {TextId::PleaseWait, TextId::SaveOk, TextId::SaveFailed, TextId::SaveCancelled}) {
+        const std::wstring text = m_texts.Get(id);
+        SIZE size{};
+        GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+        widest = std::max(widest, size.cx);
+    }
+    SelectObject(dc, old);
+    ReleaseDC(label, dc);
+    RECT client{};
+    GetClientRect(m_window, &client);
+    RECT at{};
+    GetWindowRect(label, &at);
+    MapWindowPoints(HWND_DESKTOP, m_window, reinterpret_cast<POINT*>(&at), 2);
+    const LONG margin = Scaled(m_window, 16);
+    const LONG left =
+        at.left + widest + margin > client.right ? (client.right - widest) / 2 : at.left;
+    SetWindowPos(label, nullptr, std::max<LONG>(left, 0), at.top, widest, at.bottom - at.top,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void TForm3::Button1Click()
+{
+    EndDialog(m_window, IDOK);
+}
+
+void TForm3::Button2Click()
+{
+    m_worker.request_stop();
+    EnableWindow(Control(IDCANCEL), FALSE);
+}
+
+INT_PTR TForm3::Message(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_INITDIALOG:
+        // Once the modal loop runs, and before the merge can report its end.
+        PostMessageW(m_window, ShownMessage, 0, 0);
+        FormShow();
+        return TRUE;
+    case ShownMessage:
+        if (Shown)
+            Shown(m_window);
+        return TRUE;
+    case ProgressMessage:
+        ShowProgress(static_cast<int64_t>(wParam), static_cast<int64_t>(lParam));
+        return TRUE;
+    case FinishedMessage:
+        MergeFinished();
+        return TRUE;
+    case WM_COMMAND:
+        switch (LOWORD(wParam)) {
+        case IDOK:
+            if (!m_running)
+                Button1Click();
+            return TRUE;
+        case IDCANCEL:
+            // Escape and the close button are one more Cancel while the merge
+            // runs, and the window stays to say how it ended; afterwards
+            // they close it.
+            if (m_running)
+                Button2Click();
+            else
+                EndDialog(m_window, IDCANCEL);
+            return TRUE;
+        default:
+            return FALSE;
+        }
+    default:
+        return FALSE;
+    }
+}
+
+void TForm3::StartMerge()
+{
+    m_running = true;
+    {
+        const std::lock_guard lock(m_mutex);
+        m_failure = nullptr;
+    }
+    const HWND window = m_window;
+    // Reports arrive on the worker and are shown on the window thread.
+    MergeProgress progress = [window, throttle = ProgressThrottle()](int64_t done,
+                                                                     int64_t total) mutable {
+        if (throttle.Due(done, total))
+            PostMessageW(window, ProgressMessage, static_cast<WPARAM>(done),
+                         static_cast<LPARAM>(total));
+    };
+    // The worker gets copies of all it needs and a state of its own.
+    m_worker = std::jthread([this, window, merge = m_merge, packs = m_packs, folders = m_folders,
+                             output = m_output, choice = m_choice,
+                             progress = std::move(progress)](std::stop_token stop) {
+        CollectionState state;
+        state.OutputPath = output;
+        std::exception_ptr failure;
+        try {
+            merge(packs, folders, state, progress, stop, choice);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        {
+            const std::lock_guard lock(m_mutex);
+            m_failure = failure;
+        }
+        PostMessageW(window, FinishedMessage, 0, 0);
+    });
+}
+
+void TForm3::ShowProgress(int64_t done, int64_t total)
+{
+    if (!m_running)
+        return;
+    // The bar counts in int.
+    int shift = 0;
+    while ((total >> shift) > std::numeric_limits<int>::max())
+        ++shift;
+    const HWND bar = Control(IDC_PROGRESSBAR1);
+    SendMessageW(bar, PBM_SETRANGE32, 0, std::max(static_cast<int>(total >> shift), 1));
+    SendMessageW(bar, PBM_SETPOS, static_cast<WPARAM>(done >> shift), 0);
+}
+
+void TForm3::MergeFinished()
+{
+    m_worker.join();
+    m_running = false;
+    std::exception_ptr failure;
+    {
+        const std::lock_guard lock(m_mutex);
+        failure = m_failure;
+    }
+    bool stopped = false;
+    const bool saved = RunHandler(m_dialogs, m_texts, m_window, [&] {
+        if (!failure)
+            return;
+        try {
+            std::rethrow_exception(failure);
+        } catch (const MergeStopped&) {
+            stopped = true;
+        }
+    });
+    unsigned caption = TextId::SaveCancelledCaption;
+    unsigned label = TextId::SaveCancelled;
+    if (!stopped) {
+        if (saved) {
+            const HWND bar = Control(IDC_PROGRESSBAR1);
+            const LRESULT top = SendMessageW(bar, PBM_GETRANGE, FALSE, 0);
+            SendMessageW(bar, PBM_SETPOS, static_cast<WPARAM>(top), 0);
+        }
+        caption = saved ? TextId::SaveOkCaption : TextId::SaveFailedCaption;
+        label = saved ? TextId::SaveOk : TextId::SaveFailed;
+    }
+    SetWindowTextW(m_window, m_texts.Get(caption).c_str());
+    SetControlText(m_window, IDC_LABEL(2), m_texts.Get(label));
+    EnableWindow(Control(IDCANCEL), FALSE);
+    EnableWindow(Control(IDOK), TRUE);
+    SendMessageW(m_window, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(Control(IDOK)), TRUE);
+    if (Ended)
+        Ended(m_window);
+}
+
+} // namespace trackmint

@@ -1,0 +1,92 @@
+#include "win32/Window.h"
+
+#include <algorithm>
+
+namespace trackmint {
+
+INT_PTR DialogWindow::RunModal(HWND owner, int resource)
+{
+    return DialogBoxParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(resource), owner,
+                           &DialogWindow::Procedure, reinterpret_cast<LPARAM>(this));
+}
+
+HWND DialogWindow::CreateModeless(HWND owner, int resource)
+{
+    return CreateDialogParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(resource), owner,
+                              &DialogWindow::Procedure, reinterpret_cast<LPARAM>(this));
+}
+
+INT_PTR CALLBACK DialogWindow::Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_INITDIALOG) {
+        SetWindowLongPtrW(window, DWLP_USER, lParam);
+        reinterpret_cast<DialogWindow*>(lParam)->m_window = window;
+    }
+    auto* self = reinterpret_cast<DialogWindow*>(GetWindowLongPtrW(window, DWLP_USER));
+    if (!self)
+        return FALSE;
+    const INT_PTR result = self->Message(message, wParam, lParam);
+    if (message == WM_NCDESTROY) {
+        self->m_window = nullptr;
+        SetWindowLongPtrW(window, DWLP_USER, 0);
+    }
+    return result;
+}
+
+FontHandle BoldFontOf(HWND window)
+{
+    LOGFONTW look{};
+    GetObjectW(reinterpret_cast<HGDIOBJ>(SendMessageW(window, WM_GETFONT, 0, 0)), sizeof(look),
+               &look);
+    look.lfWeight = FW_BOLD;
+    return FontHandle(CreateFontIndirectW(&look));
+}
+
+std::wstring WindowText(HWND window)
+{
+    std::wstring text(static_cast<size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
+    text.resize(
+        static_cast<size_t>(GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
+    return text;
+}
+
+void SetControlText(HWND dialog, int id, const std::wstring& text)
+{
+    SetDlgItemTextW(dialog, id, text.c_str());
+}
+
+void FitToText(HWND label)
+{
+    const std::wstring text = WindowText(label);
+    const HDC dc = GetDC(label);
+    const HGDIOBJ old =
+        SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(label, WM_GETFONT, 0, 0)));
+    SIZE size{};
+    GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+    SelectObject(dc, old);
+    ReleaseDC(label, dc);
+    RECT rect{};
+    GetWindowRect(label, &rect);
+    SetWindowPos(label, nullptr, 0, 0, std::max<LONG>(size.cx, 1), rect.bottom - rect.top,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void PlaceAfter(HWND caption, HWND value)
+{
+    RECT rect{};
+    GetWindowRect(caption, &rect);
+    MapWindowPoints(HWND_DESKTOP, GetParent(caption), reinterpret_cast<POINT*>(&rect), 2);
+    RECT at{};
+    GetWindowRect(value, &at);
+    MapWindowPoints(HWND_DESKTOP, GetParent(value), reinterpret_cast<POINT*>(&at), 2);
+    SetWindowPos(value, nullptr, std::max(at.left, rect.right), at.top, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+int Scaled(HWND window, int pixels)
+{
+    const UINT dpi = GetDpiForWindow(window);
+    return MulDiv(pixels, dpi == 0 ? 96 : static_cast<int>(dpi), 96);
+}
+
+} // namespace trackmint
