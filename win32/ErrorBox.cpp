@@ -6,9 +6,9 @@ namespace trackmint {
 
 // The run time's texts stand in the string table in the order of IoCode, up
 // to System, which has none: its texts are the system's own.
-static_assert(TextId::PackChangedMerging - TextId::FileNotFound ==
-                  static_cast<unsigned>(IoCode::PackChanged) &&
-              static_cast<unsigned>(IoCode::PackChanged) + 1 ==
+static_assert(TextId::BlockInHeader - TextId::FileNotFound ==
+                  static_cast<unsigned>(IoCode::BlockInHeader) &&
+              static_cast<unsigned>(IoCode::BlockInHeader) + 1 ==
                   static_cast<unsigned>(IoCode::System));
 
 std::wstring IoErrorText(const TextTable& texts, const IoError& error)

@@ -17,6 +17,7 @@ namespace {
 constexpr UINT ProgressMessage = WM_APP + 1; // wParam done, lParam total
 constexpr UINT FinishedMessage = WM_APP + 2;
 constexpr UINT ShownMessage = WM_APP + 3;
+constexpr UINT WaitingMessage = WM_APP + 4;
 
 // Lets the first report through, and the first that reaches the total, and
 // otherwise one in every Interval at most: a merge of many small tracks
@@ -93,8 +94,8 @@ void TForm3::KeepTextsClearOfTheEdge()
     const HDC dc = GetDC(label);
     const HGDIOBJ old = SelectObject(dc, m_bold.get());
     LONG widest = 0;
-    for (unsigned id :
-         {TextId::PleaseWait, TextId::SaveOk, TextId::SaveFailed, TextId::SaveCancelled}) {
+    for (unsigned id : {TextId::PleaseWait, TextId::SaveOk, TextId::SaveFailed,
+                        TextId::SaveCancelled, TextId::WaitingForMerge}) {
         const std::wstring text = m_texts.Get(id);
         SIZE size{};
         GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
@@ -137,6 +138,9 @@ INT_PTR TForm3::Message(UINT message, WPARAM wParam, LPARAM lParam)
         if (Shown)
             Shown(m_window);
         return TRUE;
+    case WaitingMessage:
+        ShowWaiting();
+        return TRUE;
     case ProgressMessage:
         ShowProgress(static_cast<int64_t>(wParam), static_cast<int64_t>(lParam));
         return TRUE;
@@ -169,6 +173,7 @@ INT_PTR TForm3::Message(UINT message, WPARAM wParam, LPARAM lParam)
 void TForm3::StartMerge()
 {
     m_running = true;
+    m_waiting = false;
     {
         const std::lock_guard lock(m_mutex);
         m_failure = nullptr;
@@ -181,15 +186,16 @@ void TForm3::StartMerge()
             PostMessageW(window, ProgressMessage, static_cast<WPARAM>(done),
                          static_cast<LPARAM>(total));
     };
+    LockWait wait{true, [window] { PostMessageW(window, WaitingMessage, 0, 0); }};
     // The worker gets copies of all it needs and a state of its own.
     m_worker = std::jthread([this, window, merge = m_merge, packs = m_packs, folders = m_folders,
-                             output = m_output, choice = m_choice,
-                             progress = std::move(progress)](std::stop_token stop) {
+                             output = m_output, choice = m_choice, progress = std::move(progress),
+                             wait = std::move(wait)](std::stop_token stop) {
         CollectionState state;
         state.OutputPath = output;
         std::exception_ptr failure;
         try {
-            merge(packs, folders, state, progress, stop, choice);
+            merge(packs, folders, state, progress, stop, choice, wait);
         } catch (...) {
             failure = std::current_exception();
         }
@@ -201,10 +207,23 @@ void TForm3::StartMerge()
     });
 }
 
+void TForm3::ShowWaiting()
+{
+    if (!m_running)
+        return;
+    m_waiting = true;
+    SetControlText(m_window, IDC_LABEL(2), m_texts.Get(TextId::WaitingForMerge));
+}
+
 void TForm3::ShowProgress(int64_t done, int64_t total)
 {
     if (!m_running)
         return;
+    if (m_waiting) {
+        // The other merge has ended, and this one runs.
+        m_waiting = false;
+        SetControlText(m_window, IDC_LABEL(2), m_texts.Get(TextId::PleaseWait));
+    }
     // The bar counts in int.
     int shift = 0;
     while ((total >> shift) > std::numeric_limits<int>::max())
@@ -218,6 +237,7 @@ void TForm3::MergeFinished()
 {
     m_worker.join();
     m_running = false;
+    m_waiting = false;
     std::exception_ptr failure;
     {
         const std::lock_guard lock(m_mutex);

@@ -21,14 +21,15 @@ class TextTable;
 // The Saving window. Each showing starts from "Please wait...", runs the
 // merge on a worker thread while it shows the progress, and then says how it
 // ended. "Cancel", the title bar's close button and Escape ask the merge to
-// stop.
+// stop. A merge that meets another one waits for it, saying so.
 class TForm3 : public DialogWindow
 {
 public:
     // What the worker runs: BuildMergedPack, unless a test wraps it.
-    using MergeFunction = std::function<void(
-        const std::vector<std::string>& packs, const WorkFolders& folders, CollectionState& state,
-        const MergeProgress& progress, std::stop_token stop, const TrackChoice& choice)>;
+    using MergeFunction =
+        std::function<void(const std::vector<std::string>& packs, const WorkFolders& folders,
+                           CollectionState& state, const MergeProgress& progress,
+                           std::stop_token stop, const TrackChoice& choice, const LockWait& wait)>;
 
     TForm3(WorkFolders folders, DialogProvider& dialogs, const TextTable& texts);
     // Stops a running merge and waits until it has cleaned up.
@@ -57,6 +58,7 @@ protected:
 private:
     void KeepTextsClearOfTheEdge();
     void StartMerge();
+    void ShowWaiting();
     void ShowProgress(int64_t done, int64_t total);
     void MergeFinished();
 
@@ -69,6 +71,7 @@ private:
     TrackChoice m_choice;
     FontHandle m_bold;
     bool m_running = false;
+    bool m_waiting = false;
     // Set by the worker before it reports the end.
     std::mutex m_mutex;
     std::exception_ptr m_failure;

@@ -1,6 +1,8 @@
 // Browse, the Saving window and the Tracks window of trackmint.exe, driven
 // through their controls, with the bytes they write.
 
+#include "merge/WorkFolder.h"
+#include "runtime/FileLock.h"
 #include "runtime/Utf16.h"
 #include "tests/support/FileHelpers.h"
 #include "tests/win32/ProgramFixture.h"
@@ -11,6 +13,7 @@
 #include <commctrl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <optional>
 #include <thread>
 
 namespace trackmint::testing {
@@ -78,6 +81,44 @@ TEST(SaveFlowTest, SavingWindowStartsFromPleaseWait)
     EXPECT_EQ(end.label, L"  Сохранено!");
 }
 
+// A merge that meets another one says it waits; Cancel stops the wait, and
+// once the other ends, this one runs.
+TEST(SaveFlowTest, WaitsForAnotherMerge)
+{
+    Program program;
+    program.Add({program.WritePack("a.lvk", BuildPack(SpecA()))});
+    const std::wstring output = program.WritePack("out.lvk", "old bytes");
+    const OpenWorkFolders open = OpenWorkFoldersOf(program.folders);
+    std::optional<FileLock> other = FileLock::TryLockIn(open.Root, "lock");
+    ASSERT_TRUE(other);
+
+    // Each showing: once the label says it waits, act from the window thread.
+    std::jthread watcher;
+    const auto whenWaiting = [&](std::function<void(HWND)> act) {
+        program.savingShown = [&watcher, act](HWND window) {
+            watcher = std::jthread([window, act] {
+                while (WindowText(GetDlgItem(window, IDC_LABEL(2))) !=
+                       L"Waiting for another merge to end...")
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                act(window);
+            });
+        };
+    };
+
+    whenWaiting([](HWND window) { PostMessageW(window, WM_COMMAND, IDCANCEL, 0); });
+    SavingEnd end = program.Save(output);
+    watcher.join();
+    EXPECT_EQ(end.label, L"  Save cancelled!");
+    EXPECT_EQ(ReadFileBytes(Utf8(output)), "old bytes");
+
+    whenWaiting([&other](HWND) { other.reset(); });
+    end = program.Save(output);
+    watcher.join();
+    EXPECT_EQ(end.label, L"  Save ok!");
+    EXPECT_EQ(ReadFileBytes(Utf8(output)), BuildPack(SpecA()));
+    EXPECT_EQ(WorkFiles(program), 0U);
+}
+
 // Stops the Saving window's merge as the user can: its Cancel button,
 // Escape, or the title bar's close button.
 struct StopWay
@@ -101,7 +142,7 @@ TEST_P(CancelTest, LeavesNothingBehind)
     program.form3->SetMergeFunction([](const std::vector<std::string>& packs,
                                        const WorkFolders& folders, CollectionState& state,
                                        const MergeProgress& progress, std::stop_token stop,
-                                       const TrackChoice& choice) {
+                                       const TrackChoice& choice, const LockWait& wait) {
         BuildMergedPack(
             packs, folders, state,
             [&](int64_t done, int64_t total) {
@@ -109,7 +150,7 @@ TEST_P(CancelTest, LeavesNothingBehind)
                 while (!stop.stop_requested())
                     std::this_thread::sleep_for(std::chrono::milliseconds(1));
             },
-            stop, choice);
+            stop, choice, wait);
     });
     program.savingShown = GetParam().stop;
     const SavingEnd end = program.Save(output);
