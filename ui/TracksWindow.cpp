@@ -45,11 +45,14 @@ QString PageText(std::string_view name)
     return text.toUpper();
 }
 
+// The selected rows that are shown: a range selected while "Find:" hides
+// rows takes the hidden ones in between too, and they are not acted on.
 std::vector<int> SelectedRows(const QTableView& view)
 {
     std::vector<int> rows;
     for (const QModelIndex& index : view.selectionModel()->selectedRows())
-        rows.push_back(index.row());
+        if (!view.isRowHidden(index.row()))
+            rows.push_back(index.row());
     std::sort(rows.begin(), rows.end());
     return rows;
 }

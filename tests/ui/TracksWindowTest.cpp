@@ -621,11 +621,15 @@ void TracksWindowTest::findAndKeeping()
                                        QString::fromUtf8("Город 11"), QString::fromUtf8("Город 12"),
                                        QString::fromUtf8("Город 13"), QString::fromUtf8("Город 14"),
                                        QString::fromUtf8("Город 15")}));
+        // A range selected among the rows found leaves the hidden ones be.
+        view->selectAll();
+        view->selectionModel()->setCurrentIndex(Cell(window, 1, 0), QItemSelectionModel::NoUpdate);
+        QTest::keyClick(view, Qt::Key_Space);
+        QCOMPARE(window.findChild<QLabel*>("Keeping")->text(), QString("Keeping 23 of 30 tracks"));
         find->setText("no such track");
         QVERIFY(shown().isEmpty());
         find->clear();
         QCOMPARE(shown().size(), qsizetype(30));
-        QCOMPARE(window.findChild<QLabel*>("Keeping")->text(), QString("Keeping 30 of 30 tracks"));
         Press(window, "Cancel");
     }));
 }
