@@ -1,5 +1,7 @@
 #include "state/CollectionState.h"
 
+#include "runtime/CodePage.h"
+
 #include <algorithm>
 #include <map>
 #include <memory>
@@ -41,6 +43,11 @@ const ListedPack& CollectionState::Add(PackTracks tracks, std::string shownPath)
     listed.ShownPath = shownPath.empty() ? tracks.Path : std::move(shownPath);
     listed.Keep = KeepAll(tracks.Header);
     listed.Tracks = std::move(tracks);
+    std::vector<std::string_view> names;
+    for (TrackLevel level : TrackLevels)
+        for (size_t i = 0; i < listed.Tracks.Header.EntryCount(level); ++i)
+            names.push_back(listed.Tracks.Header.Entry(level, i).Name);
+    listed.NamesIn = std::string(CodePage::Detect(names));
     Changed();
     return m_packs.back();
 }
@@ -98,6 +105,32 @@ bool CollectionState::Refresh(size_t pack)
     if (tracks.Stamp == Pack(pack).Tracks.Stamp)
         return false;
     Refresh(pack, std::move(tracks));
+    return true;
+}
+
+size_t CollectionState::LeaveOutDamaged(size_t pack)
+{
+    ListedPack& listed = m_packs.at(pack);
+    const size_t unticked = trackmint::LeaveOutDamaged(listed.Keep, listed.Tracks);
+    if (unticked > 0)
+        Changed();
+    return unticked;
+}
+
+bool CollectionState::SetNamesIn(size_t pack, const std::string& page)
+{
+    ListedPack& listed = m_packs.at(pack);
+    std::string name;
+    if (!page.empty()) {
+        const std::optional<std::string_view> canonical = CodePage::Canonical(page);
+        if (!canonical)
+            return false;
+        name = *canonical;
+    }
+    if (name != listed.NamesIn) {
+        listed.NamesIn = std::move(name);
+        Changed();
+    }
     return true;
 }
 
@@ -270,6 +303,28 @@ std::vector<PackProblem> CollectionState::ProblemsAt(size_t pack, TrackLevel lev
         if (problem.Level == level && problem.Index == index + 1)
             problems.push_back(problem);
     return problems;
+}
+
+std::optional<KeptDamage> CollectionState::FirstKeptDamage() const
+{
+    for (size_t pack = 0; pack < m_packs.size(); ++pack)
+        for (const TrackAt& track : DamagedTracks(m_packs[pack].Tracks))
+            if (m_packs[pack].Keep[LevelIndex(track.Level)].at(track.Index))
+                return KeptDamage{pack, track};
+    return std::nullopt;
+}
+
+TrackKeep KeepShown(TrackKeep keep, const ListRepeats& repeats, bool leaveOutRepeats)
+{
+    if (!leaveOutRepeats)
+        return keep;
+    for (TrackLevel level : TrackLevels) {
+        const size_t l = LevelIndex(level);
+        for (size_t i = 0; i < keep[l].size() && i < repeats[l].size(); ++i)
+            if (repeats[l][i])
+                keep[l][i] = false;
+    }
+    return keep;
 }
 
 std::optional<size_t> CollectionState::UnfitChoice() const

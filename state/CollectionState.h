@@ -47,6 +47,9 @@ struct ListedPack
     std::optional<BlockHashes> Hashes;
     HashState Hashing = HashState::Wanted;
     TrackKeep Keep;
+    // The code page its names are shown in, as CodePage::Names() spells it,
+    // or empty for the system's: at first the page CodePage::Detect finds.
+    std::string NamesIn;
 
     const std::vector<PackProblem>& Problems() const { return Tracks.Problems; }
 };
@@ -65,6 +68,19 @@ struct ListedTrack
 // it in the list (in an earlier pack, or earlier in its own) whose name,
 // size and hash it shares, or nothing.
 using ListRepeats = PerLevel<std::vector<std::optional<ListedTrack>>>;
+
+// A damaged track that is kept: the pack's place in the list and the track.
+struct KeptDamage
+{
+    size_t Pack = 0;
+    TrackAt Track;
+
+    bool operator==(const KeptDamage&) const = default;
+};
+
+// What a choice of tracks comes to where repeats are left out: keep less
+// every track that repeats, across the list, when leaveOutRepeats is set.
+TrackKeep KeepShown(TrackKeep keep, const ListRepeats& repeats, bool leaveOutRepeats);
 
 // The blocks of one listed pack to be hashed, with all that the work needs,
 // so that it runs on any thread without the collection; the result goes
@@ -121,6 +137,12 @@ public:
     // Reads the pack again, and refreshes it when its file has changed; true
     // then. Raises IoError when it cannot be read.
     bool Refresh(size_t pack);
+    // Leaves out the pack's damaged tracks; the number left out by it.
+    size_t LeaveOutDamaged(size_t pack);
+    // Shows the pack's names in page (a name or alias CodePage knows, or
+    // empty for the system's) for as long as it stays listed. False, changing
+    // nothing, for a page that is not known.
+    bool SetNamesIn(size_t pack, const std::string& page);
     void SetLeaveOutRepeats(bool leaveOut);
     bool LeaveOutRepeats() const { return m_leaveOutRepeats; }
 
@@ -163,6 +185,9 @@ public:
     ListRepeats RepeatsAcross(size_t pack) const;
     // The problems the check found at one entry (index from 0).
     std::vector<PackProblem> ProblemsAt(size_t pack, TrackLevel level, size_t index) const;
+    // The first damaged track in merge order that is still kept: the one a
+    // merge fails at, as its data cannot be read.
+    std::optional<KeptDamage> FirstKeptDamage() const;
 
     // The first pack with tracks left out whose file has changed so that its
     // choice no longer fits; nothing when every choice holds. Reads the

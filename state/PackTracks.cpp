@@ -92,6 +92,53 @@ size_t LeftOutOf(const TrackKeep& keep, TrackLevel level)
     return static_cast<size_t>(std::count(kept.begin(), kept.end(), false));
 }
 
+size_t KeptOf(const TrackKeep& keep)
+{
+    size_t kept = 0;
+    for (const std::vector<bool>& level : keep)
+        kept += static_cast<size_t>(std::count(level.begin(), level.end(), true));
+    return kept;
+}
+
+size_t TracksIn(const TrackKeep& keep)
+{
+    size_t tracks = 0;
+    for (const std::vector<bool>& level : keep)
+        tracks += level.size();
+    return tracks;
+}
+
+std::vector<TrackAt> DamagedTracks(const PackTracks& tracks)
+{
+    std::vector<TrackAt> damaged;
+    for (const PackProblem& problem : tracks.Problems) {
+        // A problem of the header names the entry from 1; one past the
+        // header's entries (a header cut short) has no track to leave out.
+        if (problem.Index == 0 || problem.Index > tracks.Header.EntryCount(problem.Level))
+            continue;
+        const TrackAt track{problem.Level, problem.Index - 1};
+        if (std::find(damaged.begin(), damaged.end(), track) == damaged.end())
+            damaged.push_back(track);
+    }
+    std::sort(damaged.begin(), damaged.end(), [](const TrackAt& a, const TrackAt& b) {
+        return std::pair(LevelIndex(a.Level), a.Index) < std::pair(LevelIndex(b.Level), b.Index);
+    });
+    return damaged;
+}
+
+size_t LeaveOutDamaged(TrackKeep& keep, const PackTracks& tracks)
+{
+    size_t unticked = 0;
+    for (const TrackAt& track : DamagedTracks(tracks)) {
+        std::vector<bool>& kept = keep[LevelIndex(track.Level)];
+        if (track.Index < kept.size() && kept[track.Index]) {
+            kept[track.Index] = false;
+            ++unticked;
+        }
+    }
+    return unticked;
+}
+
 TrackRepeats RepeatsWithin(const PackTracks& tracks, const BlockHashes& hashes)
 {
     TrackRepeats repeats;

@@ -47,6 +47,24 @@ TrackKeep KeepAll(const PackHeader& header);
 // Whether keep was made for a header of the same shape.
 bool KeepFits(const TrackKeep& keep, const PackHeader& header);
 size_t LeftOutOf(const TrackKeep& keep, TrackLevel level);
+// The tracks keep keeps, over every level, and the tracks it was made for.
+size_t KeptOf(const TrackKeep& keep);
+size_t TracksIn(const TrackKeep& keep);
+
+// A track of one pack: its level and its place in it, from 0.
+struct TrackAt
+{
+    TrackLevel Level = TrackLevel::Easy;
+    size_t Index = 0;
+
+    bool operator==(const TrackAt&) const = default;
+};
+
+// The tracks the check found wrong, each once, in file order; those that
+// cannot be merged, as their data do not lie inside the pack.
+std::vector<TrackAt> DamagedTracks(const PackTracks& tracks);
+// Leaves out of keep every damaged track of tracks; the number it unticked.
+size_t LeaveOutDamaged(TrackKeep& keep, const PackTracks& tracks);
 
 // Per level and entry, the earlier entry of the same level whose name, size
 // and hash it shares, or nothing. For display only: the merge compares the

@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include <array>
+#include <string_view>
 
 namespace trackmint {
 
@@ -35,7 +36,54 @@ constexpr std::array<const char*, 3> LevelCaptions = {QT_TRANSLATE_NOOP("PackInf
                                                       QT_TRANSLATE_NOOP("PackInfo", "Medium: "),
                                                       QT_TRANSLATE_NOOP("PackInfo", "Hard: ")};
 
+constexpr std::array<const char*, 3> LevelWords = {QT_TRANSLATE_NOOP("PackInfo", "easy"),
+                                                   QT_TRANSLATE_NOOP("PackInfo", "medium"),
+                                                   QT_TRANSLATE_NOOP("PackInfo", "hard")};
+
+// The check's texts, each as the core has it, for the translation to find.
+constexpr std::array<const char*, 7> CheckTexts = {
+    QT_TRANSLATE_NOOP("PackCheck", "The header ends before this track's name does."),
+    QT_TRANSLATE_NOOP("PackCheck", "The track's data start before the beginning of the file."),
+    QT_TRANSLATE_NOOP("PackCheck", "The track's data start inside the header."),
+    QT_TRANSLATE_NOOP("PackCheck", "The track's data start past the end of the file."),
+    QT_TRANSLATE_NOOP("PackCheck", "The track's data end before they start."),
+    QT_TRANSLATE_NOOP("PackCheck", "The track's data end past the end of the file."),
+    QT_TRANSLATE_NOOP("PackCheck",
+                      "The track's data start before those of the track before it in file order."),
+};
+
+constexpr bool CheckTextsAreTheCores()
+{
+    const std::array<std::string_view, 7> core = {
+        CheckText::HeaderCut,     CheckText::StartsBeforeFile, CheckText::StartsInHeader,
+        CheckText::StartsPastEnd, CheckText::EndsBeforeStart,  CheckText::EndsPastEnd,
+        CheckText::OutOfOrder};
+    for (size_t i = 0; i < core.size(); ++i)
+        if (core[i] != std::string_view(CheckTexts[i]))
+            return false;
+    return true;
+}
+static_assert(CheckTextsAreTheCores());
+
 } // namespace
+
+QString LevelWordText(TrackLevel level)
+{
+    return Translated(LevelWords[LevelIndex(level)]);
+}
+
+QString ProblemText(const PackProblem& problem)
+{
+    QString text =
+        QString::fromUtf8(problem.Text.data(), static_cast<qsizetype>(problem.Text.size()));
+    for (const char* known : CheckTexts)
+        if (problem.Text == std::string_view(known))
+            text = QCoreApplication::translate("PackCheck", known);
+    return QStringLiteral("%1 %2: %3")
+        .arg(LevelWordText(problem.Level))
+        .arg(problem.Index)
+        .arg(text);
+}
 
 QString LevelCaptionText(TrackLevel level)
 {

@@ -15,9 +15,12 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QListWidgetItem>
+#include <QMenu>
+#include <QStyle>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -108,6 +111,11 @@ TForm1::TForm1(CollectionState& state, WorkFolders folders, DialogProvider& dial
             ShowTotals();
     });
     connect(m_ui->ListBox1, &PackList::Reordered, this, &TForm1::FollowListOrder);
+    m_ui->ListBox1->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_ui->ListBox1->setIconSize(QSize(ItemHeight - 2, ItemHeight - 2));
+    connect(m_ui->ListBox1, &QWidget::customContextMenuRequested, this, &TForm1::ShowListMenu);
+    // First in the tab order, the list has the focus at start.
+    m_ui->ListBox1->setFocus();
     // Handled once the drop is over: the file manager is not kept waiting
     // while an error box is open.
     connect(
@@ -244,8 +252,29 @@ void TForm1::AddFilesAndFolders(const QList<QUrl>& urls, bool onlyPackNames)
 
 void TForm1::AddPacks(const QStringList& paths)
 {
-    for (const QString& path : paths)
-        RunHandler(m_dialogs, this, [&] { AddPack(path); });
+    // What cannot be added is told once, for all of them.
+    QStringList failed;
+    std::optional<IoError> only;
+    for (const QString& path : paths) {
+        try {
+            AddPack(path);
+        } catch (const IoError& error) {
+            failed << QDir::toNativeSeparators(path) + QStringLiteral(": ") + IoErrorText(error);
+            only = error;
+        } catch (const std::exception& error) {
+            failed << QDir::toNativeSeparators(path) + QStringLiteral(": ") +
+                          QString::fromLocal8Bit(error.what());
+            only.reset();
+        }
+    }
+    if (failed.size() == 1 && only)
+        ShowIoError(m_dialogs, this, *only);
+    else if (failed.size() == 1)
+        m_dialogs.ShowError(this, failed.constFirst(), QString());
+    else if (!failed.isEmpty())
+        m_dialogs.ShowError(
+            this, tr("%n packs could not be added.", nullptr, static_cast<int>(failed.size())),
+            failed.join(u'\n'));
 }
 
 void TForm1::AddPack(const QString& path)
@@ -314,15 +343,27 @@ void TForm1::ListBox1Activated(QListWidgetItem* item)
         StartHashing();
     }
     // The window keeps its own copy: state may take hashes while it is open.
-    const ListedPack& listed = m_state.Pack(PackOf(item));
+    const size_t at = PackOf(item);
+    const ListedPack& listed = m_state.Pack(at);
     const PackTracks tracks = listed.Tracks;
-    TracksWindow window(QFileInfo(QString::fromUtf8(listed.ShownPath)).fileName(), tracks,
-                        listed.Keep, m_state.RepeatsWithin(PackOf(item)), this);
-    if (window.exec() != QDialog::Accepted)
-        return;
+    TracksShown shown;
+    shown.FileName = QFileInfo(QString::fromUtf8(listed.ShownPath)).fileName();
+    shown.Keep = listed.Keep;
+    shown.Repeats = m_state.RepeatsAcross(at);
+    shown.Pack = at;
+    for (size_t p = 0; p < m_state.Count(); ++p)
+        shown.PackNames.push_back(
+            QFileInfo(QString::fromUtf8(m_state.Pack(p).ShownPath)).fileName());
+    shown.LeaveOutRepeats = m_state.LeaveOutRepeats();
+    shown.NamesIn = listed.NamesIn;
+    TracksWindow window(tracks, shown, this);
+    const bool accepted = window.exec() == QDialog::Accepted;
     // The list cannot change while the window is open, but hashes may come.
-    const std::optional<size_t> at = m_state.IndexOf(pack);
-    if (at && m_state.SetChoice(*at, window.Keep())) {
+    const std::optional<size_t> now = m_state.IndexOf(pack);
+    if (!now)
+        return;
+    m_state.SetNamesIn(*now, window.NamesIn());
+    if (accepted && m_state.SetChoice(*now, window.Keep())) {
         ShowPack(item);
         ShowTotals();
     }
@@ -339,20 +380,61 @@ void TForm1::ShowPack(QListWidgetItem* item)
             ? shownPath
             : shownPath + u' ' + tr("(%n left out)", nullptr, static_cast<int>(leftOut % 1000000));
     item->setText(text);
-    item->setSizeHint(QSize(m_ui->ListBox1->fontMetrics().horizontalAdvance(text) + 6, ItemHeight));
+    const bool damaged = !listed.Problems().empty();
+    item->setIcon(damaged ? style()->standardIcon(QStyle::SP_MessageBoxWarning) : QIcon());
+    const int iconWidth = damaged ? m_ui->ListBox1->iconSize().width() + 4 : 0;
+    item->setSizeHint(
+        QSize(m_ui->ListBox1->fontMetrics().horizontalAdvance(text) + 6 + iconWidth, ItemHeight));
+    // The list is narrow: the tool tip starts with the whole path.
+    QStringList lines{QDir::toNativeSeparators(QFileInfo(shownPath).absoluteFilePath())};
     if (leftOut == 0) {
-        item->setToolTip(PackToolTip(listed.Tracks.Header.Counts, listed.Tracks.FileSize));
+        lines << PackToolTip(listed.Tracks.Header.Counts, listed.Tracks.FileSize);
     } else {
         const LevelCounts counts = m_state.KeptCounts(pack);
-        QStringList lines;
         for (TrackLevel level : TrackLevels)
             lines << LevelCaptionText(level) + tr("%1 of %2")
                                                    .arg(TracksOf(counts[LevelIndex(level)]))
                                                    .arg(listed.Tracks.Header.EntryCount(level));
         lines << QCoreApplication::translate("PackInfo", "Size: ") +
                      SizeText(listed.Tracks.FileSize);
-        item->setToolTip(lines.join(u'\n'));
     }
+    for (const PackProblem& problem : listed.Problems())
+        lines << tr("Damaged: %1").arg(ProblemText(problem));
+    item->setToolTip(lines.join(u'\n'));
+}
+
+void TForm1::ShowListMenu(const QPoint& at)
+{
+    PackList* list = m_ui->ListBox1;
+    QListWidgetItem* current = list->itemAt(at);
+    if (current != nullptr && !current->isSelected())
+        list->setCurrentItem(current, QItemSelectionModel::ClearAndSelect);
+    const bool selected = !list->selectedItems().isEmpty();
+    QMenu menu(this);
+    // The keys are shown, as in a menu bar; the list itself handles them.
+    const auto add = [&](const QString& text, const QKeySequence& keys, const char* name,
+                         const std::function<void()>& act) {
+        QAction* action = menu.addAction(text + u'\t' + keys.toString(QKeySequence::NativeText));
+        action->setObjectName(QString::fromLatin1(name));
+        action->setEnabled(selected);
+        connect(action, &QAction::triggered, this,
+                [this, act] { RunHandler(m_dialogs, this, act); });
+    };
+    add(tr("Tracks..."), QKeySequence(Qt::Key_Enter), "Tracks", [this, list] {
+        QListWidgetItem* item = list->currentItem();
+        if (item == nullptr || !item->isSelected())
+            item = list->selectedItems().value(0);
+        if (item != nullptr)
+            ListBox1Activated(item);
+    });
+    add(tr("Move up"), QKeySequence(Qt::CTRL | Qt::Key_Up), "MoveUp",
+        [list] { list->MoveSelection(-1); });
+    add(tr("Move down"), QKeySequence(Qt::CTRL | Qt::Key_Down), "MoveDown",
+        [list] { list->MoveSelection(1); });
+    menu.addSeparator();
+    add(tr("Delete"), QKeySequence(Qt::Key_Delete), "Delete", [this] { Button1Click(); });
+    emit listMenuShown(&menu);
+    menu.exec(list->viewport()->mapToGlobal(at));
 }
 
 void TForm1::Button1Click()

@@ -23,6 +23,7 @@ class TForm1;
 }
 
 class QLabel;
+class QMenu;
 class QListWidgetItem;
 
 namespace trackmint {
@@ -71,6 +72,8 @@ public:
 signals:
     void aboutRequested();
     // Merge packs, in this order, into output.
+    // The list's context menu is about to open, for tests to act in it.
+    void listMenuShown(QMenu* menu);
     void saveRequested(const std::vector<std::string>& packs, const std::string& output,
                        const TrackChoice& choice);
 
@@ -85,6 +88,7 @@ private:
     // packs, and when onlyPackNames is set, files whose names are not a pack's.
     void AddFilesAndFolders(const QList<QUrl>& urls, bool onlyPackNames);
     void ApplyLook();
+    void ShowListMenu(const QPoint& at);
     void ShowTotals();
     // Shows the listed pack of item as state has it: its path, what is left
     // out of it and its tool tip.

@@ -2,15 +2,19 @@
 
 #include "ui/ErrorBox.h"
 #include "ui/FormLook.h"
+#include "ui/PackInfo.h"
 #include "ui_Unit3.h"
 
 #include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
 #include <QShowEvent>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <chrono>
 #include <limits>
+#include <optional>
 #include <utility>
 
 namespace trackmint {
@@ -115,6 +119,9 @@ void TForm3::FormShow()
     m_ui->Button1->setEnabled(false);
     m_ui->Button2->setEnabled(true);
     m_ui->ProgressBar1->setValue(0);
+    // The bar counts tracks once the merge says how many.
+    m_ui->ProgressBar1->setFormat(QString());
+    m_tracksTotal = 0;
     if (m_mergePending) {
         m_mergePending = false;
         StartMerge();
@@ -227,6 +234,37 @@ void TForm3::ShowProgress(int64_t done, int64_t total)
         ++shift;
     m_ui->ProgressBar1->setRange(0, std::max(static_cast<int>(total >> shift), 1));
     m_ui->ProgressBar1->setValue(static_cast<int>(done >> shift));
+    m_ui->ProgressBar1->setFormat(TracksDoneText(done, total));
+    m_tracksTotal = total;
+}
+
+QString TForm3::TracksDoneText(int64_t done, int64_t total)
+{
+    return tr("%1 of %n tracks", nullptr, static_cast<int>(total % 1000000)).arg(done);
+}
+
+void TForm3::ShowMergeError(const IoError& error)
+{
+    // A kept track whose data lie outside its pack is what a merge cannot
+    // read: the box says which it is, and how to save the rest.
+    const std::optional<KeptDamage> damage =
+        error.Code() == IoCode::ReadBeyondEnd ? m_state.FirstKeptDamage() : std::nullopt;
+    if (!damage) {
+        ShowIoError(m_dialogs, this, error);
+        return;
+    }
+    const ListedPack& listed = m_state.Pack(damage->Pack);
+    const QString pack = QDir::toNativeSeparators(QString::fromUtf8(listed.ShownPath));
+    const TrackAt& track = damage->Track;
+    m_dialogs.ShowError(
+        this,
+        IoErrorText(error) + u'\n' +
+            tr("Track %1 %2 of %3 is damaged. Leave it out in the pack's tracks to save the "
+               "rest.")
+                .arg(LevelWordText(track.Level))
+                .arg(track.Index + 1)
+                .arg(QFileInfo(pack).fileName()),
+        pack);
 }
 
 void TForm3::MergeFinished()
@@ -237,21 +275,29 @@ void TForm3::MergeFinished()
     const Outcome outcome = m_watcher.result();
 
     bool stopped = false;
-    const bool saved = RunHandler(m_dialogs, this, [&] {
-        if (!outcome.failure)
-            return;
-        try {
-            std::rethrow_exception(outcome.failure);
-        } catch (const MergeStopped&) {
-            stopped = true;
-        }
-    });
+    bool failed = false;
+    const bool saved = RunHandler(m_dialogs, this,
+                                  [&] {
+                                      if (!outcome.failure)
+                                          return;
+                                      try {
+                                          std::rethrow_exception(outcome.failure);
+                                      } catch (const MergeStopped&) {
+                                          stopped = true;
+                                      } catch (const IoError& error) {
+                                          ShowMergeError(error);
+                                          failed = true;
+                                      }
+                                  }) &&
+                       !failed;
     if (stopped) {
         setWindowTitle(tr("Save cancelled"));
         SetAutoSizeText(m_ui->Label2, tr("  Save cancelled!"));
     } else {
-        if (saved)
+        if (saved) {
             m_ui->ProgressBar1->setValue(m_ui->ProgressBar1->maximum());
+            m_ui->ProgressBar1->setFormat(TracksDoneText(m_tracksTotal, m_tracksTotal));
+        }
         setWindowTitle(saved ? tr("Save ok") : tr("Save failed"));
         SetAutoSizeText(m_ui->Label2, saved ? tr("  Save ok!") : tr("  Save failed!"));
     }

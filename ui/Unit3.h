@@ -2,6 +2,7 @@
 
 #include "merge/Merge.h"
 #include "merge/WorkFolder.h"
+#include "runtime/IoError.h"
 #include "state/CollectionState.h"
 
 #include <QDialog>
@@ -81,6 +82,8 @@ private:
     void ShowWaiting();
     void ShowProgress(int64_t done, int64_t total);
     void MergeFinished();
+    void ShowMergeError(const IoError& error);
+    static QString TracksDoneText(int64_t done, int64_t total);
 
     std::unique_ptr<Ui::TForm3> m_ui;
     CollectionState& m_state;
@@ -94,6 +97,7 @@ private:
     // Progress that reaches the window after the end of its merge is dropped.
     bool m_showingProgress = false;
     bool m_showingWaiting = false;
+    int64_t m_tracksTotal = 0;
     int m_labelLeft = 0; // where "Please wait..." starts
     std::stop_source m_stop;
     QFutureWatcher<Outcome> m_watcher;

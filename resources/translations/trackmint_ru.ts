@@ -82,6 +82,37 @@ Do you want to replace it?</source>
     </message>
 </context>
 <context>
+    <name>PackCheck</name>
+    <message>
+        <source>The header ends before this track&apos;s name does.</source>
+        <translation>Заголовок кончается раньше имени этого трека.</translation>
+    </message>
+    <message>
+        <source>The track&apos;s data start before the beginning of the file.</source>
+        <translation>Данные трека начинаются до начала файла.</translation>
+    </message>
+    <message>
+        <source>The track&apos;s data start inside the header.</source>
+        <translation>Данные трека начинаются внутри заголовка.</translation>
+    </message>
+    <message>
+        <source>The track&apos;s data start past the end of the file.</source>
+        <translation>Данные трека начинаются за концом файла.</translation>
+    </message>
+    <message>
+        <source>The track&apos;s data end before they start.</source>
+        <translation>Данные трека кончаются раньше, чем начинаются.</translation>
+    </message>
+    <message>
+        <source>The track&apos;s data end past the end of the file.</source>
+        <translation>Данные трека кончаются за концом файла.</translation>
+    </message>
+    <message>
+        <source>The track&apos;s data start before those of the track before it in file order.</source>
+        <translation>Данные трека начинаются раньше данных трека, стоящего перед ним в файле.</translation>
+    </message>
+</context>
+<context>
     <name>PackInfo</name>
     <message>
         <source>,</source>
@@ -136,6 +167,18 @@ Do you want to replace it?</source>
     <message>
         <source>Size: </source>
         <translation>Размер: </translation>
+    </message>
+    <message>
+        <source>easy</source>
+        <translation>лёгкий</translation>
+    </message>
+    <message>
+        <source>medium</source>
+        <translation>средний</translation>
+    </message>
+    <message>
+        <source>hard</source>
+        <translation>сложный</translation>
     </message>
 </context>
 <context>
@@ -259,6 +302,34 @@ Do you want to replace it?</source>
         <source>The pack has changed since its tracks were chosen. Choose them again before saving.</source>
         <translation>Пакет изменился после того, как в нём были выбраны треки. Выберите их заново перед сохранением.</translation>
     </message>
+    <message numerus="yes">
+        <source>%n packs could not be added.</source>
+        <translation>
+            <numerusform>Не удалось добавить %n пакет.</numerusform>
+            <numerusform>Не удалось добавить %n пакета.</numerusform>
+            <numerusform>Не удалось добавить %n пакетов.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Damaged: %1</source>
+        <translation>Повреждён: %1</translation>
+    </message>
+    <message>
+        <source>Tracks...</source>
+        <translation>Треки...</translation>
+    </message>
+    <message>
+        <source>Move up</source>
+        <translation>Выше</translation>
+    </message>
+    <message>
+        <source>Move down</source>
+        <translation>Ниже</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Удалить</translation>
+    </message>
 </context>
 <context>
     <name>trackmint::TForm2</name>
@@ -317,6 +388,18 @@ Do you want to replace it?</source>
         <source>Waiting for another merge to end...</source>
         <translation>Ожидание завершения другого объединения...</translation>
     </message>
+    <message numerus="yes">
+        <source>%1 of %n tracks</source>
+        <translation>
+            <numerusform>%1 из %n трека</numerusform>
+            <numerusform>%1 из %n треков</numerusform>
+            <numerusform>%1 из %n треков</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Track %1 %2 of %3 is damaged. Leave it out in the pack&apos;s tracks to save the rest.</source>
+        <translation>Трек %1 %2 в %3 повреждён. Пропустите его в треках пакета, чтобы сохранить остальное.</translation>
+    </message>
 </context>
 <context>
     <name>trackmint::TrackTable</name>
@@ -352,6 +435,10 @@ Do you want to replace it?</source>
         <source>Hard</source>
         <translation>Сложный</translation>
     </message>
+    <message>
+        <source>Repeats track %1 of this level in %2: same name and data</source>
+        <translation>Повторяет трек %1 этого уровня в %2: то же имя и те же данные</translation>
+    </message>
 </context>
 <context>
     <name>trackmint::TracksWindow</name>
@@ -364,16 +451,56 @@ Do you want to replace it?</source>
         <translation>Кодировка имён:</translation>
     </message>
     <message>
-        <source>System</source>
-        <translation>Системная</translation>
-    </message>
-    <message>
         <source>Ok</source>
         <translation>ОК</translation>
     </message>
     <message>
         <source>Cancel</source>
         <translation>Отмена</translation>
+    </message>
+    <message>
+        <source>System (%1)</source>
+        <translation>Системная (%1)</translation>
+    </message>
+    <message>
+        <source>Find:</source>
+        <translation>Найти:</translation>
+    </message>
+    <message>
+        <source>Keep</source>
+        <translation>Оставить</translation>
+    </message>
+    <message>
+        <source>Leave out</source>
+        <translation>Пропустить</translation>
+    </message>
+    <message>
+        <source>Keep all</source>
+        <translation>Оставить все</translation>
+    </message>
+    <message>
+        <source>Leave out all</source>
+        <translation>Пропустить все</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n damaged tracks cannot be merged.</source>
+        <translation>
+            <numerusform>%n повреждённый трек нельзя объединить.</numerusform>
+            <numerusform>%n повреждённых трека нельзя объединить.</numerusform>
+            <numerusform>%n повреждённых треков нельзя объединить.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Leave them out</source>
+        <translation>Пропустить их</translation>
+    </message>
+    <message numerus="yes">
+        <source>Keeping %1 of %n tracks</source>
+        <translation>
+            <numerusform>Оставлено %1 из %n трека</numerusform>
+            <numerusform>Оставлено %1 из %n треков</numerusform>
+            <numerusform>Оставлено %1 из %n треков</numerusform>
+        </translation>
     </message>
 </context>
 </TS>

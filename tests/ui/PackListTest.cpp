@@ -8,10 +8,14 @@
 #include "ui/PackInfo.h"
 #include "ui/PackPaths.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QHelpEvent>
+#include <QMenu>
 #include <QTest>
+#include <QTimer>
 #include <QToolTip>
 
 #include <filesystem>
@@ -99,6 +103,10 @@ private slots:
     void toolTip();
     void sizeText_data();
     void sizeText();
+    void fiveBadFilesGiveOneBox_data();
+    void fiveBadFilesGiveOneBox();
+    void contextMenu();
+    void listHasTheFocus();
 };
 
 void PackListTest::addSeveralAtOnce()
@@ -109,11 +117,13 @@ void PackListTest::addSeveralAtOnce()
     const QString gone = QString::fromStdString(program.temp.File("gone.lvk"));
     const QString broken = program.WritePack("broken.lvk", Int32BE(0) + Int32BE(2));
 
-    // Unreadable ones alone: each reported, nothing listed, Browse stays off.
+    // Unreadable ones alone: reported in one box, a line each, nothing
+    // listed, Browse stays off.
     program.Add({gone, broken});
-    QCOMPARE(program.dialogs.errors.size(), size_t(2));
-    QCOMPARE(program.dialogs.errors[0].detail, gone);
-    QCOMPARE(program.dialogs.errors[1].detail, broken);
+    QCOMPARE(program.dialogs.errors.size(), size_t(1));
+    QCOMPARE(program.dialogs.errors[0].text, QString("2 packs could not be added."));
+    QCOMPARE(program.dialogs.errors[0].detail,
+             gone + ": File not found\n" + broken + ": Read beyond end of file");
     QVERIFY(program.Listed().isEmpty());
     QCOMPARE(program.Totals(), QStringList({"", "", "", "", ""}));
     QVERIFY(!program.Control("Button3")->isEnabled());
@@ -121,9 +131,9 @@ void PackListTest::addSeveralAtOnce()
     // In the dialog's order, each counted as a single Add counts it, the
     // unreadable one left out.
     program.Add({b, gone, a, b});
-    QCOMPARE(program.dialogs.errors.size(), size_t(3));
-    QCOMPARE(program.dialogs.errors[2].text, QString("File not found"));
-    QCOMPARE(program.dialogs.errors[2].detail, gone);
+    QCOMPARE(program.dialogs.errors.size(), size_t(2));
+    QCOMPARE(program.dialogs.errors[1].text, QString("File not found"));
+    QCOMPARE(program.dialogs.errors[1].detail, gone);
     QCOMPARE(program.Listed(), QStringList({b, a, b}));
     QCOMPARE(program.Totals(), QStringList({"1", "2", "6", "9", "3"}));
     QVERIFY(program.Control("Button3")->isEnabled());
@@ -227,9 +237,10 @@ void PackListTest::openPacksNamedAtStart()
     QCOMPARE(program.Listed(), QStringList({b, in + "2.lvk", in + "10.lvk", renamed, b}));
     QCOMPARE(program.Totals(), QStringList({"3", "2", "6", "11", "5"}));
     QVERIFY(program.Control("Button3")->isEnabled());
-    QCOMPARE(program.dialogs.errors.size(), size_t(2));
-    QCOMPARE(program.dialogs.errors[0].detail, gone);
-    QCOMPARE(program.dialogs.errors[1].detail, broken);
+    // The unreadable ones in one box, a line each.
+    QCOMPARE(program.dialogs.errors.size(), size_t(1));
+    QCOMPARE(program.dialogs.errors[0].detail,
+             gone + ": File not found\n" + broken + ": Read beyond end of file");
     QCOMPARE(program.dialogs.notices.size(), size_t(1));
     QCOMPARE(program.dialogs.notices[0].detail,
              "Not added:\n" + QDir::toNativeSeparators(QString::fromStdString(empty)));
@@ -394,8 +405,9 @@ void PackListTest::toolTip()
     // What the file held when it was added, whatever it holds now.
     WriteFileBytes(a.toStdString(), PackB());
 
+    // The whole path first, as the list is too narrow to show it.
     const QString expected =
-        QString("Easy: 1\nMedium: 2\nHard: 0\nSize: %1 bytes").arg(bytes.size());
+        QString("%1\nEasy: 1\nMedium: 2\nHard: 0\nSize: %2 bytes").arg(a).arg(bytes.size());
     QCOMPARE(program.List()->item(0)->toolTip(), expected);
 
     QWidget* viewport = program.List()->viewport();
@@ -424,6 +436,93 @@ void PackListTest::sizeText()
     QFETCH(qint64, bytes);
     QFETCH(QString, text);
     QCOMPARE(SizeText(bytes), text);
+}
+
+void PackListTest::fiveBadFilesGiveOneBox_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("Add") << "add";
+    QTest::newRow("drop") << "drop";
+    QTest::newRow("command line") << "open";
+}
+
+void PackListTest::fiveBadFilesGiveOneBox()
+{
+    QFETCH(QString, how);
+    Program program;
+    const QString a = program.WritePack("a.lvk", PackA());
+    QStringList paths{a};
+    QStringList lines;
+    for (int i = 0; i < 3; ++i) {
+        paths << program.WritePack("broken" + std::to_string(i) + ".lvk", Int32BE(0) + Int32BE(2));
+        lines << paths.last() + ": Read beyond end of file";
+    }
+    for (int i = 0; i < 2; ++i) {
+        paths << QString::fromStdString(program.temp.File("gone" + std::to_string(i) + ".lvk"));
+        lines << paths.last() + ": File not found";
+    }
+    if (how == "add") {
+        program.Add(paths);
+    } else if (how == "open") {
+        program.form1->OpenPacks(paths);
+    } else {
+        QList<QUrl> urls;
+        for (const QString& path : paths)
+            urls << FileUrl(path);
+        QCOMPARE(program.DropOnList(*UrlData(urls), program.List()->rect().center()),
+                 Qt::CopyAction);
+    }
+    QCOMPARE(program.Listed(), QStringList({a}));
+    QCOMPARE(program.dialogs.errors.size(), size_t(1));
+    QCOMPARE(program.dialogs.errors[0].text, QString("5 packs could not be added."));
+    QCOMPARE(program.dialogs.errors[0].detail, lines.join('\n'));
+}
+
+void PackListTest::contextMenu()
+{
+    FourPacks four;
+    Program& program = four.program;
+    QStringList shown;
+    QString pick;
+    connect(program.form1.get(), &TForm1::listMenuShown, this, [&](QMenu* menu) {
+        shown.clear();
+        for (QAction* action : menu->actions())
+            if (!action->isSeparator())
+                shown << action->text();
+        QTimer::singleShot(0, menu, [menu, &pick] {
+            if (auto* action = menu->findChild<QAction*>(pick))
+                action->trigger();
+            menu->close();
+        });
+    });
+    const auto menuAt = [&](int row, const QString& name) {
+        pick = name;
+        QWidget* viewport = program.List()->viewport();
+        const QPoint at = program.RowPoint(row, false);
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, viewport->mapToGlobal(at));
+        QApplication::sendEvent(viewport, &event);
+    };
+
+    program.Select({0});
+    menuAt(0, "MoveDown");
+    QCOMPARE(shown, QStringList({"Tracks...\tEnter", "Move up\tCtrl+Up", "Move down\tCtrl+Down",
+                                 "Delete\tDel"}));
+    QCOMPARE(four.Order(), QString("bacd"));
+    // On an item that is not selected, the menu acts on that item.
+    menuAt(3, "MoveUp");
+    QCOMPARE(four.Order(), QString("badc"));
+    menuAt(0, "Delete");
+    QCOMPARE(four.Order(), QString("adc"));
+    QCOMPARE(program.Totals(), QStringList({"3", "4", "0", "7", "3"}));
+    four.CheckItemsKeptTheirData();
+}
+
+void PackListTest::listHasTheFocus()
+{
+    Program program;
+    program.form1->show();
+    QVERIFY(QTest::qWaitForWindowActive(program.form1.get()));
+    QCOMPARE(QApplication::focusWidget(), program.List());
 }
 
 QTEST_MAIN(PackListTest)

@@ -470,6 +470,7 @@ void SaveFlowTest::progressArrivesInOrderAndEndsAtTheTotal()
     QVERIFY2(std::is_sorted(values.begin(), values.end()), qPrintable(QDebug::toString(values)));
     QCOMPARE(values.last(), 60);
     QCOMPARE(maxima, QList<int>(values.size(), 60));
+    QCOMPARE(bar->text(), QString("60 of 60 tracks"));
     // Far fewer updates than reports: the window is not flooded.
     QVERIFY2(values.size() < reports / 2, qPrintable(QDebug::toString(values)));
     QCOMPARE(ReadFileBytes(output), BuildPack(ManyTracks(20)));

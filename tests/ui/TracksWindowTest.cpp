@@ -8,13 +8,18 @@
 #include "merge/Merge.h"
 #include "merge/Selection.h"
 #include "merge/TrackChoice.h"
+#include "runtime/CodePage.h"
 #include "tests/ui/ProgramFixture.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QLabel>
+#include <QLineEdit>
 #include <QProgressBar>
+#include <QStyle>
 #include <QTableView>
 #include <QTest>
 
@@ -108,6 +113,28 @@ std::string CommandLineMerge(const TempFolder& temp, const std::vector<std::stri
     return ReadFileBytes(output);
 }
 
+// Easy a; hard h1, h2, h3, and the same cut inside the block of h2, so that
+// h2 ends past the end of the file and h3 starts past it.
+const PackSpec Hard3 = {{{{"a", "aaaa"}}, {}, {{"h1", "1111"}, {"h2", "2222"}, {"h3", "3333"}}}};
+
+std::string CutPack()
+{
+    const std::string whole = BuildPack(Hard3);
+    return whole.substr(0, whole.size() - 6);
+}
+
+// n easy tracks named "Трасса 1" and on and "Город 1" and on in turn, in
+// Windows-1251, each with data of its own.
+std::string Cyrillic1251Pack(int n)
+{
+    const std::string gorod = "\xC3\xEE\xF0\xEE\xE4";
+    std::vector<TrackSpec> tracks;
+    for (int i = 0; i < n; ++i)
+        tracks.push_back({(i % 2 == 0 ? Trassa : gorod) + " " + std::to_string(i / 2 + 1),
+                          "data" + std::to_string(i)});
+    return BuildPack({{tracks, {}, {}}});
+}
+
 QCheckBox* RepeatsBox(const Program& program)
 {
     return program.Control<QCheckBox>("CheckBox1");
@@ -127,6 +154,12 @@ private slots:
     void twoListingsOfOnePack();
     void leaveOutRepeats();
     void packChangedAfterChoosing();
+    void damagedTracks();
+    void rescuedMerge();
+    void namesInTheirOwnPage();
+    void manyTracksAtOnce();
+    void findAndKeeping();
+    void repeatsAcrossPacks();
 };
 
 void TracksWindowTest::rowsAndNames()
@@ -148,15 +181,19 @@ void TracksWindowTest::rowsAndNames()
         QStringList offered;
         for (int i = 0; i < pages->count(); ++i)
             offered << pages->itemText(i);
-        QCOMPARE(offered, QStringList({"System", "UTF-8", "Windows-1251", "Windows-1252", "KOI8-R",
-                                       "CP866"}));
+        // Every page the command line knows, after the system's.
+        QCOMPARE(offered.size(), qsizetype(CodePage::Names().size() + 1));
+        QVERIFY2(offered[0].startsWith("System ("), qPrintable(offered[0]));
+        for (const char* page :
+             {"UTF-8", "Windows-1251", "Windows-1252", "KOI8-R", "CP866", "ISO-8859-5"})
+            QVERIFY2(offered.contains(page), page);
         pages->setCurrentText("Windows-1251");
         const QString trassa = QString::fromUtf8("Трасса");
-        const QStringList expected[] = {{"Easy", "1", trassa, "3"},
-                                        {"Easy", "2", "b", "2"},
-                                        {"Easy", "3", trassa, "3"},
-                                        {"Easy", "4", trassa, "3"},
-                                        {"Medium", "1", "m1", "1"}};
+        const QStringList expected[] = {{"Easy", "1", trassa, "3 bytes"},
+                                        {"Easy", "2", "b", "2 bytes"},
+                                        {"Easy", "3", trassa, "3 bytes"},
+                                        {"Easy", "4", trassa, "3 bytes"},
+                                        {"Medium", "1", "m1", "1 byte"}};
         for (int row = 0; row < 5; ++row) {
             QStringList cells;
             for (int column = 0; column < 4; ++column)
@@ -219,7 +256,8 @@ void TracksWindowTest::leavingTracksOut()
     }));
     QCOMPARE(program.Listed(), QStringList({a + " (2 left out)", b}));
     QCOMPARE(program.List()->item(0)->toolTip(),
-             QString("Easy: 3 of 4\nMedium: 0 of 1\nHard: 0 of 0\nSize: %1 bytes")
+             QString("%1\nEasy: 3 of 4\nMedium: 0 of 1\nHard: 0 of 0\nSize: %2 bytes")
+                 .arg(a)
                  .arg(CyrillicPack().size()));
     QCOMPARE(program.Totals(), QStringList({"3", "0", "3", "6", "2"}));
 
@@ -384,6 +422,247 @@ void TracksWindowTest::packChangedAfterChoosing()
     }));
     QCOMPARE(program.Listed(), QStringList({a}));
     QCOMPARE(program.Totals(), QStringList({"1", "1", "0", "2", "1"}));
+}
+
+void TracksWindowTest::damagedTracks()
+{
+    Program program;
+    const QString sound = program.WritePack("sound.lvk", PackA());
+    const QString cut = program.WritePack("cut.lvk", CutPack());
+    program.Add({sound, cut});
+    QVERIFY(program.dialogs.errors.empty());
+
+    QVERIFY(program.List()->item(0)->icon().isNull());
+    QVERIFY(!program.List()->item(1)->icon().isNull());
+    const QStringList lines = program.List()->item(1)->toolTip().split('\n');
+    QCOMPARE(lines.first(), cut);
+    QCOMPARE(lines.mid(lines.size() - 2),
+             QStringList({"Damaged: hard 2: The track's data end past the end of the file.",
+                          "Damaged: hard 3: The track's data start past the end of the file."}));
+
+    // Kept in, the damaged track stops the merge, and the box names it.
+    const std::string output = program.temp.File("out.lvk");
+    QVERIFY(Save(program, output));
+    QCOMPARE(program.dialogs.errors.size(), size_t(1));
+    QCOMPARE(program.dialogs.errors[0].text,
+             QString("Read beyond end of file\nTrack hard 2 of cut.lvk is damaged. Leave it out "
+                     "in the pack's tracks to save the rest."));
+    QCOMPARE(program.dialogs.errors[0].detail, cut);
+    QVERIFY(!QFile::exists(QString::fromStdString(output)));
+
+    QVERIFY(OpenTracks(program, 1, [](TracksWindow& window) {
+        QCOMPARE(window.findChild<QLabel*>("Damaged")->text(),
+                 QString("2 damaged tracks cannot be merged."));
+        // Rows: easy a, hard h1, h2, h3.
+        for (int row = 0; row < 4; ++row)
+            QCOMPARE(Cell(window, row, TrackTable::NameColumn).data(Qt::DecorationRole).isValid(),
+                     row >= 2);
+        QCOMPARE(Cell(window, 3, TrackTable::NameColumn).data(Qt::ToolTipRole).toString(),
+                 QString("hard 3: The track's data start past the end of the file."));
+        QCOMPARE(window.findChild<QLabel*>("Keeping")->text(), QString("Keeping 4 of 4 tracks"));
+        window.findChild<QAbstractButton*>("LeaveOutDamaged")->click();
+        for (int row = 0; row < 4; ++row)
+            QCOMPARE(Cell(window, row, TrackTable::LevelColumn).data(Qt::CheckStateRole),
+                     QVariant(row >= 2 ? Qt::Unchecked : Qt::Checked));
+        QCOMPARE(window.findChild<QLabel*>("Keeping")->text(), QString("Keeping 2 of 4 tracks"));
+        Press(window, "Ok");
+    }));
+    QCOMPARE(program.Listed(), QStringList({sound, cut + " (2 left out)"}));
+}
+
+// The merge of a pack whose damaged tracks are left out. The merge reads
+// only the tracks it writes, so the rest is saved.
+void TracksWindowTest::rescuedMerge()
+{
+    Program program;
+    const QString sound = program.WritePack("sound.lvk", PackA());
+    const QString cut = program.WritePack("cut.lvk", CutPack());
+    program.Add({sound, cut});
+    QVERIFY(OpenTracks(program, 1, [](TracksWindow& window) {
+        window.findChild<QAbstractButton*>("LeaveOutDamaged")->click();
+        Press(window, "Ok");
+    }));
+    const std::string output = program.temp.File("out.lvk");
+    QVERIFY(Save(program, output));
+    // WAITS FOR THE MERGE THAT CHECKS ONLY THE TRACKS IT WRITES: until then
+    // the merge still refuses the cut pack as a whole. Drop this mark with it.
+    QEXPECT_FAIL("", "the merge still checks the extents of every track", Abort);
+    QVERIFY(program.dialogs.errors.empty());
+    QVERIFY(ReadFileBytes(output) ==
+            BuildPack(
+                {{{{"a1", "xx"}, {"a", "aaaa"}}, {{"a2", "y"}, {"a3", "zzz"}}, {{"h1", "1111"}}}}));
+}
+
+void TracksWindowTest::namesInTheirOwnPage()
+{
+    Program program;
+    const QString cp1251 = program.WritePack("1251.lvk", Cyrillic1251Pack(40));
+    const QString utf8 =
+        program.WritePack("utf8.lvk", BuildPack({{{{"Трасса 1", "a"}, {"Город", "b"}}, {}, {}}}));
+    program.Add({cp1251, utf8});
+
+    const auto pageOf = [](TracksWindow& window) {
+        return window.findChild<QComboBox*>("NamesIn")->currentText();
+    };
+    QVERIFY(OpenTracks(program, 0, [&](TracksWindow& window) {
+        QCOMPARE(pageOf(window), QString("Windows-1251"));
+        QCOMPARE(Text(window, 0, TrackTable::NameColumn), QString::fromUtf8("Трасса 1"));
+        QCOMPARE(Text(window, 1, TrackTable::NameColumn), QString::fromUtf8("Город 1"));
+        window.findChild<QComboBox*>("NamesIn")->setCurrentText("KOI8-R");
+        Press(window, "Cancel");
+    }));
+    QVERIFY(OpenTracks(program, 1, [&](TracksWindow& window) {
+        QCOMPARE(pageOf(window), QString("UTF-8"));
+        QCOMPARE(Text(window, 1, TrackTable::NameColumn), QString::fromUtf8("Город"));
+        Press(window, "Ok");
+    }));
+    // The page chosen holds while the pack stays listed, moved or not.
+    program.Select({1});
+    QTest::keyClick(program.List(), Qt::Key_Up, Qt::ControlModifier);
+    QVERIFY(OpenTracks(program, 1, [&](TracksWindow& window) {
+        QCOMPARE(pageOf(window), QString("KOI8-R"));
+        Press(window, "Ok");
+    }));
+}
+
+void TracksWindowTest::manyTracksAtOnce()
+{
+    Program program;
+    program.Add(program.WritePack("many.lvk", Cyrillic1251Pack(30)));
+    QVERIFY(OpenTracks(program, 0, [](TracksWindow& window) {
+        QTableView* view = window.View();
+        QCOMPARE(window.findChild<QLabel*>("Keeping")->text(), QString("Keeping 30 of 30 tracks"));
+        const auto kept = [&] {
+            QList<int> rows;
+            for (int row = 0; row < 30; ++row)
+                if (Cell(window, row, 0).data(Qt::CheckStateRole) == QVariant(Qt::Checked))
+                    rows << row;
+            return rows;
+        };
+        const auto select = [&](const QList<int>& rows) {
+            view->clearSelection();
+            for (int row : rows)
+                view->selectionModel()->select(Cell(window, row, 0), QItemSelectionModel::Select |
+                                                                         QItemSelectionModel::Rows);
+            view->selectionModel()->setCurrentIndex(Cell(window, rows.first(), 0),
+                                                    QItemSelectionModel::NoUpdate);
+        };
+        QList<int> all;
+        for (int row = 0; row < 30; ++row)
+            all << row;
+
+        // Space flips every selected row, and only those.
+        select({2, 5, 9});
+        QTest::keyClick(view, Qt::Key_Space);
+        QList<int> rest = all;
+        for (int row : {2, 5, 9})
+            rest.removeOne(row);
+        QCOMPARE(kept(), rest);
+        QCOMPARE(window.findChild<QLabel*>("Keeping")->text(), QString("Keeping 27 of 30 tracks"));
+        QTest::keyClick(view, Qt::Key_Space);
+        QCOMPARE(kept(), all);
+
+        // So does a click on the check box of a selected row.
+        select({3, 4, 7});
+        const QRect cell = view->visualRect(Cell(window, 4, 0));
+        const int box = view->style()->pixelMetric(QStyle::PM_IndicatorWidth);
+        const QPoint onBox(cell.left() + 3 + box / 2, cell.center().y());
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, onBox);
+        rest = all;
+        for (int row : {3, 4, 7})
+            rest.removeOne(row);
+        QCOMPARE(kept(), rest);
+        QCOMPARE(view->selectionModel()->selectedRows().size(), qsizetype(3));
+
+        // The context menu: the first two act on the selection.
+        const auto act = [&](const char* name) {
+            auto* action = view->findChild<QAction*>(name);
+            QVERIFY2(action != nullptr, name);
+            action->trigger();
+        };
+        QStringList texts;
+        for (QAction* action : view->actions())
+            texts << action->text();
+        QCOMPARE(texts, QStringList({"Keep", "Leave out", "Keep all", "Leave out all"}));
+        act("Keep");
+        QCOMPARE(kept(), all);
+        select({0, 1});
+        act("LeaveOut");
+        QCOMPARE(kept(), all.mid(2));
+        act("LeaveOutAll");
+        QCOMPARE(kept(), QList<int>());
+        QCOMPARE(window.findChild<QLabel*>("Keeping")->text(), QString("Keeping 0 of 30 tracks"));
+        act("KeepAll");
+        QCOMPARE(kept(), all);
+        select({0});
+        act("LeaveOut");
+        Press(window, "Ok");
+    }));
+    QCOMPARE(program.Listed().first().section(' ', -3), QString("(1 left out)"));
+}
+
+void TracksWindowTest::findAndKeeping()
+{
+    Program program;
+    program.Add(program.WritePack("many.lvk", Cyrillic1251Pack(30)));
+    QVERIFY(OpenTracks(program, 0, [](TracksWindow& window) {
+        QTableView* view = window.View();
+        auto* find = window.findChild<QLineEdit*>("Find");
+        const auto shown = [&] {
+            QStringList names;
+            for (int row = 0; row < window.Table().rowCount(); ++row)
+                if (!view->isRowHidden(row))
+                    names << Text(window, row, TrackTable::NameColumn);
+            return names;
+        };
+        // Ignoring case, Cyrillic as well.
+        find->setText(QString::fromUtf8("гОРОД 1"));
+        QCOMPARE(shown(), QStringList({QString::fromUtf8("Город 1"), QString::fromUtf8("Город 10"),
+                                       QString::fromUtf8("Город 11"), QString::fromUtf8("Город 12"),
+                                       QString::fromUtf8("Город 13"), QString::fromUtf8("Город 14"),
+                                       QString::fromUtf8("Город 15")}));
+        // A range selected among the rows found leaves the hidden ones be.
+        view->selectAll();
+        view->selectionModel()->setCurrentIndex(Cell(window, 1, 0), QItemSelectionModel::NoUpdate);
+        QTest::keyClick(view, Qt::Key_Space);
+        QCOMPARE(window.findChild<QLabel*>("Keeping")->text(), QString("Keeping 23 of 30 tracks"));
+        find->setText("no such track");
+        QVERIFY(shown().isEmpty());
+        find->clear();
+        QCOMPARE(shown().size(), qsizetype(30));
+        Press(window, "Cancel");
+    }));
+}
+
+void TracksWindowTest::repeatsAcrossPacks()
+{
+    Program program;
+    const QString a = program.WritePack("a.lvk", PackA());
+    const QString b =
+        program.WritePack("b.lvk", BuildPack({{{}, {{"a3", "zzz"}, {"n", "q"}}, {}}}));
+    program.Add({a, b});
+    QTRY_VERIFY(program.form1->HashingDone());
+
+    const auto check = [&](bool leaveOutRepeats) {
+        QVERIFY(OpenTracks(program, 1, [&](TracksWindow& window) {
+            const QModelIndex repeat = Cell(window, 0, TrackTable::NameColumn);
+            QCOMPARE(repeat.data(Qt::ForegroundRole), QVariant(QColor(Qt::gray)));
+            QCOMPARE(repeat.data(Qt::ToolTipRole).toString(),
+                     QString("Repeats track 2 of this level in a.lvk: same name and data"));
+            QVERIFY(!Cell(window, 1, TrackTable::NameColumn).data(Qt::ForegroundRole).isValid());
+            QCOMPARE(Cell(window, 0, 0).data(Qt::CheckStateRole),
+                     QVariant(leaveOutRepeats ? Qt::Unchecked : Qt::Checked));
+            QCOMPARE(window.findChild<QLabel*>("Keeping")->text(),
+                     QString(leaveOutRepeats ? "Keeping 1 of 2 tracks" : "Keeping 2 of 2 tracks"));
+            Press(window, "Ok");
+        }));
+    };
+    check(false);
+    // With "Leave out repeats", every repeat shows as left out, and stays
+    // in the pack's own choice.
+    RepeatsBox(program)->click();
+    check(true);
+    QCOMPARE(program.Listed(), QStringList({a, b}));
 }
 
 QTEST_MAIN(TracksWindowTest)

@@ -126,7 +126,7 @@ void TranslationTest::mainWindow()
     CheckFits(program.form1.get());
     QCOMPARE(program.dialogs.filters.constFirst(),
              ExpectRussian() ? QString("Файлы LVK (*.lvk)") : QString("Lvk files (*.lvk)"));
-    QCOMPARE(program.List()->item(0)->toolTip(),
+    QCOMPARE(program.List()->item(0)->toolTip().section('\n', 1),
              ExpectRussian() ? QString("Лёгких: 1\nСредних: 2\nСложных: 0\nРазмер: ") +
                                    SizeText(QFileInfo(pack).size())
                              : QString("Easy: 1\nMedium: 2\nHard: 0\nSize: ") +
