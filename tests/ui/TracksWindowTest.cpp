@@ -484,9 +484,6 @@ void TracksWindowTest::rescuedMerge()
     }));
     const std::string output = program.temp.File("out.lvk");
     QVERIFY(Save(program, output));
-    // WAITS FOR THE MERGE THAT CHECKS ONLY THE TRACKS IT WRITES: until then
-    // the merge still refuses the cut pack as a whole. Drop this mark with it.
-    QEXPECT_FAIL("", "the merge still checks the extents of every track", Abort);
     QVERIFY(program.dialogs.errors.empty());
     QVERIFY(ReadFileBytes(output) ==
             BuildPack(
