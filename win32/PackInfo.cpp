@@ -3,9 +3,9 @@
 #include "win32/Texts.h"
 
 #include <array>
+#include <cstdio>
 #include <string_view>
 #include <utility>
-#include <cstdio>
 
 namespace trackmint {
 

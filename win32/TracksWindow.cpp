@@ -108,17 +108,15 @@ bool TracksWindow::RowKept(size_t row) const
 
 bool TracksWindow::Damaged(size_t row) const
 {
-    return std::any_of(m_tracks.Problems.begin(), m_tracks.Problems.end(),
-                       [&](const PackProblem& problem) {
-                           return problem.Level == m_rows[row].Level &&
-                                  problem.Index == m_rows[row].Index + 1;
-                       });
+    return std::any_of(
+        m_tracks.Problems.begin(), m_tracks.Problems.end(), [&](const PackProblem& problem) {
+            return problem.Level == m_rows[row].Level && problem.Index == m_rows[row].Index + 1;
+        });
 }
 
 void TracksWindow::InitDialog()
 {
-    SetWindowTextW(m_window,
-                   FormatText(m_texts.Get(TextId::TracksOf), {m_view.FileName}).c_str());
+    SetWindowTextW(m_window, FormatText(m_texts.Get(TextId::TracksOf), {m_view.FileName}).c_str());
     SetControlText(m_window, IDC_NAMESIN_LABEL, m_texts.Get(TextId::NamesIn));
     SetControlText(m_window, IDC_FIND_LABEL, m_texts.Get(TextId::Find));
     SetControlText(m_window, IDOK, m_texts.Get(TextId::TracksOk));
@@ -293,9 +291,8 @@ std::vector<size_t> TracksWindow::SelectedRows() const
 {
     std::vector<size_t> rows;
     const HWND list = Control(IDC_TRACKS);
-    for (int at = -1;
-         (at = static_cast<int>(SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(at),
-                                             LVNI_SELECTED))) >= 0;)
+    for (int at = -1; (at = static_cast<int>(SendMessageW(
+                           list, LVM_GETNEXTITEM, static_cast<WPARAM>(at), LVNI_SELECTED))) >= 0;)
         if (static_cast<size_t>(at) < m_shown.size())
             rows.push_back(m_shown[static_cast<size_t>(at)]);
     return rows;
@@ -352,7 +349,8 @@ std::wstring TracksWindow::TipOf(size_t row) const
     if (!repeated)
         return {};
     if (repeated->Pack == m_view.Pack)
-        return FormatText(m_texts.Get(TextId::RepeatsTrack), {std::to_wstring(repeated->Index + 1)});
+        return FormatText(m_texts.Get(TextId::RepeatsTrack),
+                          {std::to_wstring(repeated->Index + 1)});
     return FormatText(m_texts.Get(TextId::RepeatsTrackIn),
                       {std::to_wstring(repeated->Index + 1),
                        repeated->Pack < m_view.PackNames.size() ? m_view.PackNames[repeated->Pack]
@@ -412,9 +410,8 @@ LRESULT TracksWindow::ListMessage(HWND list, UINT message, WPARAM wParam, LPARAM
     switch (message) {
     case WM_KEYDOWN:
         if (wParam == VK_SPACE && GetKeyState(VK_CONTROL) >= 0 && GetKeyState(VK_SHIFT) >= 0) {
-            const auto current =
-                static_cast<int>(SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1),
-                                              LVNI_FOCUSED));
+            const auto current = static_cast<int>(
+                SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED));
             if (current >= 0 && static_cast<size_t>(current) < m_shown.size()) {
                 std::vector<size_t> rows = SelectedRows();
                 if (rows.empty())
@@ -433,8 +430,8 @@ LRESULT TracksWindow::ListMessage(HWND list, UINT message, WPARAM wParam, LPARAM
     case WM_LBUTTONDBLCLK: {
         LVHITTESTINFO hit{};
         hit.pt = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-        const auto at = static_cast<int>(
-            SendMessageW(list, LVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)));
+        const auto at =
+            static_cast<int>(SendMessageW(list, LVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)));
         if (at >= 0 && static_cast<size_t>(at) < m_shown.size() &&
             (hit.flags & LVHT_ONITEMSTATEICON) != 0) {
             const size_t row = m_shown[static_cast<size_t>(at)];
@@ -519,13 +516,20 @@ INT_PTR TracksWindow::Message(UINT message, WPARAM wParam, LPARAM lParam)
         const auto* header = reinterpret_cast<const NMHDR*>(lParam);
         if (header->idFrom != IDC_TRACKS)
             return FALSE;
-        if (header->code == LVN_ITEMCHANGING) {
-            // Only the window changes a check box, so that it acts on the rows
-            // it means to.
+        if (header->code == LVN_ITEMCHANGING || header->code == LVN_ITEMCHANGED) {
             const auto* change = reinterpret_cast<const NMLISTVIEW*>(lParam);
-            const bool refused = !m_filling && (change->uChanged & LVIF_STATE) != 0 &&
-                                 ((change->uNewState ^ change->uOldState) & LVIS_STATEIMAGEMASK) !=
-                                     0;
+            const bool checks =
+                !m_filling && (change->uChanged & LVIF_STATE) != 0 &&
+                ((change->uNewState ^ change->uOldState) & LVIS_STATEIMAGEMASK) != 0 &&
+                change->iItem >= 0 && static_cast<size_t>(change->iItem) < m_shown.size();
+            const size_t row = checks ? m_shown[static_cast<size_t>(change->iItem)] : 0;
+            // A repeat's box is not its own while "Leave out repeats" is on.
+            const bool refused = checks && m_view.LeaveOutRepeats && RepeatOf(row);
+            if (header->code == LVN_ITEMCHANGED && checks && !refused) {
+                m_view.Keep[LevelIndex(m_rows[row].Level)][m_rows[row].Index] =
+                    (change->uNewState & LVIS_STATEIMAGEMASK) == INDEXTOSTATEIMAGEMASK(2);
+                ShowKeeping();
+            }
             SetWindowLongPtrW(m_window, DWLP_MSGRESULT, refused ? TRUE : FALSE);
             return TRUE;
         }

@@ -369,20 +369,18 @@ void TForm1::DrawListItem(const DRAWITEMSTRUCT& item)
     if (item.itemID == static_cast<UINT>(-1) || item.itemID >= m_state.Count())
         return;
     const bool selected = (item.itemState & ODS_SELECTED) != 0;
-    FillRect(item.hDC, &item.rcItem,
-             GetSysColorBrush(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
+    FillRect(item.hDC, &item.rcItem, GetSysColorBrush(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
     RECT text = item.rcItem;
     text.left += 1;
     if (!m_state.Pack(item.itemID).Problems().empty()) {
-        const int side = std::min<int>(GetSystemMetrics(SM_CXSMICON),
-                                       item.rcItem.bottom - item.rcItem.top);
+        const int side =
+            std::min<int>(GetSystemMetrics(SM_CXSMICON), item.rcItem.bottom - item.rcItem.top);
         // A shared icon of the system's: never destroyed.
-        const auto icon = static_cast<HICON>(
-            LoadImageW(nullptr, MAKEINTRESOURCEW(32515) /* IDI_WARNING */, IMAGE_ICON, side, side,
-                       LR_SHARED));
+        const auto icon = static_cast<HICON>(LoadImageW(
+            nullptr, MAKEINTRESOURCEW(32515) /* IDI_WARNING */, IMAGE_ICON, side, side, LR_SHARED));
         DrawIconEx(item.hDC, text.left,
-                   item.rcItem.top + (item.rcItem.bottom - item.rcItem.top - side) / 2, icon,
-                   side, side, 0, nullptr, DI_NORMAL);
+                   item.rcItem.top + (item.rcItem.bottom - item.rcItem.top - side) / 2, icon, side,
+                   side, 0, nullptr, DI_NORMAL);
         text.left += side + 2;
     }
     const std::wstring shown = ItemText(item.itemID);
@@ -440,9 +438,9 @@ void TForm1::ShowListMenu(LPARAM at)
         }
     }
     const MenuHandle menu = ListMenu();
-    const auto chosen = static_cast<UINT>(
-        TrackPopupMenu(menu.get(), TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY, point.x,
-                       point.y, 0, m_window, nullptr));
+    const auto chosen =
+        static_cast<UINT>(TrackPopupMenu(menu.get(), TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY,
+                                         point.x, point.y, 0, m_window, nullptr));
     ListMenuChosen(chosen);
 }
 
@@ -562,8 +560,8 @@ void TForm1::AddPacks(const std::vector<std::wstring>& paths)
         for (const std::wstring& line : failed)
             lines += (lines.empty() ? L"" : L"\n") + line;
         m_dialogs.ShowError(
-            m_window,
-            m_texts.Plural(TextId::PacksNotAdded, static_cast<int64_t>(failed.size())), lines);
+            m_window, m_texts.Plural(TextId::PacksNotAdded, static_cast<int64_t>(failed.size())),
+            lines);
     }
 }
 
@@ -607,8 +605,8 @@ void TForm1::ShowList(const std::vector<size_t>& selected)
         SIZE size{};
         GetTextExtentPoint32W(dc, shown.c_str(), static_cast<int>(shown.size()), &size);
         widest = std::max(widest, size.cx + (m_state.Pack(row).Problems().empty()
-                                                  ? 0
-                                                  : GetSystemMetrics(SM_CXSMICON) + 2));
+                                                 ? 0
+                                                 : GetSystemMetrics(SM_CXSMICON) + 2));
     }
     SelectObject(dc, old);
     ReleaseDC(list, dc);
@@ -742,7 +740,8 @@ std::wstring TForm1::ItemToolTip(size_t row) const
         tip += m_texts.Get(TextId::Size) + SizeText(m_texts, pack.Tracks.FileSize);
     }
     for (const PackProblem& problem : pack.Problems())
-        tip += L'\n' + FormatText(m_texts.Get(TextId::DamagedLine), {ProblemText(m_texts, problem)});
+        tip +=
+            L'\n' + FormatText(m_texts.Get(TextId::DamagedLine), {ProblemText(m_texts, problem)});
     return tip;
 }
 

@@ -261,9 +261,9 @@ void TForm3::ShowProgress(int64_t done, int64_t total)
     const HWND bar = Control(IDC_PROGRESSBAR1);
     SendMessageW(bar, PBM_SETRANGE32, 0, std::max(static_cast<int>(total >> shift), 1));
     SendMessageW(bar, PBM_SETPOS, static_cast<WPARAM>(done >> shift), 0);
-    SetWindowTextW(bar, FormatText(m_texts.Plural(TextId::TracksDone, total),
-                                   {std::to_wstring(done)})
-                            .c_str());
+    SetWindowTextW(
+        bar,
+        FormatText(m_texts.Plural(TextId::TracksDone, total), {std::to_wstring(done)}).c_str());
     InvalidateRect(bar, nullptr, FALSE);
 }
 
@@ -271,21 +271,21 @@ void TForm3::ShowMergeError(const IoError& error)
 {
     // A kept track whose data lie outside its pack is what a merge cannot
     // read: the box says which it is, and how to save the rest.
-    const std::optional<KeptDamage> damage =
-        error.Code() == IoCode::ReadBeyondEnd && m_listed ? m_listed->FirstKeptDamage()
-                                                          : std::nullopt;
+    const std::optional<KeptDamage> damage = error.Code() == IoCode::ReadBeyondEnd && m_listed
+                                                 ? m_listed->FirstKeptDamage()
+                                                 : std::nullopt;
     if (!damage) {
         ShowIoError(m_dialogs, m_texts, m_window, error);
         return;
     }
     const std::wstring pack = WideText(m_listed->Pack(damage->Pack).ShownPath);
-    m_dialogs.ShowError(m_window,
-                        IoErrorText(m_texts, error) + L'\n' +
-                            FormatText(m_texts.Get(TextId::TrackDamaged),
-                                       {LevelWordText(m_texts, damage->Track.Level),
-                                        std::to_wstring(damage->Track.Index + 1),
-                                        FileNameOf(pack)}),
-                        pack);
+    m_dialogs.ShowError(
+        m_window,
+        IoErrorText(m_texts, error) + L'\n' +
+            FormatText(m_texts.Get(TextId::TrackDamaged),
+                       {LevelWordText(m_texts, damage->Track.Level),
+                        std::to_wstring(damage->Track.Index + 1), FileNameOf(pack)}),
+        pack);
 }
 
 void TForm3::MergeFinished()

@@ -4,6 +4,8 @@
 #include <string>
 #include <type_traits>
 #include <windows.h>
+
+// After windows.h, which it needs.
 #include <commctrl.h>
 
 namespace trackmint {

@@ -9,9 +9,11 @@
 #include "win32/Resources.h"
 #include "win32/Window.h"
 
+#include <algorithm>
 #include <chrono>
 #include <commctrl.h>
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 #include <optional>
 #include <thread>
@@ -283,10 +285,11 @@ TEST(TracksWindowTest, ShowsThePacksTracksAndItsChoiceGoesIntoTheMerge)
     // Cancel keeps nothing of the choice.
     DoubleClickFirst(program);
     EXPECT_EQ(seen.caption, L"Tracks of p.lvk");
-    EXPECT_EQ(seen.rows, (std::vector<std::vector<std::wstring>>{{L"Easy", L"1", L"e1", L"2"},
-                                                                 {L"Medium", L"1", L"m1", L"1"},
-                                                                 {L"Medium", L"2", L"m1", L"1"},
-                                                                 {L"Hard", L"1", L"h1", L"3"}}));
+    EXPECT_EQ(seen.rows,
+              (std::vector<std::vector<std::wstring>>{{L"Easy", L"1", L"e1", L"2 bytes"},
+                                                      {L"Medium", L"1", L"m1", L"1 byte"},
+                                                      {L"Medium", L"2", L"m1", L"1 byte"},
+                                                      {L"Hard", L"1", L"h1", L"3 bytes"}}));
     EXPECT_EQ(seen.tip, L"Repeats track 1 of this level: same name and data");
     EXPECT_EQ(program.ListedTexts(), (std::vector<std::wstring>{path}));
 
@@ -299,6 +302,136 @@ TEST(TracksWindowTest, ShowsThePacksTracksAndItsChoiceGoesIntoTheMerge)
     program.Save(Widen(program.temp.File("out")));
     EXPECT_EQ(ReadFileBytes(program.temp.File("out.lvk")),
               BuildPack({{{{"e1", "xx"}}, {}, {{"h1", "zzz"}}}}));
+}
+
+// A cut pack: its row warns, its Tracks window leaves the damaged track out
+// and the rest merges.
+TEST(TracksWindowTest, ACutPackIsShownDamagedAndTheRestMerges)
+{
+    Program program;
+    std::string bytes = BuildPack({{{{"e1", "xx"}}, {}, {{"h1", "zzz"}}}});
+    bytes.resize(bytes.size() - 2);
+    const std::wstring path = program.WritePack("cut.lvk", bytes);
+    program.Add({path});
+    ASSERT_TRUE(program.dialogs.errors.empty());
+
+    // Browse with the damaged track kept names it.
+    program.Save(Widen(program.temp.File("failed")));
+    ASSERT_EQ(program.dialogs.errors.size(), 1U);
+    EXPECT_NE(program.dialogs.errors[0].text.find(
+                  L"Track hard 1 of cut.lvk is damaged. Leave it out in the pack's tracks"),
+              std::wstring::npos)
+        << Utf8(program.dialogs.errors[0].text);
+    EXPECT_EQ(program.dialogs.errors[0].detail, path);
+
+    std::wstring line;
+    std::wstring tip;
+    program.form1->TracksShown = [&](HWND window) {
+        line = WindowText(GetDlgItem(window, IDC_DAMAGED));
+        const HWND list = GetDlgItem(window, IDC_TRACKS);
+        std::wstring text(256, L'\0');
+        NMLVGETINFOTIPW info{};
+        info.hdr = {list, IDC_TRACKS, static_cast<UINT>(LVN_GETINFOTIPW)};
+        info.pszText = text.data();
+        info.cchTextMax = static_cast<int>(text.size());
+        info.iItem = 1;
+        SendMessageW(window, WM_NOTIFY, IDC_TRACKS, reinterpret_cast<LPARAM>(&info));
+        tip = text.c_str();
+        SendMessageW(GetDlgItem(window, IDC_LEAVEOUT_DAMAGED), BM_CLICK, 0, 0);
+        PostMessageW(GetDlgItem(window, IDOK), BM_CLICK, 0, 0);
+    };
+    DoubleClickFirst(program);
+    EXPECT_EQ(line, L"1 damaged tracks cannot be merged.");
+    EXPECT_EQ(tip.rfind(L"hard 1: The track's data end past the end of the file.", 0), 0U)
+        << Utf8(tip);
+    EXPECT_EQ(program.ListedTexts(), (std::vector<std::wstring>{path + L" (1 left out)"}));
+    program.Save(Widen(program.temp.File("out")));
+    EXPECT_EQ(ReadFileBytes(program.temp.File("out.lvk")), BuildPack({{{{"e1", "xx"}}, {}, {}}}));
+}
+
+// The Tracks window's ways of acting on many rows, each from a fresh window
+// over five easy tracks: the count it then shows and the rows kept.
+struct ManyRowsCase
+{
+    const char* name;
+    std::function<void(HWND window, HWND list)> act;
+    std::wstring keeping;
+    std::vector<int> shown; // rows listed, by number
+};
+
+void SelectRows(HWND list, const std::vector<int>& rows)
+{
+    LVITEMW none{};
+    none.stateMask = LVIS_SELECTED;
+    SendMessageW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&none));
+    for (int row : rows) {
+        LVITEMW item{};
+        item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+        item.state = LVIS_SELECTED | LVIS_FOCUSED;
+        SendMessageW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(row),
+                     reinterpret_cast<LPARAM>(&item));
+    }
+}
+
+class ManyRowsTest : public ::testing::TestWithParam<ManyRowsCase>
+{
+};
+
+TEST_P(ManyRowsTest, ActsOnTheRowsMeant)
+{
+    Program program;
+    const std::wstring path = program.WritePack(
+        "p.lvk",
+        BuildPack(
+            {{{{"Alpha", "a"}, {"beta", "b"}, {"ALPHABET", "c"}, {"gamma", "d"}, {"delta", "e"}},
+              {},
+              {}}}));
+    program.Add({path});
+    std::wstring keeping;
+    std::vector<int> shown;
+    program.form1->TracksShown = [&](HWND window) {
+        const HWND list = GetDlgItem(window, IDC_TRACKS);
+        GetParam().act(window, list);
+        keeping = WindowText(GetDlgItem(window, IDC_KEEPING));
+        const int rows = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+        for (int row = 0; row < rows; ++row)
+            shown.push_back(std::stoi(ItemText(list, row, 1)));
+        PostMessageW(GetDlgItem(window, IDCANCEL), BM_CLICK, 0, 0);
+    };
+    DoubleClickFirst(program);
+    EXPECT_EQ(keeping, GetParam().keeping);
+    EXPECT_EQ(shown, GetParam().shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ManyRowsTest,
+    ::testing::Values(
+        ManyRowsCase{"Nothing", [](HWND, HWND) {}, L"Keeping 5 of 5 tracks", {1, 2, 3, 4, 5}},
+        ManyRowsCase{"SpaceOnThree",
+                     [](HWND, HWND list) {
+                         SelectRows(list, {0, 2, 4});
+                         SendMessageW(list, WM_KEYDOWN, VK_SPACE, 0);
+                     },
+                     L"Keeping 2 of 5 tracks",
+                     {1, 2, 3, 4, 5}},
+        ManyRowsCase{"FindIgnoresCase",
+                     [](HWND window, HWND) { SetDlgItemTextW(window, IDC_FIND, L"alpha"); },
+                     L"Keeping 5 of 5 tracks",
+                     {1, 3}}),
+    [](const ::testing::TestParamInfo<ManyRowsCase>& param) { return param.param.name; });
+
+TEST(MainWindowTest, FiveBadFilesGiveOneBox)
+{
+    Program program;
+    std::vector<std::wstring> paths;
+    for (int i = 1; i <= 5; ++i)
+        paths.push_back(program.WritePack("bad" + std::to_string(i) + ".lvk", "xx"));
+    program.Add(paths);
+    ASSERT_EQ(program.dialogs.errors.size(), 1U);
+    EXPECT_EQ(program.dialogs.errors[0].text, L"5 packs could not be added.");
+    const std::wstring& detail = program.dialogs.errors[0].detail;
+    EXPECT_EQ(std::count(detail.begin(), detail.end(), L'\n'), 4);
+    EXPECT_EQ(detail.rfind(paths[0] + L": ", 0), 0U) << Utf8(detail);
 }
 
 } // namespace
