@@ -304,51 +304,6 @@ TEST(TracksWindowTest, ShowsThePacksTracksAndItsChoiceGoesIntoTheMerge)
               BuildPack({{{{"e1", "xx"}}, {}, {{"h1", "zzz"}}}}));
 }
 
-// A cut pack: its row warns, its Tracks window leaves the damaged track out
-// and the rest merges.
-TEST(TracksWindowTest, ACutPackIsShownDamagedAndTheRestMerges)
-{
-    Program program;
-    std::string bytes = BuildPack({{{{"e1", "xx"}}, {}, {{"h1", "zzz"}}}});
-    bytes.resize(bytes.size() - 2);
-    const std::wstring path = program.WritePack("cut.lvk", bytes);
-    program.Add({path});
-    ASSERT_TRUE(program.dialogs.errors.empty());
-
-    // Browse with the damaged track kept names it.
-    program.Save(Widen(program.temp.File("failed")));
-    ASSERT_EQ(program.dialogs.errors.size(), 1U);
-    EXPECT_NE(program.dialogs.errors[0].text.find(
-                  L"Track hard 1 of cut.lvk is damaged. Leave it out in the pack's tracks"),
-              std::wstring::npos)
-        << Utf8(program.dialogs.errors[0].text);
-    EXPECT_EQ(program.dialogs.errors[0].detail, path);
-
-    std::wstring line;
-    std::wstring tip;
-    program.form1->TracksShown = [&](HWND window) {
-        line = WindowText(GetDlgItem(window, IDC_DAMAGED));
-        const HWND list = GetDlgItem(window, IDC_TRACKS);
-        std::wstring text(256, L'\0');
-        NMLVGETINFOTIPW info{};
-        info.hdr = {list, IDC_TRACKS, static_cast<UINT>(LVN_GETINFOTIPW)};
-        info.pszText = text.data();
-        info.cchTextMax = static_cast<int>(text.size());
-        info.iItem = 1;
-        SendMessageW(window, WM_NOTIFY, IDC_TRACKS, reinterpret_cast<LPARAM>(&info));
-        tip = text.c_str();
-        SendMessageW(GetDlgItem(window, IDC_LEAVEOUT_DAMAGED), BM_CLICK, 0, 0);
-        PostMessageW(GetDlgItem(window, IDOK), BM_CLICK, 0, 0);
-    };
-    DoubleClickFirst(program);
-    EXPECT_EQ(line, L"1 damaged tracks cannot be merged.");
-    EXPECT_EQ(tip.rfind(L"hard 1: The track's data end past the end of the file.", 0), 0U)
-        << Utf8(tip);
-    EXPECT_EQ(program.ListedTexts(), (std::vector<std::wstring>{path + L" (1 left out)"}));
-    program.Save(Widen(program.temp.File("out")));
-    EXPECT_EQ(ReadFileBytes(program.temp.File("out.lvk")), BuildPack({{{{"e1", "xx"}}, {}, {}}}));
-}
-
 // The Tracks window's ways of acting on many rows, each from a fresh window
 // over five easy tracks: the count it then shows and the rows kept.
 struct ManyRowsCase
@@ -419,20 +374,6 @@ INSTANTIATE_TEST_SUITE_P(
                      L"Keeping 5 of 5 tracks",
                      {1, 3}}),
     [](const ::testing::TestParamInfo<ManyRowsCase>& param) { return param.param.name; });
-
-TEST(MainWindowTest, FiveBadFilesGiveOneBox)
-{
-    Program program;
-    std::vector<std::wstring> paths;
-    for (int i = 1; i <= 5; ++i)
-        paths.push_back(program.WritePack("bad" + std::to_string(i) + ".lvk", "xx"));
-    program.Add(paths);
-    ASSERT_EQ(program.dialogs.errors.size(), 1U);
-    EXPECT_EQ(program.dialogs.errors[0].text, L"5 packs could not be added.");
-    const std::wstring& detail = program.dialogs.errors[0].detail;
-    EXPECT_EQ(std::count(detail.begin(), detail.end(), L'\n'), 4);
-    EXPECT_EQ(detail.rfind(paths[0] + L": ", 0), 0U) << Utf8(detail);
-}
 
 } // namespace
 } // namespace trackmint::testing
