@@ -37,16 +37,26 @@ void SetItemText(HWND list, int row, int column, const std::wstring& text)
 
 } // namespace
 
-CodePage SystemCodePage()
+namespace {
+
+// The user's locale's page as CodePage names it, "utf-8" where it is none
+// that names can be decoded from.
+std::string SystemPageName()
 {
     DWORD page = 0;
     if (GetLocaleInfoEx(LOCALE_NAME_USER_DEFAULT,
                         LOCALE_IDEFAULTANSICODEPAGE | LOCALE_RETURN_NUMBER,
                         reinterpret_cast<wchar_t*>(&page), sizeof(page) / sizeof(wchar_t)) > 0 &&
-        page != 0 && page != CP_UTF8)
-        if (std::optional<CodePage> found = CodePage::Find("windows-" + std::to_string(page)))
-            return std::move(*found);
-    return std::move(*CodePage::Find("utf-8"));
+        page != 0 && page != CP_UTF8 && CodePage::Find("windows-" + std::to_string(page)))
+        return "windows-" + std::to_string(page);
+    return "utf-8";
+}
+
+} // namespace
+
+CodePage SystemCodePage()
+{
+    return std::move(*CodePage::Find(SystemPageName()));
 }
 
 TracksWindow::TracksWindow(const TextTable& texts, std::wstring fileName, const PackTracks& tracks,
@@ -83,7 +93,11 @@ void TracksWindow::InitDialog()
     PlaceAfter(Control(IDC_NAMESIN_LABEL), Control(IDC_NAMESIN));
 
     const HWND pages = Control(IDC_NAMESIN);
-    const std::wstring system = m_texts.Get(TextId::SystemPage);
+    const std::string systemName = SystemPageName();
+    const std::wstring system = FormatText(
+        m_texts.Get(TextId::SystemPage),
+        {systemName == "utf-8" ? std::wstring(L"UTF-8")
+                               : L"W" + std::wstring(systemName.begin() + 1, systemName.end())});
     SendMessageW(pages, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(system.c_str()));
     for (const auto& [shown, name] : OfferedPages)
         SendMessageW(pages, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(shown));
