@@ -4,6 +4,8 @@
 
 #include <array>
 #include <cstdio>
+#include <string_view>
+#include <utility>
 
 namespace trackmint {
 
@@ -24,6 +26,33 @@ std::wstring LevelCaptionText(const TextTable& texts, TrackLevel level)
 {
     constexpr std::array<unsigned, 3> ids = {TextId::Easy, TextId::Medium, TextId::Hard};
     return texts.Get(ids[LevelIndex(level)]);
+}
+
+std::wstring LevelWordText(const TextTable& texts, TrackLevel level)
+{
+    constexpr std::array<unsigned, 3> ids = {TextId::EasyWord, TextId::MediumWord,
+                                             TextId::HardWord};
+    return texts.Get(ids[LevelIndex(level)]);
+}
+
+std::wstring ProblemText(const TextTable& texts, const PackProblem& problem)
+{
+    // The check's texts, each as the core has it, for the table to find.
+    const std::array<std::pair<std::string_view, unsigned>, 7> known = {{
+        {CheckText::HeaderCut, TextId::HeaderCut},
+        {CheckText::StartsBeforeFile, TextId::StartsBeforeFile},
+        {CheckText::StartsInHeader, TextId::StartsInHeader},
+        {CheckText::StartsPastEnd, TextId::StartsPastEnd},
+        {CheckText::EndsBeforeStart, TextId::EndsBeforeStart},
+        {CheckText::EndsPastEnd, TextId::EndsPastEnd},
+        {CheckText::OutOfOrder, TextId::OutOfOrder},
+    }};
+    std::wstring text = WideText(problem.Text);
+    for (const auto& [core, id] : known)
+        if (problem.Text == core)
+            text = texts.Get(id);
+    return LevelWordText(texts, problem.Level) + L' ' + std::to_wstring(problem.Index) + L": " +
+           text;
 }
 
 std::wstring SizeText(const TextTable& texts, int64_t bytes)

@@ -13,6 +13,13 @@ class TextTable;
 // "Easy: ", "Medium: ", "Hard: " in the window's language.
 std::wstring LevelCaptionText(const TextTable& texts, TrackLevel level);
 
+// "easy", "medium", "hard" in the window's language.
+std::wstring LevelWordText(const TextTable& texts, TrackLevel level);
+
+// One problem the check found, as "hard 2: The track's data start past the
+// end of the file.", in the window's language.
+std::wstring ProblemText(const TextTable& texts, const PackProblem& problem);
+
 // A file size as people read it: "12,345 bytes" below a mebibyte, then
 // "1.2 MiB (1,234,567 bytes)" and the like, with the separators of the
 // window's language.

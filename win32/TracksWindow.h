@@ -1,6 +1,7 @@
 #pragma once
 
 #include "runtime/CodePage.h"
+#include "state/CollectionState.h"
 #include "state/PackTracks.h"
 #include "win32/Window.h"
 
@@ -12,6 +13,20 @@ namespace trackmint {
 
 class TextTable;
 
+// What the Tracks window shows of one listed pack besides its tracks.
+struct TracksView
+{
+    std::wstring FileName;
+    TrackKeep Keep;
+    // Its repeats across the list, and its place and the file names there.
+    ListRepeats Repeats;
+    size_t Pack = 0;
+    std::vector<std::wstring> PackNames;
+    bool LeaveOutRepeats = false;
+    // As CodePage::Names() spells it, or empty for the system's.
+    std::string NamesIn;
+};
+
 // The modal "Tracks of FILE" window: the tracks of one pack, a row each in
 // file order, with the choice of which go into the merge as the check box of
 // each row. Its choice is kept only through "Ok".
@@ -19,14 +34,20 @@ class TracksWindow : public DialogWindow
 {
 public:
     enum Column { LevelColumn, NumberColumn, NameColumn, SizeColumn };
+    enum MenuItem : UINT { MenuKeep = 1, MenuLeaveOut, MenuKeepAll, MenuLeaveOutAll };
 
     // tracks must outlive the window.
-    TracksWindow(const TextTable& texts, std::wstring fileName, const PackTracks& tracks,
-                 TrackKeep keep, TrackRepeats repeats);
+    TracksWindow(const TextTable& texts, const PackTracks& tracks, TracksView view);
 
     // True when the user closed it with "Ok".
     bool ShowModal(HWND owner);
-    const TrackKeep& Keep() const { return m_keep; }
+    const TrackKeep& Keep() const { return m_view.Keep; }
+    // The page chosen in "Names in:", as TracksView has it.
+    std::string NamesIn() const;
+
+    // The list's context menu, and what it does; for the tests too.
+    MenuHandle Menu() const;
+    void MenuChosen(UINT item);
 
     // Called once the window is up, with it; tests drive it from here.
     std::function<void(HWND)> Shown;
@@ -42,18 +63,32 @@ private:
     };
 
     void InitDialog();
-    void ShowNames(const CodePage& page);
-    void ShowNamesIn(int choice);
+    // Lists the rows whose name holds the text of "Find:", in the page chosen.
+    void Fill();
+    void ShowChecks();
+    void ShowKeeping();
     void Layout();
-    void TakeChecks();
-    const std::optional<size_t>* RepeatOf(size_t row) const;
+    bool RowKept(size_t row) const;
+    bool Damaged(size_t row) const;
+    std::vector<size_t> SelectedRows() const;
+    // Every row of rows takes keep.
+    void SetKept(const std::vector<size_t>& rows, bool keep);
+    std::wstring TipOf(size_t row) const;
+    const std::optional<ListedTrack>& RepeatOf(size_t row) const;
+    static LRESULT CALLBACK ListProcedure(HWND list, UINT message, WPARAM wParam, LPARAM lParam,
+                                          UINT_PTR id, DWORD_PTR self);
+    LRESULT ListMessage(HWND list, UINT message, WPARAM wParam, LPARAM lParam);
 
     const TextTable& m_texts;
-    std::wstring m_fileName;
     const PackTracks& m_tracks;
-    TrackKeep m_keep;
-    TrackRepeats m_repeats;
+    TracksView m_view;
     std::vector<Row> m_rows;
+    // The rows listed, by place in the list.
+    std::vector<size_t> m_shown;
+    size_t m_damaged = 0;
+    bool m_filling = false;
+    std::vector<std::string> m_pageNames;
+    ImageListHandle m_images;
     std::wstring m_tip;
     POINT m_minimum{};
 };
@@ -62,5 +97,7 @@ private:
 // on this system are; UTF-8 where it is none that names decode from. Not the
 // process's code page, which the manifest makes UTF-8.
 CodePage SystemCodePage();
+// Its name, as CodePage::Names() spells it.
+std::string SystemCodePageName();
 
 } // namespace trackmint

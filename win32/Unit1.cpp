@@ -62,15 +62,14 @@ TForm1::TForm1(CollectionState& state, WorkFolders folders, DialogProvider& dial
                const TextTable& texts)
     : m_state(state), m_folders(std::move(folders)), m_dialogs(dialogs), m_texts(texts)
 {
-    ChooseTracks = [this](HWND owner, const ListedPack& pack, const TrackRepeats& repeats,
-                          TrackKeep& keep) {
-        TracksWindow window(m_texts, FileNameOf(WideText(pack.ShownPath)), pack.Tracks, keep,
-                            repeats);
+    ChooseTracks = [this](HWND owner, const PackTracks& tracks, TracksView& view) {
+        TracksWindow window(m_texts, tracks, view);
         window.Shown = TracksShown;
-        if (!window.ShowModal(owner))
-            return false;
-        keep = window.Keep();
-        return true;
+        const bool chosen = window.ShowModal(owner);
+        view.NamesIn = window.NamesIn();
+        if (chosen)
+            view.Keep = window.Keep();
+        return chosen;
     };
 }
 
@@ -252,6 +251,16 @@ INT_PTR TForm1::Message(UINT message, WPARAM wParam, LPARAM lParam)
             }
         }
         return -1;
+    case WM_CONTEXTMENU:
+        if (reinterpret_cast<HWND>(wParam) != Control(IDC_LISTBOX1))
+            return FALSE;
+        ShowListMenu(lParam);
+        return TRUE;
+    case WM_DRAWITEM:
+        if (wParam != IDC_LISTBOX1)
+            return FALSE;
+        DrawListItem(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
+        return TRUE;
     case WM_DROPFILES: {
         const auto drop = reinterpret_cast<HDROP>(wParam);
         run([&] { ListBox1DragDrop(drop); });
@@ -354,6 +363,117 @@ LRESULT TForm1::ListMessage(HWND list, UINT message, WPARAM wParam, LPARAM lPara
     return DefSubclassProc(list, message, wParam, lParam);
 }
 
+// The list draws its own rows, for the warning icon of a damaged pack.
+void TForm1::DrawListItem(const DRAWITEMSTRUCT& item)
+{
+    if (item.itemID == static_cast<UINT>(-1) || item.itemID >= m_state.Count())
+        return;
+    const bool selected = (item.itemState & ODS_SELECTED) != 0;
+    FillRect(item.hDC, &item.rcItem, GetSysColorBrush(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
+    RECT text = item.rcItem;
+    text.left += 1;
+    if (!m_state.Pack(item.itemID).Problems().empty()) {
+        const int side =
+            std::min<int>(GetSystemMetrics(SM_CXSMICON), item.rcItem.bottom - item.rcItem.top);
+        // A shared icon of the system's: never destroyed.
+        const auto icon = static_cast<HICON>(LoadImageW(
+            nullptr, MAKEINTRESOURCEW(32515) /* IDI_WARNING */, IMAGE_ICON, side, side, LR_SHARED));
+        DrawIconEx(item.hDC, text.left,
+                   item.rcItem.top + (item.rcItem.bottom - item.rcItem.top - side) / 2, icon, side,
+                   side, 0, nullptr, DI_NORMAL);
+        text.left += side + 2;
+    }
+    const std::wstring shown = ItemText(item.itemID);
+    SetBkMode(item.hDC, TRANSPARENT);
+    SetTextColor(item.hDC, selected ? GetSysColor(COLOR_HIGHLIGHTTEXT) : FormTextColour);
+    DrawTextW(item.hDC, shown.c_str(), static_cast<int>(shown.size()), &text,
+              DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+    if (item.itemState & ODS_FOCUS)
+        DrawFocusRect(item.hDC, &item.rcItem);
+}
+
+MenuHandle TForm1::ListMenu() const
+{
+    MenuHandle menu(CreatePopupMenu());
+    const UINT enabled = SelectedRows().empty() ? MF_GRAYED : MF_ENABLED;
+    // The keys are shown, as in a menu bar; the list itself handles them.
+    const std::array<std::pair<UINT, std::wstring>, 4> items = {{
+        {MenuTracks, m_texts.Get(TextId::MenuTracks) + L"\tEnter"},
+        {MenuMoveUp, m_texts.Get(TextId::MenuMoveUp) + L"\tCtrl+Up"},
+        {MenuMoveDown, m_texts.Get(TextId::MenuMoveDown) + L"\tCtrl+Down"},
+        {MenuDelete, m_texts.Get(TextId::MenuDelete) + L"\tDel"},
+    }};
+    for (const auto& [id, text] : items) {
+        if (id == MenuDelete)
+            AppendMenuW(menu.get(), MF_SEPARATOR, 0, nullptr);
+        AppendMenuW(menu.get(), MF_STRING | enabled, id, text.c_str());
+    }
+    return menu;
+}
+
+void TForm1::ShowListMenu(LPARAM at)
+{
+    const HWND list = Control(IDC_LISTBOX1);
+    POINT point{GET_X_LPARAM(at), GET_Y_LPARAM(at)};
+    if (at == -1) {
+        // From the keyboard: at the current row.
+        RECT row{};
+        const LRESULT caret = SendMessageW(list, LB_GETCARETINDEX, 0, 0);
+        if (caret < 0 || SendMessageW(list, LB_GETITEMRECT, static_cast<WPARAM>(caret),
+                                      reinterpret_cast<LPARAM>(&row)) == LB_ERR)
+            GetClientRect(list, &row);
+        point = {row.left, row.bottom};
+        ClientToScreen(list, &point);
+    } else {
+        // A row that is not selected becomes the selection.
+        POINT inside = point;
+        ScreenToClient(list, &inside);
+        const LRESULT found =
+            SendMessageW(list, LB_ITEMFROMPOINT, 0, MAKELPARAM(inside.x, inside.y));
+        if (HIWORD(found) == 0 && LOWORD(found) < m_state.Count() &&
+            SendMessageW(list, LB_GETSEL, LOWORD(found), 0) <= 0) {
+            SendMessageW(list, LB_SETSEL, FALSE, -1);
+            SendMessageW(list, LB_SETSEL, TRUE, LOWORD(found));
+            SendMessageW(list, LB_SETCARETINDEX, LOWORD(found), FALSE);
+        }
+    }
+    const MenuHandle menu = ListMenu();
+    const auto chosen =
+        static_cast<UINT>(TrackPopupMenu(menu.get(), TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY,
+                                         point.x, point.y, 0, m_window, nullptr));
+    ListMenuChosen(chosen);
+}
+
+void TForm1::ListMenuChosen(UINT item)
+{
+    const std::vector<size_t> selected = SelectedRows();
+    if (selected.empty())
+        return;
+    const auto run = [this](auto&& handler) { RunHandler(m_dialogs, m_texts, m_window, handler); };
+    switch (item) {
+    case MenuTracks: {
+        const LRESULT caret = SendMessageW(Control(IDC_LISTBOX1), LB_GETCARETINDEX, 0, 0);
+        const size_t row = std::binary_search(selected.begin(), selected.end(),
+                                              static_cast<size_t>(std::max<LRESULT>(caret, 0)))
+                               ? static_cast<size_t>(caret)
+                               : selected.front();
+        run([&] { ListBox1Activated(row); });
+        break;
+    }
+    case MenuMoveUp:
+        MoveSelection(-1);
+        break;
+    case MenuMoveDown:
+        MoveSelection(1);
+        break;
+    case MenuDelete:
+        run([this] { Button1Click(); });
+        break;
+    default:
+        break;
+    }
+}
+
 void TForm1::FormCreate()
 {
     PrepareWorkFolders(m_folders);
@@ -415,10 +535,34 @@ void TForm1::AddFilesAndFolders(const std::vector<std::wstring>& paths, bool onl
 
 void TForm1::AddPacks(const std::vector<std::wstring>& paths)
 {
-    // Each is read and counted on its own: one that cannot be read is
-    // reported and left out, and the others are listed all the same.
-    for (const std::wstring& path : paths)
-        RunHandler(m_dialogs, m_texts, m_window, [&] { AddPack(path); });
+    // Each is read and counted on its own: one that cannot be read is left
+    // out and the others are listed all the same. What cannot be added is
+    // told once, for all of them.
+    std::vector<std::wstring> failed;
+    std::optional<IoError> only;
+    for (const std::wstring& path : paths) {
+        try {
+            AddPack(path);
+        } catch (const IoError& error) {
+            failed.push_back(path + L": " + IoErrorText(m_texts, error));
+            only = error;
+        } catch (const std::exception& error) {
+            failed.push_back(path + L": " + WideText(error.what()));
+            only.reset();
+        }
+    }
+    if (failed.size() == 1 && only) {
+        ShowIoError(m_dialogs, m_texts, m_window, *only);
+    } else if (failed.size() == 1) {
+        m_dialogs.ShowError(m_window, failed.front(), std::wstring());
+    } else if (!failed.empty()) {
+        std::wstring lines;
+        for (const std::wstring& line : failed)
+            lines += (lines.empty() ? L"" : L"\n") + line;
+        m_dialogs.ShowError(
+            m_window, m_texts.Plural(TextId::PacksNotAdded, static_cast<int64_t>(failed.size())),
+            lines);
+    }
 }
 
 void TForm1::AddPack(const std::wstring& path)
@@ -460,7 +604,9 @@ void TForm1::ShowList(const std::vector<size_t>& selected)
         SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(shown.c_str()));
         SIZE size{};
         GetTextExtentPoint32W(dc, shown.c_str(), static_cast<int>(shown.size()), &size);
-        widest = std::max(widest, size.cx);
+        widest = std::max(widest, size.cx + (m_state.Pack(row).Problems().empty()
+                                                 ? 0
+                                                 : GetSystemMetrics(SM_CXSMICON) + 2));
     }
     SelectObject(dc, old);
     ReleaseDC(list, dc);
@@ -540,13 +686,29 @@ void TForm1::ListBox1Activated(size_t row)
     if (m_state.Refresh(row))
         StartHashing();
     const ListedPack& pack = m_state.Pack(row);
-    TrackKeep keep = pack.Keep;
+    TracksView view;
+    view.FileName = FileNameOf(WideText(pack.ShownPath));
+    view.Keep = pack.Keep;
+    view.Repeats = m_state.RepeatsAcross(row);
+    view.Pack = row;
+    for (size_t p = 0; p < m_state.Count(); ++p)
+        view.PackNames.push_back(FileNameOf(WideText(m_state.Pack(p).ShownPath)));
+    view.LeaveOutRepeats = m_state.LeaveOutRepeats();
+    view.NamesIn = pack.NamesIn;
     const PackId id = pack.Id;
-    if (!ChooseTracks || !ChooseTracks(m_window, pack, m_state.RepeatsWithin(row), keep))
+    // The window keeps its own copy: hashes may come in while it is open.
+    const PackTracks tracks = pack.Tracks;
+    if (!ChooseTracks)
         return;
-    // Hashes may have come in meanwhile; the pack is found by its id.
-    if (const std::optional<size_t> now = m_state.IndexOf(id))
-        m_state.SetChoice(*now, std::move(keep));
+    const bool chosen = ChooseTracks(m_window, tracks, view);
+    // The pack is found by its id.
+    const std::optional<size_t> now = m_state.IndexOf(id);
+    if (!now)
+        return;
+    m_state.SetNamesIn(*now, view.NamesIn);
+    if (!chosen)
+        return;
+    m_state.SetChoice(*now, std::move(view.Keep));
     ShowList(SelectedRows());
     ShowTotals();
 }
@@ -563,17 +725,24 @@ std::wstring TForm1::ItemText(size_t row) const
 std::wstring TForm1::ItemToolTip(size_t row) const
 {
     const ListedPack& pack = m_state.Pack(row);
-    if (m_state.LeftOut(row) == 0)
-        return PackToolTip(m_texts, pack.Tracks.Header.Counts, pack.Tracks.FileSize);
-    const LevelCounts kept = m_state.KeptCounts(row);
-    std::wstring tip;
-    for (TrackLevel level : TrackLevels)
-        tip += LevelCaptionText(m_texts, level) +
-               FormatText(m_texts.Get(TextId::OneOfOther),
-                          {std::to_wstring(TracksOf(kept[LevelIndex(level)])),
-                           std::to_wstring(pack.Tracks.Header.EntryCount(level))}) +
-               L'\n';
-    return tip + m_texts.Get(TextId::Size) + SizeText(m_texts, pack.Tracks.FileSize);
+    // The list is narrow: the tip starts with the whole path.
+    std::wstring tip = FullPath(WideText(pack.ShownPath)) + L'\n';
+    if (m_state.LeftOut(row) == 0) {
+        tip += PackToolTip(m_texts, pack.Tracks.Header.Counts, pack.Tracks.FileSize);
+    } else {
+        const LevelCounts kept = m_state.KeptCounts(row);
+        for (TrackLevel level : TrackLevels)
+            tip += LevelCaptionText(m_texts, level) +
+                   FormatText(m_texts.Get(TextId::OneOfOther),
+                              {std::to_wstring(TracksOf(kept[LevelIndex(level)])),
+                               std::to_wstring(pack.Tracks.Header.EntryCount(level))}) +
+                   L'\n';
+        tip += m_texts.Get(TextId::Size) + SizeText(m_texts, pack.Tracks.FileSize);
+    }
+    for (const PackProblem& problem : pack.Problems())
+        tip +=
+            L'\n' + FormatText(m_texts.Get(TextId::DamagedLine), {ProblemText(m_texts, problem)});
+    return tip;
 }
 
 void TForm1::StartHashing()

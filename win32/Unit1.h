@@ -3,6 +3,7 @@
 #include "merge/Merge.h"
 #include "merge/WorkFolder.h"
 #include "state/CollectionState.h"
+#include "win32/TracksWindow.h"
 #include "win32/Window.h"
 
 #include <atomic>
@@ -50,11 +51,10 @@ public:
     // Whether every listed pack has had its blocks hashed, or failed to.
     bool HashingDone() const { return m_state.HashingDone(); }
 
-    // The Tracks window of a listed pack, shown modally. True, with keep
-    // set, when the user chose with "Ok".
-    std::function<bool(HWND owner, const ListedPack& pack, const TrackRepeats& repeats,
-                       TrackKeep& keep)>
-        ChooseTracks;
+    // The Tracks window of a listed pack, shown modally. True, with
+    // view.Keep set, when the user chose with "Ok"; view.NamesIn is the page
+    // the names were last shown in either way.
+    std::function<bool(HWND owner, const PackTracks& tracks, TracksView& view)> ChooseTracks;
     // Called with the Tracks window once it is up; tests drive it from here.
     std::function<void(HWND)> TracksShown;
 
@@ -70,6 +70,11 @@ public:
     void MoveSelection(int step);
     // A drag within the list: the selected packs before the pack at row.
     void MoveSelectionTo(size_t row);
+    // The list's context menu, its items enabled when rows are selected;
+    // what ListMenuChosen takes of it.
+    MenuHandle ListMenu() const;
+    void ListMenuChosen(UINT item);
+    enum ListMenuItem : UINT { MenuTracks = 1, MenuMoveUp, MenuMoveDown, MenuDelete };
     // Files and folders dropped from outside; the drop is not released here.
     void ListBox1DragDrop(HDROP drop);
     // Packs and folders named on the command line, listed as Add lists them;
@@ -97,6 +102,8 @@ private:
     std::vector<size_t> SelectedRows() const;
     std::wstring DialogFolder() const;
     INT_PTR ColourControl(HDC dc, HWND control);
+    void DrawListItem(const DRAWITEMSTRUCT& item);
+    void ShowListMenu(LPARAM at);
     static LRESULT CALLBACK ListProcedure(HWND list, UINT message, WPARAM wParam, LPARAM lParam,
                                           UINT_PTR id, DWORD_PTR self);
     LRESULT ListMessage(HWND list, UINT message, WPARAM wParam, LPARAM lParam);

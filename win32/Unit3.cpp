@@ -1,6 +1,8 @@
 #include "win32/Unit3.h"
 
 #include "win32/ErrorBox.h"
+#include "win32/PackFiles.h"
+#include "win32/PackInfo.h"
 #include "win32/Resources.h"
 #include "win32/Texts.h"
 
@@ -83,6 +85,8 @@ void TForm3::FormShow()
     EnableWindow(Control(IDOK), FALSE);
     EnableWindow(Control(IDCANCEL), TRUE);
     SendMessageW(Control(IDC_PROGRESSBAR1), PBM_SETPOS, 0, 0);
+    SetWindowTextW(Control(IDC_PROGRESSBAR1), L"");
+    SetWindowSubclass(Control(IDC_PROGRESSBAR1), &TForm3::BarProcedure, 1, 0);
     StartMerge();
 }
 
@@ -113,6 +117,32 @@ void TForm3::KeepTextsClearOfTheEdge()
         at.left + widest + margin > client.right ? (client.right - widest) / 2 : at.left;
     SetWindowPos(label, nullptr, std::max<LONG>(left, 0), at.top, widest, at.bottom - at.top,
                  SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+// The bar draws no text of its own: its window text goes over it.
+LRESULT CALLBACK TForm3::BarProcedure(HWND bar, UINT message, WPARAM wParam, LPARAM lParam,
+                                      UINT_PTR, DWORD_PTR)
+{
+    if (message == WM_NCDESTROY)
+        RemoveWindowSubclass(bar, &TForm3::BarProcedure, 1);
+    if (message != WM_PAINT)
+        return DefSubclassProc(bar, message, wParam, lParam);
+    const LRESULT result = DefSubclassProc(bar, message, wParam, lParam);
+    const std::wstring text = WindowText(bar);
+    if (!text.empty()) {
+        const HDC dc = GetDC(bar);
+        const HGDIOBJ old = SelectObject(
+            dc, reinterpret_cast<HGDIOBJ>(SendMessageW(GetParent(bar), WM_GETFONT, 0, 0)));
+        RECT client{};
+        GetClientRect(bar, &client);
+        SetBkMode(dc, TRANSPARENT);
+        SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+        DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &client,
+                  DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+        SelectObject(dc, old);
+        ReleaseDC(bar, dc);
+    }
+    return result;
 }
 
 void TForm3::Button1Click()
@@ -231,6 +261,31 @@ void TForm3::ShowProgress(int64_t done, int64_t total)
     const HWND bar = Control(IDC_PROGRESSBAR1);
     SendMessageW(bar, PBM_SETRANGE32, 0, std::max(static_cast<int>(total >> shift), 1));
     SendMessageW(bar, PBM_SETPOS, static_cast<WPARAM>(done >> shift), 0);
+    SetWindowTextW(
+        bar,
+        FormatText(m_texts.Plural(TextId::TracksDone, total), {std::to_wstring(done)}).c_str());
+    InvalidateRect(bar, nullptr, FALSE);
+}
+
+void TForm3::ShowMergeError(const IoError& error)
+{
+    // A kept track whose data lie outside its pack is what a merge cannot
+    // read: the box says which it is, and how to save the rest.
+    const std::optional<KeptDamage> damage = error.Code() == IoCode::ReadBeyondEnd && m_listed
+                                                 ? m_listed->FirstKeptDamage()
+                                                 : std::nullopt;
+    if (!damage) {
+        ShowIoError(m_dialogs, m_texts, m_window, error);
+        return;
+    }
+    const std::wstring pack = WideText(m_listed->Pack(damage->Pack).ShownPath);
+    m_dialogs.ShowError(
+        m_window,
+        IoErrorText(m_texts, error) + L'\n' +
+            FormatText(m_texts.Get(TextId::TrackDamaged),
+                       {LevelWordText(m_texts, damage->Track.Level),
+                        std::to_wstring(damage->Track.Index + 1), FileNameOf(pack)}),
+        pack);
 }
 
 void TForm3::MergeFinished()
@@ -244,15 +299,19 @@ void TForm3::MergeFinished()
         failure = m_failure;
     }
     bool stopped = false;
-    const bool saved = RunHandler(m_dialogs, m_texts, m_window, [&] {
-        if (!failure)
-            return;
+    bool saved = true;
+    if (failure) {
+        saved = false;
         try {
             std::rethrow_exception(failure);
         } catch (const MergeStopped&) {
             stopped = true;
+        } catch (const IoError& error) {
+            ShowMergeError(error);
+        } catch (const std::exception& error) {
+            ShowOtherError(m_dialogs, m_window, error);
         }
-    });
+    }
     unsigned caption = TextId::SaveCancelledCaption;
     unsigned label = TextId::SaveCancelled;
     if (!stopped) {

@@ -41,6 +41,9 @@ public:
                    TrackChoice choice = {});
 
     void SetMergeFunction(MergeFunction merge) { m_merge = std::move(merge); }
+    // The listed packs, for the error box to name a damaged track that a
+    // merge failed at; listed must outlive the window.
+    void SetListed(const CollectionState& listed) { m_listed = &listed; }
     bool MergeRunning() const { return m_running; }
 
     // Called with the window: once it is up with its merge running, and once
@@ -61,11 +64,15 @@ private:
     void ShowWaiting();
     void ShowProgress(int64_t done, int64_t total);
     void MergeFinished();
+    void ShowMergeError(const IoError& error);
+    static LRESULT CALLBACK BarProcedure(HWND bar, UINT message, WPARAM wParam, LPARAM lParam,
+                                         UINT_PTR id, DWORD_PTR self);
 
     WorkFolders m_folders;
     DialogProvider& m_dialogs;
     const TextTable& m_texts;
     MergeFunction m_merge;
+    const CollectionState* m_listed = nullptr;
     std::vector<std::string> m_packs;
     std::string m_output;
     TrackChoice m_choice;

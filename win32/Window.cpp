@@ -89,4 +89,9 @@ int Scaled(HWND window, int pixels)
     return MulDiv(pixels, dpi == 0 ? 96 : static_cast<int>(dpi), 96);
 }
 
+void ImageListDelete::operator()(HIMAGELIST images) const
+{
+    ImageList_Destroy(images);
+}
+
 } // namespace trackmint

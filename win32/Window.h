@@ -5,6 +5,9 @@
 #include <type_traits>
 #include <windows.h>
 
+// After windows.h, which it needs.
+#include <commctrl.h>
+
 namespace trackmint {
 
 // A window made from a dialog resource, whose messages go to Message.
@@ -37,6 +40,18 @@ struct FontDelete
     void operator()(HFONT font) const { DeleteObject(font); }
 };
 using FontHandle = std::unique_ptr<std::remove_pointer_t<HFONT>, FontDelete>;
+
+struct MenuDelete
+{
+    void operator()(HMENU menu) const { DestroyMenu(menu); }
+};
+using MenuHandle = std::unique_ptr<std::remove_pointer_t<HMENU>, MenuDelete>;
+
+struct ImageListDelete
+{
+    void operator()(HIMAGELIST images) const;
+};
+using ImageListHandle = std::unique_ptr<std::remove_pointer_t<HIMAGELIST>, ImageListDelete>;
 
 // The window's font in bold.
 FontHandle BoldFontOf(HWND window);

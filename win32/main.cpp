@@ -59,6 +59,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int show)
     trackmint::TForm1 form1(state, folders, dialogs, texts);
     trackmint::TForm2 form2(texts);
     trackmint::TForm3 form3(folders, dialogs, texts);
+    form3.SetListed(state);
     form1.AboutRequested = [&] { form2.ShowModal(form1.Handle()); };
     form1.SaveRequested = [&](const std::vector<std::string>& packs, const std::string& output,
                               const trackmint::TrackChoice& choice) {

@@ -138,7 +138,7 @@ TEST(MainWindowTest, AddListsEveryChosenPackAndCountsIt)
     EXPECT_EQ(program.Totals(), (std::vector<std::wstring>{L"1", L"2", L"3", L"6", L"2"}));
     EXPECT_TRUE(IsWindowEnabled(program.Control(IDC_BUTTON3)));
     EXPECT_EQ(program.dialogs.filters.back(), L"Lvk files (*.lvk)");
-    EXPECT_EQ(ToolTipAt(program, 1), L"Easy: 0\nMedium: 0\nHard: 3\nSize: 39 bytes");
+    EXPECT_EQ(ToolTipAt(program, 1), b + L"\nEasy: 0\nMedium: 0\nHard: 3\nSize: 39 bytes");
 
     // The same pack again is listed and counted again; the next dialog
     // starts in the folder of the last chosen file.

@@ -73,6 +73,7 @@ Program::Program(LANGID language) : folders(WorkFoldersUnder(temp.File("work")))
     form1 = std::make_unique<TForm1>(state, folders, dialogs, texts);
     form2 = std::make_unique<TForm2>(texts);
     form3 = std::make_unique<TForm3>(folders, dialogs, texts);
+    form3->SetListed(state);
     form1->AboutRequested = [this] { form2->ShowModal(form1->Handle()); };
     form1->SaveRequested = [this](const std::vector<std::string>& packs, const std::string& output,
                                   const TrackChoice& choice) {

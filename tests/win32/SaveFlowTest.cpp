@@ -9,9 +9,11 @@
 #include "win32/Resources.h"
 #include "win32/Window.h"
 
+#include <algorithm>
 #include <chrono>
 #include <commctrl.h>
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 #include <optional>
 #include <thread>
@@ -283,10 +285,11 @@ TEST(TracksWindowTest, ShowsThePacksTracksAndItsChoiceGoesIntoTheMerge)
     // Cancel keeps nothing of the choice.
     DoubleClickFirst(program);
     EXPECT_EQ(seen.caption, L"Tracks of p.lvk");
-    EXPECT_EQ(seen.rows, (std::vector<std::vector<std::wstring>>{{L"Easy", L"1", L"e1", L"2"},
-                                                                 {L"Medium", L"1", L"m1", L"1"},
-                                                                 {L"Medium", L"2", L"m1", L"1"},
-                                                                 {L"Hard", L"1", L"h1", L"3"}}));
+    EXPECT_EQ(seen.rows,
+              (std::vector<std::vector<std::wstring>>{{L"Easy", L"1", L"e1", L"2 bytes"},
+                                                      {L"Medium", L"1", L"m1", L"1 byte"},
+                                                      {L"Medium", L"2", L"m1", L"1 byte"},
+                                                      {L"Hard", L"1", L"h1", L"3 bytes"}}));
     EXPECT_EQ(seen.tip, L"Repeats track 1 of this level: same name and data");
     EXPECT_EQ(program.ListedTexts(), (std::vector<std::wstring>{path}));
 
@@ -300,6 +303,77 @@ TEST(TracksWindowTest, ShowsThePacksTracksAndItsChoiceGoesIntoTheMerge)
     EXPECT_EQ(ReadFileBytes(program.temp.File("out.lvk")),
               BuildPack({{{{"e1", "xx"}}, {}, {{"h1", "zzz"}}}}));
 }
+
+// The Tracks window's ways of acting on many rows, each from a fresh window
+// over five easy tracks: the count it then shows and the rows kept.
+struct ManyRowsCase
+{
+    const char* name;
+    std::function<void(HWND window, HWND list)> act;
+    std::wstring keeping;
+    std::vector<int> shown; // rows listed, by number
+};
+
+void SelectRows(HWND list, const std::vector<int>& rows)
+{
+    LVITEMW none{};
+    none.stateMask = LVIS_SELECTED;
+    SendMessageW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&none));
+    for (int row : rows) {
+        LVITEMW item{};
+        item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+        item.state = LVIS_SELECTED | LVIS_FOCUSED;
+        SendMessageW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(row),
+                     reinterpret_cast<LPARAM>(&item));
+    }
+}
+
+class ManyRowsTest : public ::testing::TestWithParam<ManyRowsCase>
+{
+};
+
+TEST_P(ManyRowsTest, ActsOnTheRowsMeant)
+{
+    Program program;
+    const std::wstring path = program.WritePack(
+        "p.lvk",
+        BuildPack(
+            {{{{"Alpha", "a"}, {"beta", "b"}, {"ALPHABET", "c"}, {"gamma", "d"}, {"delta", "e"}},
+              {},
+              {}}}));
+    program.Add({path});
+    std::wstring keeping;
+    std::vector<int> shown;
+    program.form1->TracksShown = [&](HWND window) {
+        const HWND list = GetDlgItem(window, IDC_TRACKS);
+        GetParam().act(window, list);
+        keeping = WindowText(GetDlgItem(window, IDC_KEEPING));
+        const int rows = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+        for (int row = 0; row < rows; ++row)
+            shown.push_back(std::stoi(ItemText(list, row, 1)));
+        PostMessageW(GetDlgItem(window, IDCANCEL), BM_CLICK, 0, 0);
+    };
+    DoubleClickFirst(program);
+    EXPECT_EQ(keeping, GetParam().keeping);
+    EXPECT_EQ(shown, GetParam().shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ManyRowsTest,
+    ::testing::Values(
+        ManyRowsCase{"Nothing", [](HWND, HWND) {}, L"Keeping 5 of 5 tracks", {1, 2, 3, 4, 5}},
+        ManyRowsCase{"SpaceOnThree",
+                     [](HWND, HWND list) {
+                         SelectRows(list, {0, 2, 4});
+                         SendMessageW(list, WM_KEYDOWN, VK_SPACE, 0);
+                     },
+                     L"Keeping 2 of 5 tracks",
+                     {1, 2, 3, 4, 5}},
+        ManyRowsCase{"FindIgnoresCase",
+                     [](HWND window, HWND) { SetDlgItemTextW(window, IDC_FIND, L"alpha"); },
+                     L"Keeping 5 of 5 tracks",
+                     {1, 3}}),
+    [](const ::testing::TestParamInfo<ManyRowsCase>& param) { return param.param.name; });
 
 } // namespace
 } // namespace trackmint::testing
