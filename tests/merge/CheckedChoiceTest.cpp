@@ -155,11 +155,11 @@ TEST_F(CheckedChoice, APackChangedWhileItsHeaderIsReadIsRefused)
     GTEST_SKIP() << "on Windows a pack is open without write sharing while it is read";
 #endif
     // A header of 10,000 entries, far more than one buffered read.
-    PackSpec spec;
+    PackSpec layout;
     for (int i = 0; i < 10000; ++i)
-        spec[0].push_back({"track " + std::to_string(100000 + i), "d"});
-    const std::string path = WritePack("a.lvk", spec);
-    PackSpec renamed = spec;
+        layout[0].push_back({"track " + std::to_string(100000 + i), "d"});
+    const std::string path = WritePack("a.lvk", layout);
+    PackSpec renamed = layout;
     renamed[0].back().name = "TRACK 109999";
 
     FaultPlan plan;
@@ -189,10 +189,10 @@ TEST_F(CheckedChoice, ManyPacksMergeWithinAFewOpenFiles)
     GTEST_SKIP() << "open-file limits are POSIX";
 #else
     std::vector<std::string> packs;
-    std::vector<PackSpec> specs;
+    std::vector<PackSpec> layouts;
     for (int i = 0; i < 5000; ++i) {
-        specs.push_back({{{{"t" + std::to_string(i), std::to_string(i)}}, {}, {}}});
-        packs.push_back(WritePack(std::to_string(i) + ".lvk", specs.back()));
+        layouts.push_back({{{{"t" + std::to_string(i), std::to_string(i)}}, {}, {}}});
+        packs.push_back(WritePack(std::to_string(i) + ".lvk", layouts.back()));
     }
     rlimit before;
     ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &before), 0);
@@ -207,7 +207,7 @@ TEST_F(CheckedChoice, ManyPacksMergeWithinAFewOpenFiles)
     }
     ::setrlimit(RLIMIT_NOFILE, &before);
     ASSERT_FALSE(failed.has_value()) << failed->what();
-    EXPECT_EQ(ReadFileBytes(OutputPath()), BuildPack(Combine(specs)));
+    EXPECT_EQ(ReadFileBytes(OutputPath()), BuildPack(Combine(layouts)));
     EXPECT_EQ(WorkFilesLeft(), std::vector<std::string>{});
 #endif
 }

@@ -38,9 +38,9 @@ struct Listing
     }
 
     std::string Path(const std::string& letter) const { return temp.File(letter + ".lvk"); }
-    void Write(const std::string& letter, const PackSpec& spec) const
+    void Write(const std::string& letter, const PackSpec& layout) const
     {
-        WriteFileBytes(Path(letter), BuildPack(spec));
+        WriteFileBytes(Path(letter), BuildPack(layout));
     }
     void Add(const std::string& letters)
     {
