@@ -46,6 +46,7 @@ std::string UnknownOption(const std::string& word, std::string_view name,
                           const std::vector<OptionUsage>& options, bool inCommand)
 {
     std::vector<std::string_view> names;
+    names.reserve(options.size());
     for (const OptionUsage& option : options)
         names.push_back(option.Long);
     std::string text = "unknown option " + Quoted(name);
@@ -62,7 +63,7 @@ std::string UnknownCommand(std::string_view word)
     std::vector<std::string_view> names;
     for (const CommandUsage& command : CommandUsages())
         names.push_back(command.Name);
-    names.push_back("help");
+    names.emplace_back("help");
     std::string text = "unknown command " + Quoted(word);
     if (const std::string_view near = NearestName(word, names); !near.empty())
         text += "; did you mean " + Quoted(near) + "?";
