@@ -11,6 +11,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <filesystem>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -287,11 +288,19 @@ TEST(CliProgram, MergeWaitsForAnotherOne)
     waiting.insert(waiting.begin() + 1, "--wait");
     for (const bool ignored : {true, false}) {
         SCOPED_TRACE(ignored ? "SIGHUP ignored" : "SIGHUP");
+        // stderr on a terminal, where the merge says that it waits: the test
+        // goes on once it has said so, however slow the machine.
+        const int terminal = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+        ASSERT_GE(terminal, 0);
+        ASSERT_EQ(::grantpt(terminal), 0);
+        ASSERT_EQ(::unlockpt(terminal), 0);
+        const std::string side = ::ptsname(terminal);
         const pid_t pid = ::fork();
         if (pid == 0) {
             const int quiet = ::open("/dev/null", O_WRONLY);
+            const int err = ::open(side.c_str(), O_WRONLY | O_NOCTTY);
             ::dup2(quiet, 1);
-            ::dup2(quiet, 2);
+            ::dup2(err, 2);
             if (ignored)
                 std::signal(SIGHUP, SIG_IGN);
             std::vector<char*> argv = {const_cast<char*>(TRACKMINT_CLI_PROGRAM)};
@@ -301,18 +310,27 @@ TEST(CliProgram, MergeWaitsForAnotherOne)
             ::execv(argv[0], argv.data());
             ::_exit(126);
         }
+        std::string said;
+        const std::string message = "waiting for another merge to end...";
+        while (said.find(message) == std::string::npos) {
+            pollfd ready = {terminal, POLLIN, 0};
+            ASSERT_EQ(::poll(&ready, 1, 60'000), 1) << "said only: " << said;
+            std::array<char, 256> bytes{};
+            const ssize_t count = ::read(terminal, bytes.data(), bytes.size());
+            ASSERT_GT(count, 0) << "said only: " << said;
+            said.append(bytes.data(), static_cast<size_t>(count));
+        }
         int status = 0;
-        // Still waiting, after the signal too when it is ignored.
-        ::usleep(300'000);
-        ASSERT_EQ(::waitpid(pid, &status, WNOHANG), 0);
         ::kill(pid, SIGHUP);
-        ::usleep(300'000);
         if (ignored) {
+            // Still waiting after the signal; then the other merge ends.
+            ::usleep(300'000);
             EXPECT_EQ(::waitpid(pid, &status, WNOHANG), 0);
-            ::flock(lock, LOCK_UN); // the other merge ends
+            ::flock(lock, LOCK_UN);
         }
         while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
         }
+        ::close(terminal);
         ASSERT_TRUE(WIFEXITED(status));
         EXPECT_EQ(WEXITSTATUS(status), ignored ? 0 : 129);
         if (ignored) {
