@@ -97,6 +97,7 @@ struct Launch
     bool closeAfterLine = false; // the pipe closed after a line, or 1 KiB of one
     bool ignoreSigpipe = false;
     rlim_t addressLimit = 0;
+    rlim_t stackLimit = 0; // also the stack each new thread reserves
 };
 
 struct Ended
@@ -126,6 +127,10 @@ Ended Start(const Launch& launch, const testing::TempFolder& folder)
         if (launch.addressLimit != 0) {
             const rlimit limit{launch.addressLimit, launch.addressLimit};
             ::setrlimit(RLIMIT_AS, &limit);
+        }
+        if (launch.stackLimit != 0) {
+            const rlimit limit{launch.stackLimit, launch.stackLimit};
+            ::setrlimit(RLIMIT_STACK, &limit);
         }
         std::vector<char*> argv = {const_cast<char*>(TRACKMINT_CLI_PROGRAM)};
         for (const std::string& arg : launch.args)
@@ -229,6 +234,35 @@ TEST(CliProgram, OutOfMemoryIsAnErrorOfThePack)
         EXPECT_EQ(WEXITSTATUS(ended.wait), 1);
         EXPECT_EQ(ended.err, "trackmint-cli: " + row.path + ": Out of memory\n");
     }
+    EXPECT_FALSE(std::filesystem::exists(output));
+}
+
+// A limit so tight that the merge's signal thread cannot start: an error of
+// its own, with nothing written, rather than a bare system text.
+TEST(CliProgram, AThreadThatCannotStartIsAnError)
+{
+#ifdef TRACKMINT_ADDRESS_SANITIZER
+    GTEST_SKIP() << "AddressSanitizer needs more address space than any limit leaves";
+#endif
+    testing::TempFolder folder;
+    const std::string pack = folder.File("a.lvk");
+    testing::WriteFileBytes(pack, testing::BuildPack({{{{"A", "abc"}}, {}, {}}}));
+    const std::string work = folder.File("work");
+    ::mkdir(work.c_str(), 0700);
+    const std::string output = folder.File("out.lvk");
+
+    // Each thread reserves a stack of 1 GiB, more than the limit on memory.
+    const Ended ended = Start({{"merge", "--work-base", work, "-o", output, pack},
+                               "/dev/null",
+                               false,
+                               false,
+                               512 << 20,
+                               rlim_t{1} << 30},
+                              folder);
+    ASSERT_TRUE(WIFEXITED(ended.wait)) << "ended by signal " << WTERMSIG(ended.wait);
+    EXPECT_EQ(WEXITSTATUS(ended.wait), 1);
+    EXPECT_EQ(ended.err,
+              "trackmint-cli: Cannot start a thread: too little memory, or too many threads\n");
     EXPECT_FALSE(std::filesystem::exists(output));
 }
 
