@@ -350,7 +350,9 @@ UsageCheck CheckUsage(const std::vector<std::string>& args)
             return Failed(nullptr,
                           UnknownOption(word, word.substr(0, word.find('=')), ownOptions, false));
         if (word == "help") {
-            if (i + 1 == args.size())
+            // "help help" and "help --help" ask for what "help" shows.
+            if (i + 1 == args.size() || args[i + 1] == "help" || args[i + 1] == "--help" ||
+                args[i + 1] == "-h")
                 return {UsageCheck::Outcome::Help, nullptr, {}};
             if (const CommandUsage* command = FindCommandUsage(args[i + 1]))
                 return {UsageCheck::Outcome::Help, command, {}};

@@ -548,6 +548,8 @@ TEST(CliUsage, HelpAndVersion)
 
     const std::string help = RunWith({"--help"}).out;
     EXPECT_EQ(RunWith({"help"}).out, help);
+    for (const char* word : {"help", "--help", "-h"})
+        EXPECT_EQ(RunWith({"help", word}).out, help) << word;
     for (const char* command : {"\n  info ", "\n  list ", "\n  merge ", "\n  check ", "\n  help "})
         EXPECT_NE(help.find(command), std::string::npos) << command;
     EXPECT_NE(help.find("Exit status:\n  0    success\n"), std::string::npos) << help;
