@@ -1,5 +1,6 @@
 #include "tests/support/PackBuilder.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <gtest/gtest.h>
@@ -235,6 +236,74 @@ TEST(CliProgram, OutOfMemoryIsAnErrorOfThePack)
         EXPECT_EQ(ended.err, "trackmint-cli: " + row.path + ": Out of memory\n");
     }
     EXPECT_FALSE(std::filesystem::exists(output));
+}
+
+// Under a memory limit that runs out at any point of a small merge, the
+// message names the file whose buffer could not be had: the pack while it
+// is copied, never the output in its place. Nothing is left behind.
+TEST(CliProgram, AMergeOutOfMemoryNamesTheFileItWasFor)
+{
+#ifdef TRACKMINT_ADDRESS_SANITIZER
+    GTEST_SKIP() << "AddressSanitizer needs more address space than any limit leaves";
+#endif
+    testing::TempFolder folder;
+    const std::string pack = folder.File("a.lvk");
+    testing::WriteFileBytes(pack, testing::BuildPack({{{{"A", "abc"}}, {}, {}}}));
+    const std::string work = folder.File("work");
+    ::mkdir(work.c_str(), 0700);
+    ::mkdir(folder.File("out").c_str(), 0700);
+    const std::string output = folder.File("out/out.lvk");
+    const std::vector<std::string> merge = {"merge", "--work-base", work, "-o", output, pack};
+    const auto run = [&](rlim_t limit) {
+        std::filesystem::remove(output);
+        return Start({merge, "/dev/null", false, false, limit}, folder);
+    };
+    const auto succeeded = [](const Ended& ended) {
+        return WIFEXITED(ended.wait) && WEXITSTATUS(ended.wait) == 0;
+    };
+
+    // The least limit, to 4 KiB, under which the merge succeeds.
+    rlim_t low = 1 << 20;
+    rlim_t high = 256 << 20;
+    ASSERT_TRUE(succeeded(run(high)));
+    while (high - low > 4096) {
+        const rlim_t middle = (low + high) / 2;
+        (succeeded(run(middle)) ? high : low) = middle;
+    }
+    const std::string workFiles = work + "/Quenlow/Temp/Assemblage/";
+    std::vector<std::string> named; // what failures named, as the limit grows
+    for (rlim_t limit = high - (1 << 20); limit < high; limit += 4096) {
+        SCOPED_TRACE(std::to_string(limit) + " bytes");
+        const Ended ended = run(limit);
+        ASSERT_TRUE(WIFEXITED(ended.wait)) << "ended by signal " << WTERMSIG(ended.wait);
+        if (WEXITSTATUS(ended.wait) == 127)
+            continue; // the program itself could not be loaded
+        if (WEXITSTATUS(ended.wait) == 0)
+            continue;
+        EXPECT_EQ(WEXITSTATUS(ended.wait), 1);
+        EXPECT_FALSE(std::filesystem::exists(output));
+        EXPECT_TRUE(std::filesystem::is_empty(folder.File("out")));
+        if (ended.err.find("Cannot start a thread") != std::string::npos)
+            continue;
+        const std::string prefix = "trackmint-cli: ";
+        const std::string suffix = ": Out of memory\n";
+        ASSERT_TRUE(ended.err.starts_with(prefix) && ended.err.ends_with(suffix)) << ended.err;
+        std::string path =
+            ended.err.substr(prefix.size(), ended.err.size() - prefix.size() - suffix.size());
+        if (path.starts_with(workFiles))
+            path = "a work file";
+        else {
+            EXPECT_TRUE(path == pack || path == output) << path;
+        }
+        if (named.empty() || named.back() != path)
+            named.push_back(path);
+    }
+    // The pack is opened for its copy just before the first work file is
+    // made: the limits below those a work file runs out at name the pack.
+    const auto copying = std::find(named.begin(), named.end(), "a work file");
+    ASSERT_NE(copying, named.end()) << ::testing::PrintToString(named);
+    ASSERT_NE(copying, named.begin()) << ::testing::PrintToString(named);
+    EXPECT_EQ(*(copying - 1), pack) << ::testing::PrintToString(named);
 }
 
 // A limit so tight that the merge's signal thread cannot start: an error of
