@@ -136,7 +136,7 @@ std::string Wrapped(std::string_view text, size_t indent, size_t column)
 
 UsageCheck Failed(const CommandUsage* command, std::string text)
 {
-    return {UsageCheck::Outcome::Error, command, std::move(text)};
+    return {UsageCheck::Outcome::Error, command, std::move(text), {}};
 }
 
 UsageCheck CheckCommandWords(const CommandUsage& command, const std::vector<std::string>& args,
@@ -145,15 +145,16 @@ UsageCheck CheckCommandWords(const CommandUsage& command, const std::vector<std:
     // Help wins over any other fault, as people ask for it to mend one.
     for (size_t i = start; i < args.size() && args[i] != "--"; ++i)
         if (args[i] == "-h" || args[i] == "--help")
-            return {UsageCheck::Outcome::Help, &command, {}};
+            return {UsageCheck::Outcome::Help, &command, {}, {}};
 
     std::vector<const OptionUsage*> seen;
-    size_t operands = 0;
+    std::vector<std::string> words = {std::string(command.Name)};
+    std::vector<std::string> operands;
     bool onlyOperands = false;
     for (size_t i = start; i < args.size(); ++i) {
         const std::string& word = args[i];
         if (onlyOperands || word == "-" || !word.starts_with('-')) {
-            ++operands;
+            operands.push_back(word);
             continue;
         }
         if (word == "--") {
@@ -191,15 +192,18 @@ UsageCheck CheckCommandWords(const CommandUsage& command, const std::vector<std:
         if (value)
             if (std::optional<std::string> error = CheckValue(*option, *value))
                 return Failed(&command, std::move(*error));
+        words.push_back(std::string(option->Long) + (value ? "=" + *value : ""));
     }
     const std::string commandName(command.Name);
     if (command.Name == "merge" &&
         std::none_of(seen.begin(), seen.end(),
                      [](const OptionUsage* option) { return option->Long == "--output"; }))
         return Failed(&command, "merge needs an output: -o OUTPUT");
-    if (operands == 0)
+    if (operands.empty())
         return Failed(&command, commandName + " needs a pack: " + commandName + " PACK...");
-    return {UsageCheck::Outcome::Run, &command, {}};
+    words.emplace_back("--");
+    words.insert(words.end(), operands.begin(), operands.end());
+    return {UsageCheck::Outcome::Run, &command, {}, std::move(words)};
 }
 
 } // namespace
@@ -341,9 +345,9 @@ UsageCheck CheckUsage(const std::vector<std::string>& args)
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& word = args[i];
         if (word == "-h" || word == "--help")
-            return {UsageCheck::Outcome::Help, nullptr, {}};
+            return {UsageCheck::Outcome::Help, nullptr, {}, {}};
         if (word == "--version")
-            return {UsageCheck::Outcome::Version, nullptr, {}};
+            return {UsageCheck::Outcome::Version, nullptr, {}, {}};
         if (word.starts_with("--version=") || word.starts_with("--help="))
             return Failed(nullptr, EscapePath(word.substr(0, word.find('='))) + " takes no value");
         if (word.size() > 1 && word.starts_with('-'))
@@ -353,9 +357,9 @@ UsageCheck CheckUsage(const std::vector<std::string>& args)
             // "help help" and "help --help" ask for what "help" shows.
             if (i + 1 == args.size() || args[i + 1] == "help" || args[i + 1] == "--help" ||
                 args[i + 1] == "-h")
-                return {UsageCheck::Outcome::Help, nullptr, {}};
+                return {UsageCheck::Outcome::Help, nullptr, {}, {}};
             if (const CommandUsage* command = FindCommandUsage(args[i + 1]))
-                return {UsageCheck::Outcome::Help, command, {}};
+                return {UsageCheck::Outcome::Help, command, {}, {}};
             return Failed(nullptr, UnknownCommand(args[i + 1]));
         }
         const CommandUsage* command = FindCommandUsage(word);

@@ -574,6 +574,42 @@ TEST(CliUsage, PathsThatBeginWithASlashArePacks)
     }
 }
 
+// After "--" every word is a pack, also when packs stood before it; options
+// keep their meaning wherever they stand before it.
+TEST_F(CliPacks, EveryWordAfterTwoDashesIsAPack)
+{
+    const std::string dashed = folder.File("--json");
+    WriteFileBytes(dashed, BuildPack({{{{"D", "d"}}, {}, {}}}));
+    const std::string table = "Easy  Medium  Hard  Pack\n";
+    struct Row
+    {
+        std::vector<std::string> args;
+        std::vector<std::string> packs; // the packs counted, in order
+    };
+    const std::vector<Row> rows = {
+        {{"info", "--", dashed}, {dashed}},
+        {{"info", a, "--", dashed}, {a, dashed}},
+        {{"info", a, "--", dashed, b}, {a, dashed, b}},
+        {{"info", a, "--json", "--", dashed}, {a, dashed}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(::testing::PrintToString(row.args));
+        const CliRun run = RunWith(row.args);
+        EXPECT_EQ(run.status, ExitSuccess) << run.err;
+        EXPECT_EQ(run.err, "");
+        size_t at = 0;
+        for (const std::string& pack : row.packs) {
+            at = run.out.find(pack, at);
+            EXPECT_NE(at, std::string::npos) << pack << "\n" << run.out;
+        }
+    }
+    const CliRun check = RunWith({"check", a, "--", dashed});
+    EXPECT_EQ(check.out, a + ": ok\n" + dashed + ": ok\n");
+    const CliRun list = RunWith({"list", a, "--", dashed});
+    EXPECT_EQ(list.status, ExitSuccess) << list.err;
+    EXPECT_NE(list.out.find(dashed), std::string::npos) << list.out;
+}
+
 TEST(PathText, EscapesControlCharactersAndBytesThatAreNoUtf8)
 {
     struct Row
