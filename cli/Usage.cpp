@@ -1,5 +1,6 @@
 #include "cli/Usage.h"
 
+#include "cli/Commands.h"
 #include "cli/Output.h"
 #include "format/TrackLevel.h"
 #include "merge/Selection.h"
@@ -84,7 +85,7 @@ std::optional<std::string> CheckValue(const OptionUsage& option, const std::stri
 {
     const std::string name(option.Long);
     if (option.Long == "--encoding") {
-        if (value == "auto" || CodePage::Canonical(value))
+        if (IsAutoEncoding(value) || CodePage::Canonical(value))
             return std::nullopt;
         return name + ": " + Quoted(value) + " is no known encoding; known: " + KnownEncodings();
     }

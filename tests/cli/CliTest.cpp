@@ -307,12 +307,15 @@ TEST_F(CliPacks, ListAutoFindsEachPacksCodePage)
                                         {}}}));
     const std::string utf8 = folder.File("utf8.lvk");
     WriteFileBytes(utf8, BuildPack({{{{"\xD0\x9C\xD0\xB8\xD1\x80", "a"}}, {}, {}}}));
-    const auto report =
-        nlohmann::json::parse(RunWith({"list", "--json", "--encoding", "auto", russian, utf8}).out);
-    ASSERT_EQ(report["entries"].size(), 4u);
-    EXPECT_EQ(report["entries"][0]["name"], "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82, "
-                                            "\xD0\xBC\xD0\xB8\xD1\x80");
-    EXPECT_EQ(report["entries"][3]["name"], "\xD0\x9C\xD0\xB8\xD1\x80"); // "Мир", as it is
+    for (const char* automatic : {"auto", "AUTO", "Auto"}) {
+        SCOPED_TRACE(automatic);
+        const auto report = nlohmann::json::parse(
+            RunWith({"list", "--json", "--encoding", automatic, russian, utf8}).out);
+        ASSERT_EQ(report["entries"].size(), 4u);
+        EXPECT_EQ(report["entries"][0]["name"], "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82, "
+                                                "\xD0\xBC\xD0\xB8\xD1\x80");
+        EXPECT_EQ(report["entries"][3]["name"], "\xD0\x9C\xD0\xB8\xD1\x80"); // "Мир", as it is
+    }
 }
 
 // A folder stands for the packs directly in it, in natural order, for every
