@@ -373,21 +373,32 @@ UsageCheck CheckUsage(const std::vector<std::string>& args)
 
 std::string_view NearestName(std::string_view word, const std::vector<std::string_view>& names)
 {
-    // Levenshtein distance over one row.
+    // Edits between two words, ASCII case aside: a letter put in, left out or
+    // changed, or two neighbours swapped ("hlep"), each count one.
     const auto distance = [](std::string_view a, std::string_view b) {
+        const auto same = [](char x, char y) {
+            const auto lower = [](char c) {
+                return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+            };
+            return lower(x) == lower(y);
+        };
+        // Three rows of the table: two back, the last, and this one.
+        std::vector<size_t> before(b.size() + 1);
+        std::vector<size_t> last(b.size() + 1);
+        std::iota(last.begin(), last.end(), size_t{0});
         std::vector<size_t> row(b.size() + 1);
-        std::iota(row.begin(), row.end(), size_t{0});
         for (size_t i = 1; i <= a.size(); ++i) {
-            size_t diagonal = row[0];
             row[0] = i;
             for (size_t j = 1; j <= b.size(); ++j) {
-                const size_t above = row[j];
-                row[j] = std::min(
-                    {row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
-                diagonal = above;
+                row[j] = std::min({last[j] + 1, row[j - 1] + 1,
+                                   last[j - 1] + (same(a[i - 1], b[j - 1]) ? 0 : 1)});
+                if (i > 1 && j > 1 && same(a[i - 1], b[j - 2]) && same(a[i - 2], b[j - 1]))
+                    row[j] = std::min(row[j], before[j - 2] + 1);
             }
+            std::swap(before, last);
+            std::swap(last, row);
         }
-        return row[b.size()];
+        return last[b.size()];
     };
     std::string_view best;
     size_t bestDistance = 0;
