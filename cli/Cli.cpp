@@ -62,7 +62,7 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
         command->set_help_flag();
 
     // CLI11 takes its arguments last first.
-    std::vector<std::string> reversed(args.rbegin(), args.rend());
+    std::vector<std::string> reversed(check.Words.rbegin(), check.Words.rend());
     try {
         app.parse(reversed);
     } catch (const CLI::ParseError&) {

@@ -21,6 +21,18 @@ inline constexpr std::string_view NoThread =
 inline constexpr std::string_view NoPacks = "The folder holds no packs (*.lvk)";
 } // namespace CliText
 
+// --encoding auto, in any case, as the code pages' names are.
+inline bool IsAutoEncoding(std::string_view value)
+{
+    constexpr std::string_view Auto = "auto";
+    if (value.size() != Auto.size())
+        return false;
+    for (size_t i = 0; i < Auto.size(); ++i)
+        if (value[i] != Auto[i] && value[i] != Auto[i] - 'a' + 'A')
+            return false;
+    return true;
+}
+
 struct CliContext
 {
     std::ostream& out;

@@ -136,7 +136,7 @@ std::optional<CodePage> PageOf(const std::string& encoding, const PackSummary& c
 {
     if (encoding.empty())
         return std::nullopt;
-    if (encoding != "auto")
+    if (!IsAutoEncoding(encoding))
         return CodePage::Find(encoding);
     std::vector<std::string_view> names;
     ForEachEntry(contents, [&](TrackLevel, size_t, const TrackEntryView& entry,

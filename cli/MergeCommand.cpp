@@ -188,6 +188,7 @@ int RunMerge(const MergeOptions& options, CliContext& context)
         ReportError(context, options.output, CliText::OutOfMemory);
         return ExitPackError;
     }
+    line.Clear(); // else what follows is written onto the last progress line
     if (!rules.empty() || options.unique)
         context.err << "Left out " << Tracks(leftOut.Total()) << ": " << leftOut.Excluded
                     << " excluded, " << leftOut.Repeats << " repeated\n";

@@ -1,5 +1,6 @@
 #include "cli/Usage.h"
 
+#include "cli/Commands.h"
 #include "cli/Output.h"
 #include "format/TrackLevel.h"
 #include "merge/Selection.h"
@@ -46,6 +47,7 @@ std::string UnknownOption(const std::string& word, std::string_view name,
                           const std::vector<OptionUsage>& options, bool inCommand)
 {
     std::vector<std::string_view> names;
+    names.reserve(options.size());
     for (const OptionUsage& option : options)
         names.push_back(option.Long);
     std::string text = "unknown option " + Quoted(name);
@@ -62,7 +64,7 @@ std::string UnknownCommand(std::string_view word)
     std::vector<std::string_view> names;
     for (const CommandUsage& command : CommandUsages())
         names.push_back(command.Name);
-    names.push_back("help");
+    names.emplace_back("help");
     std::string text = "unknown command " + Quoted(word);
     if (const std::string_view near = NearestName(word, names); !near.empty())
         text += "; did you mean " + Quoted(near) + "?";
@@ -83,7 +85,7 @@ std::optional<std::string> CheckValue(const OptionUsage& option, const std::stri
 {
     const std::string name(option.Long);
     if (option.Long == "--encoding") {
-        if (value == "auto" || CodePage::Canonical(value))
+        if (IsAutoEncoding(value) || CodePage::Canonical(value))
             return std::nullopt;
         return name + ": " + Quoted(value) + " is no known encoding; known: " + KnownEncodings();
     }
@@ -135,7 +137,7 @@ std::string Wrapped(std::string_view text, size_t indent, size_t column)
 
 UsageCheck Failed(const CommandUsage* command, std::string text)
 {
-    return {UsageCheck::Outcome::Error, command, std::move(text)};
+    return {UsageCheck::Outcome::Error, command, std::move(text), {}};
 }
 
 UsageCheck CheckCommandWords(const CommandUsage& command, const std::vector<std::string>& args,
@@ -144,15 +146,16 @@ UsageCheck CheckCommandWords(const CommandUsage& command, const std::vector<std:
     // Help wins over any other fault, as people ask for it to mend one.
     for (size_t i = start; i < args.size() && args[i] != "--"; ++i)
         if (args[i] == "-h" || args[i] == "--help")
-            return {UsageCheck::Outcome::Help, &command, {}};
+            return {UsageCheck::Outcome::Help, &command, {}, {}};
 
     std::vector<const OptionUsage*> seen;
-    size_t operands = 0;
+    std::vector<std::string> words = {std::string(command.Name)};
+    std::vector<std::string> operands;
     bool onlyOperands = false;
     for (size_t i = start; i < args.size(); ++i) {
         const std::string& word = args[i];
         if (onlyOperands || word == "-" || !word.starts_with('-')) {
-            ++operands;
+            operands.push_back(word);
             continue;
         }
         if (word == "--") {
@@ -190,15 +193,18 @@ UsageCheck CheckCommandWords(const CommandUsage& command, const std::vector<std:
         if (value)
             if (std::optional<std::string> error = CheckValue(*option, *value))
                 return Failed(&command, std::move(*error));
+        words.push_back(std::string(option->Long) + (value ? "=" + *value : ""));
     }
     const std::string commandName(command.Name);
     if (command.Name == "merge" &&
         std::none_of(seen.begin(), seen.end(),
                      [](const OptionUsage* option) { return option->Long == "--output"; }))
         return Failed(&command, "merge needs an output: -o OUTPUT");
-    if (operands == 0)
+    if (operands.empty())
         return Failed(&command, commandName + " needs a pack: " + commandName + " PACK...");
-    return {UsageCheck::Outcome::Run, &command, {}};
+    words.emplace_back("--");
+    words.insert(words.end(), operands.begin(), operands.end());
+    return {UsageCheck::Outcome::Run, &command, {}, std::move(words)};
 }
 
 } // namespace
@@ -340,19 +346,21 @@ UsageCheck CheckUsage(const std::vector<std::string>& args)
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& word = args[i];
         if (word == "-h" || word == "--help")
-            return {UsageCheck::Outcome::Help, nullptr, {}};
+            return {UsageCheck::Outcome::Help, nullptr, {}, {}};
         if (word == "--version")
-            return {UsageCheck::Outcome::Version, nullptr, {}};
+            return {UsageCheck::Outcome::Version, nullptr, {}, {}};
         if (word.starts_with("--version=") || word.starts_with("--help="))
             return Failed(nullptr, EscapePath(word.substr(0, word.find('='))) + " takes no value");
         if (word.size() > 1 && word.starts_with('-'))
             return Failed(nullptr,
                           UnknownOption(word, word.substr(0, word.find('=')), ownOptions, false));
         if (word == "help") {
-            if (i + 1 == args.size())
-                return {UsageCheck::Outcome::Help, nullptr, {}};
+            // "help help" and "help --help" ask for what "help" shows.
+            if (i + 1 == args.size() || args[i + 1] == "help" || args[i + 1] == "--help" ||
+                args[i + 1] == "-h")
+                return {UsageCheck::Outcome::Help, nullptr, {}, {}};
             if (const CommandUsage* command = FindCommandUsage(args[i + 1]))
-                return {UsageCheck::Outcome::Help, command, {}};
+                return {UsageCheck::Outcome::Help, command, {}, {}};
             return Failed(nullptr, UnknownCommand(args[i + 1]));
         }
         const CommandUsage* command = FindCommandUsage(word);
@@ -365,21 +373,32 @@ UsageCheck CheckUsage(const std::vector<std::string>& args)
 
 std::string_view NearestName(std::string_view word, const std::vector<std::string_view>& names)
 {
-    // Levenshtein distance over one row.
+    // Edits between two words, ASCII case aside: a letter put in, left out or
+    // changed, or two neighbours swapped ("hlep"), each count one.
     const auto distance = [](std::string_view a, std::string_view b) {
+        const auto same = [](char x, char y) {
+            const auto lower = [](char c) {
+                return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+            };
+            return lower(x) == lower(y);
+        };
+        // Three rows of the table: two back, the last, and this one.
+        std::vector<size_t> before(b.size() + 1);
+        std::vector<size_t> last(b.size() + 1);
+        std::iota(last.begin(), last.end(), size_t{0});
         std::vector<size_t> row(b.size() + 1);
-        std::iota(row.begin(), row.end(), size_t{0});
         for (size_t i = 1; i <= a.size(); ++i) {
-            size_t diagonal = row[0];
             row[0] = i;
             for (size_t j = 1; j <= b.size(); ++j) {
-                const size_t above = row[j];
-                row[j] = std::min(
-                    {row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
-                diagonal = above;
+                row[j] = std::min({last[j] + 1, row[j - 1] + 1,
+                                   last[j - 1] + (same(a[i - 1], b[j - 1]) ? 0 : 1)});
+                if (i > 1 && j > 1 && same(a[i - 1], b[j - 2]) && same(a[i - 2], b[j - 1]))
+                    row[j] = std::min(row[j], before[j - 2] + 1);
             }
+            std::swap(before, last);
+            std::swap(last, row);
         }
-        return row[b.size()];
+        return last[b.size()];
     };
     std::string_view best;
     size_t bestDistance = 0;

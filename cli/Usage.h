@@ -43,6 +43,10 @@ struct UsageCheck
     Outcome What = Outcome::Run;
     const CommandUsage* Command = nullptr;
     std::string Error; // the usage error, its words escaped, for Error
+    // For Run: the command, each option as --name or --name=value, "--" and
+    // then every pack, so that the parser reads the packs as packs wherever
+    // they stood.
+    std::vector<std::string> Words;
 };
 
 UsageCheck CheckUsage(const std::vector<std::string>& args);

@@ -1,6 +1,6 @@
 // A merge of one to three arbitrary packs into a work folder and an output of
 // the fuzzer's own. It must succeed exactly when every listed pack reads
-// with all its blocks inside the file, and then hold exactly those packs'
+// with all its blocks inside the file and after its header, and then hold exactly those packs'
 // tracks in merge order; when it fails, an older output is left as it was
 // and nothing is left beside it.
 
@@ -37,11 +37,18 @@ std::optional<testing::PackSpec> ExpectedTracks(const std::vector<std::string>& 
             return std::nullopt;
         }
         const auto extents = DataExtents(header, static_cast<int64_t>(bytes.size()));
+        // A block that starts inside the header would copy header bytes as
+        // data: the merge refuses it.
+        int64_t headerLength = EmptyPackHeaderLength;
+        for (TrackLevel level : TrackLevels)
+            for (size_t i = 0; i < header.EntryCount(level); ++i)
+                headerLength += HeaderEntryLength(header.Entry(level, i).Name.size());
         for (TrackLevel level : TrackLevels) {
             const size_t l = LevelIndex(level);
             for (size_t i = 0; i < extents[l].size(); ++i) {
                 const BlockExtent& extent = extents[l][i];
-                if (!extent.IsValid(static_cast<int64_t>(bytes.size())))
+                if (!extent.IsValid(static_cast<int64_t>(bytes.size())) ||
+                    extent.Begin < headerLength)
                     return std::nullopt;
                 expected[l].push_back({std::string(header.Entry(level, i).Name),
                                        bytes.substr(static_cast<size_t>(extent.Begin),

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
+#include <string>
 #include <utility>
 
 namespace trackmint {
@@ -13,19 +15,30 @@ namespace {
 constexpr size_t InputBufferSize = 64 * 1024;
 constexpr size_t OutputBufferSize = 64 * 1024;
 constexpr size_t CopyBufferSize = 1024 * 1024;
+
+// A buffer that cannot be had is an error of the file it is for, so that
+// the message names the pack or the work file whose reading ran out.
+std::unique_ptr<std::byte[]> NewBuffer(size_t size, const std::string& path)
+{
+    try {
+        return std::make_unique<std::byte[]>(size);
+    } catch (const std::bad_alloc&) {
+        throw IoError(IoCode::OutOfMemory, path);
+    }
+}
 } // namespace
 
 // InputFile
 
 InputFile::InputFile(std::string path)
     : m_path(std::move(path)), m_handle(sys::OpenForRead(m_path)),
-      m_buffer(std::make_unique<std::byte[]>(InputBufferSize))
+      m_buffer(NewBuffer(InputBufferSize, m_path))
 {
 }
 
 InputFile::InputFile(UniqueHandle handle, std::string path)
     : m_path(std::move(path)), m_handle(std::move(handle)),
-      m_buffer(std::make_unique<std::byte[]>(InputBufferSize))
+      m_buffer(NewBuffer(InputBufferSize, m_path))
 {
 }
 
@@ -116,13 +129,13 @@ void InputFile::Close()
 OutputFile::OutputFile(std::string path, Mode mode)
     : m_path(std::move(path)), m_handle(sys::CreateForWrite(m_path, mode != Mode::CreateOrTruncate,
                                                             mode == Mode::CreateNewPrivate)),
-      m_buffer(std::make_unique<std::byte[]>(OutputBufferSize))
+      m_buffer(NewBuffer(OutputBufferSize, m_path))
 {
 }
 
 OutputFile::OutputFile(UniqueHandle handle, std::string path)
     : m_path(std::move(path)), m_handle(std::move(handle)),
-      m_buffer(std::make_unique<std::byte[]>(OutputBufferSize))
+      m_buffer(NewBuffer(OutputBufferSize, m_path))
 {
 }
 
@@ -208,8 +221,8 @@ void CopyRange(InputFile& from, int64_t begin, int64_t length, OutputFile& to,
         return;
 #endif
     from.Seek(begin + copied);
-    std::unique_ptr<std::byte[]> buffer = std::make_unique<std::byte[]>(
-        static_cast<size_t>(std::min<int64_t>(CopyBufferSize, length - copied)));
+    std::unique_ptr<std::byte[]> buffer = NewBuffer(
+        static_cast<size_t>(std::min<int64_t>(CopyBufferSize, length - copied)), from.Path());
     while (copied < length) {
         const size_t want = static_cast<size_t>(nextPiece());
         const size_t done = from.ReadSome(buffer.get(), want);

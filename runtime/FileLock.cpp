@@ -23,7 +23,7 @@
 namespace trackmint {
 
 std::optional<FileLock> FileLock::WaitLockIn(const FolderHandle& folder, const std::string& name,
-                                             std::stop_token stop,
+                                             const std::stop_token& stop,
                                              const std::function<void()>& waiting)
 {
     std::optional<FileLock> lock = TryLockIn(folder, name);

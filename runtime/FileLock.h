@@ -27,7 +27,7 @@ public:
     // tenth of a second until stop is requested: empty then. Calls waiting
     // once, when the first try fails.
     static std::optional<FileLock> WaitLockIn(const FolderHandle& folder, const std::string& name,
-                                              std::stop_token stop,
+                                              const std::stop_token& stop,
                                               const std::function<void()>& waiting = {});
 
 private:

@@ -1,5 +1,6 @@
 #include "tests/support/PackBuilder.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <filesystem>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -96,6 +98,7 @@ struct Launch
     bool closeAfterLine = false; // the pipe closed after a line, or 1 KiB of one
     bool ignoreSigpipe = false;
     rlim_t addressLimit = 0;
+    rlim_t stackLimit = 0; // also the stack each new thread reserves
 };
 
 struct Ended
@@ -125,6 +128,10 @@ Ended Start(const Launch& launch, const testing::TempFolder& folder)
         if (launch.addressLimit != 0) {
             const rlimit limit{launch.addressLimit, launch.addressLimit};
             ::setrlimit(RLIMIT_AS, &limit);
+        }
+        if (launch.stackLimit != 0) {
+            const rlimit limit{launch.stackLimit, launch.stackLimit};
+            ::setrlimit(RLIMIT_STACK, &limit);
         }
         std::vector<char*> argv = {const_cast<char*>(TRACKMINT_CLI_PROGRAM)};
         for (const std::string& arg : launch.args)
@@ -231,6 +238,103 @@ TEST(CliProgram, OutOfMemoryIsAnErrorOfThePack)
     EXPECT_FALSE(std::filesystem::exists(output));
 }
 
+// Under a memory limit that runs out at any point of a small merge, the
+// message names the file whose buffer could not be had: the pack while it
+// is copied, never the output in its place. Nothing is left behind.
+TEST(CliProgram, AMergeOutOfMemoryNamesTheFileItWasFor)
+{
+#ifdef TRACKMINT_ADDRESS_SANITIZER
+    GTEST_SKIP() << "AddressSanitizer needs more address space than any limit leaves";
+#endif
+    testing::TempFolder folder;
+    const std::string pack = folder.File("a.lvk");
+    testing::WriteFileBytes(pack, testing::BuildPack({{{{"A", "abc"}}, {}, {}}}));
+    const std::string work = folder.File("work");
+    ::mkdir(work.c_str(), 0700);
+    ::mkdir(folder.File("out").c_str(), 0700);
+    const std::string output = folder.File("out/out.lvk");
+    const std::vector<std::string> merge = {"merge", "--work-base", work, "-o", output, pack};
+    const auto run = [&](rlim_t limit) {
+        std::filesystem::remove(output);
+        return Start({merge, "/dev/null", false, false, limit}, folder);
+    };
+    const auto succeeded = [](const Ended& ended) {
+        return WIFEXITED(ended.wait) && WEXITSTATUS(ended.wait) == 0;
+    };
+
+    // The least limit, to 4 KiB, under which the merge succeeds.
+    rlim_t low = 1 << 20;
+    rlim_t high = 256 << 20;
+    ASSERT_TRUE(succeeded(run(high)));
+    while (high - low > 4096) {
+        const rlim_t middle = (low + high) / 2;
+        (succeeded(run(middle)) ? high : low) = middle;
+    }
+    const std::string workFiles = work + "/Quenlow/Temp/Assemblage/";
+    std::vector<std::string> named; // what failures named, as the limit grows
+    for (rlim_t limit = high - (1 << 20); limit < high; limit += 4096) {
+        SCOPED_TRACE(std::to_string(limit) + " bytes");
+        const Ended ended = run(limit);
+        ASSERT_TRUE(WIFEXITED(ended.wait)) << "ended by signal " << WTERMSIG(ended.wait);
+        if (WEXITSTATUS(ended.wait) == 127)
+            continue; // the program itself could not be loaded
+        if (WEXITSTATUS(ended.wait) == 0)
+            continue;
+        EXPECT_EQ(WEXITSTATUS(ended.wait), 1);
+        EXPECT_FALSE(std::filesystem::exists(output));
+        EXPECT_TRUE(std::filesystem::is_empty(folder.File("out")));
+        if (ended.err.find("Cannot start a thread") != std::string::npos)
+            continue;
+        const std::string prefix = "trackmint-cli: ";
+        const std::string suffix = ": Out of memory\n";
+        ASSERT_TRUE(ended.err.starts_with(prefix) && ended.err.ends_with(suffix)) << ended.err;
+        std::string path =
+            ended.err.substr(prefix.size(), ended.err.size() - prefix.size() - suffix.size());
+        if (path.starts_with(workFiles))
+            path = "a work file";
+        else {
+            EXPECT_TRUE(path == pack || path == output) << path;
+        }
+        if (named.empty() || named.back() != path)
+            named.push_back(path);
+    }
+    // The pack is opened for its copy just before the first work file is
+    // made: the limits below those a work file runs out at name the pack.
+    const auto copying = std::find(named.begin(), named.end(), "a work file");
+    ASSERT_NE(copying, named.end()) << ::testing::PrintToString(named);
+    ASSERT_NE(copying, named.begin()) << ::testing::PrintToString(named);
+    EXPECT_EQ(*(copying - 1), pack) << ::testing::PrintToString(named);
+}
+
+// A limit so tight that the merge's signal thread cannot start: an error of
+// its own, with nothing written, rather than a bare system text.
+TEST(CliProgram, AThreadThatCannotStartIsAnError)
+{
+#ifdef TRACKMINT_ADDRESS_SANITIZER
+    GTEST_SKIP() << "AddressSanitizer needs more address space than any limit leaves";
+#endif
+    testing::TempFolder folder;
+    const std::string pack = folder.File("a.lvk");
+    testing::WriteFileBytes(pack, testing::BuildPack({{{{"A", "abc"}}, {}, {}}}));
+    const std::string work = folder.File("work");
+    ::mkdir(work.c_str(), 0700);
+    const std::string output = folder.File("out.lvk");
+
+    // Each thread reserves a stack of 1 GiB, more than the limit on memory.
+    const Ended ended = Start({{"merge", "--work-base", work, "-o", output, pack},
+                               "/dev/null",
+                               false,
+                               false,
+                               512 << 20,
+                               rlim_t{1} << 30},
+                              folder);
+    ASSERT_TRUE(WIFEXITED(ended.wait)) << "ended by signal " << WTERMSIG(ended.wait);
+    EXPECT_EQ(WEXITSTATUS(ended.wait), 1);
+    EXPECT_EQ(ended.err,
+              "trackmint-cli: Cannot start a thread: too little memory, or too many threads\n");
+    EXPECT_FALSE(std::filesystem::exists(output));
+}
+
 // Under a memory limit, check --json names the pack whose reading ran out,
 // checks the others and keeps its JSON whole.
 TEST(CliProgram, CheckGoesOnAfterAPackThatRanOutOfMemory)
@@ -287,11 +391,19 @@ TEST(CliProgram, MergeWaitsForAnotherOne)
     waiting.insert(waiting.begin() + 1, "--wait");
     for (const bool ignored : {true, false}) {
         SCOPED_TRACE(ignored ? "SIGHUP ignored" : "SIGHUP");
+        // stderr on a terminal, where the merge says that it waits: the test
+        // goes on once it has said so, however slow the machine.
+        const int terminal = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+        ASSERT_GE(terminal, 0);
+        ASSERT_EQ(::grantpt(terminal), 0);
+        ASSERT_EQ(::unlockpt(terminal), 0);
+        const std::string side = ::ptsname(terminal);
         const pid_t pid = ::fork();
         if (pid == 0) {
             const int quiet = ::open("/dev/null", O_WRONLY);
+            const int err = ::open(side.c_str(), O_WRONLY | O_NOCTTY);
             ::dup2(quiet, 1);
-            ::dup2(quiet, 2);
+            ::dup2(err, 2);
             if (ignored)
                 std::signal(SIGHUP, SIG_IGN);
             std::vector<char*> argv = {const_cast<char*>(TRACKMINT_CLI_PROGRAM)};
@@ -301,18 +413,27 @@ TEST(CliProgram, MergeWaitsForAnotherOne)
             ::execv(argv[0], argv.data());
             ::_exit(126);
         }
+        std::string said;
+        const std::string message = "waiting for another merge to end...";
+        while (said.find(message) == std::string::npos) {
+            pollfd ready = {terminal, POLLIN, 0};
+            ASSERT_EQ(::poll(&ready, 1, 60'000), 1) << "said only: " << said;
+            std::array<char, 256> bytes{};
+            const ssize_t count = ::read(terminal, bytes.data(), bytes.size());
+            ASSERT_GT(count, 0) << "said only: " << said;
+            said.append(bytes.data(), static_cast<size_t>(count));
+        }
         int status = 0;
-        // Still waiting, after the signal too when it is ignored.
-        ::usleep(300'000);
-        ASSERT_EQ(::waitpid(pid, &status, WNOHANG), 0);
         ::kill(pid, SIGHUP);
-        ::usleep(300'000);
         if (ignored) {
+            // Still waiting after the signal; then the other merge ends.
+            ::usleep(300'000);
             EXPECT_EQ(::waitpid(pid, &status, WNOHANG), 0);
-            ::flock(lock, LOCK_UN); // the other merge ends
+            ::flock(lock, LOCK_UN);
         }
         while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
         }
+        ::close(terminal);
         ASSERT_TRUE(WIFEXITED(status));
         EXPECT_EQ(WEXITSTATUS(status), ignored ? 0 : 129);
         if (ignored) {

@@ -314,12 +314,15 @@ TEST_F(CliPacks, ListAutoFindsEachPacksCodePage)
 #endif
     const std::string utf8 = folder.File("utf8.lvk");
     WriteFileBytes(utf8, BuildPack({{{{"\xD0\x9C\xD0\xB8\xD1\x80", "a"}}, {}, {}}}));
-    const auto report =
-        nlohmann::json::parse(RunWith({"list", "--json", "--encoding", "auto", russian, utf8}).out);
-    ASSERT_EQ(report["entries"].size(), 4u);
-    EXPECT_EQ(report["entries"][0]["name"], "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82, "
-                                            "\xD0\xBC\xD0\xB8\xD1\x80");
-    EXPECT_EQ(report["entries"][3]["name"], "\xD0\x9C\xD0\xB8\xD1\x80"); // "Мир", as it is
+    for (const char* automatic : {"auto", "AUTO", "Auto"}) {
+        SCOPED_TRACE(automatic);
+        const auto report = nlohmann::json::parse(
+            RunWith({"list", "--json", "--encoding", automatic, russian, utf8}).out);
+        ASSERT_EQ(report["entries"].size(), 4u);
+        EXPECT_EQ(report["entries"][0]["name"], "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82, "
+                                                "\xD0\xBC\xD0\xB8\xD1\x80");
+        EXPECT_EQ(report["entries"][3]["name"], "\xD0\x9C\xD0\xB8\xD1\x80"); // "Мир", as it is
+    }
 }
 
 // A folder stands for the packs directly in it, in natural order, for every
@@ -458,6 +461,12 @@ TEST(CliUsage, ErrorsNameTheWordThatDidNotFit)
         {{"inf", "a.lvk"}, "unknown command 'inf'; did you mean 'info'?"},
         {{"merg"}, "unknown command 'merg'; did you mean 'merge'?"},
         {{"help", "chek"}, "unknown command 'chek'; did you mean 'check'?"},
+        {{"hlep"}, "unknown command 'hlep'; did you mean 'help'?"},
+        {{"chekc", "a.lvk"}, "unknown command 'chekc'; did you mean 'check'?"},
+        {{"INFO", "a.lvk"}, "unknown command 'INFO'; did you mean 'info'?"},
+        {{"merge", "--UNIQUE"},
+         "unknown option '--UNIQUE'; did you mean '--unique'?",
+         "merge --help"},
         {{"--frobnicate"}, "unknown option '--frobnicate'"},
         {{"--versoin"}, "unknown option '--versoin'; did you mean '--version'?"},
         {{"--version=x"}, "--version takes no value"},
@@ -555,6 +564,8 @@ TEST(CliUsage, HelpAndVersion)
 
     const std::string help = RunWith({"--help"}).out;
     EXPECT_EQ(RunWith({"help"}).out, help);
+    for (const char* word : {"help", "--help", "-h"})
+        EXPECT_EQ(RunWith({"help", word}).out, help) << word;
     for (const char* command : {"\n  info ", "\n  list ", "\n  merge ", "\n  check ", "\n  help "})
         EXPECT_NE(help.find(command), std::string::npos) << command;
     EXPECT_NE(help.find("Exit status:\n  0    success\n"), std::string::npos) << help;
@@ -577,6 +588,42 @@ TEST(CliUsage, PathsThatBeginWithASlashArePacks)
         EXPECT_EQ(run.status, ExitPackError) << run.err;
         EXPECT_EQ(run.err.rfind("trackmint-cli: " + path + ": ", 0), 0u) << run.err;
     }
+}
+
+// After "--" every word is a pack, also when packs stood before it; options
+// keep their meaning wherever they stand before it.
+TEST_F(CliPacks, EveryWordAfterTwoDashesIsAPack)
+{
+    const std::string dashed = folder.File("--json");
+    WriteFileBytes(dashed, BuildPack({{{{"D", "d"}}, {}, {}}}));
+    const std::string table = "Easy  Medium  Hard  Pack\n";
+    struct Row
+    {
+        std::vector<std::string> args;
+        std::vector<std::string> packs; // the packs counted, in order
+    };
+    const std::vector<Row> rows = {
+        {{"info", "--", dashed}, {dashed}},
+        {{"info", a, "--", dashed}, {a, dashed}},
+        {{"info", a, "--", dashed, b}, {a, dashed, b}},
+        {{"info", a, "--json", "--", dashed}, {a, dashed}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(::testing::PrintToString(row.args));
+        const CliRun run = RunWith(row.args);
+        EXPECT_EQ(run.status, ExitSuccess) << run.err;
+        EXPECT_EQ(run.err, "");
+        size_t at = 0;
+        for (const std::string& pack : row.packs) {
+            at = run.out.find(pack, at);
+            EXPECT_NE(at, std::string::npos) << pack << "\n" << run.out;
+        }
+    }
+    const CliRun check = RunWith({"check", a, "--", dashed});
+    EXPECT_EQ(check.out, a + ": ok\n" + dashed + ": ok\n");
+    const CliRun list = RunWith({"list", a, "--", dashed});
+    EXPECT_EQ(list.status, ExitSuccess) << list.err;
+    EXPECT_NE(list.out.find(dashed), std::string::npos) << list.out;
 }
 
 TEST(PathText, EscapesControlCharactersAndBytesThatAreNoUtf8)

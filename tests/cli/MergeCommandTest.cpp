@@ -1,8 +1,12 @@
 #include "cli/Cli.h"
+#include "runtime/FileLock.h"
 #include "tests/merge/MergeFixture.h"
 
+#include <chrono>
 #include <gtest/gtest.h>
+#include <optional>
 #include <sstream>
+#include <thread>
 
 namespace trackmint::testing {
 namespace {
@@ -46,6 +50,36 @@ TEST_F(MergeCommand, WritesExactlyTheOutputItIsGiven)
     // Not on a pipe: scripts see nothing more than before.
     EXPECT_EQ(RunMerge({"-o", output, a, b, a}), ExitSuccess);
     EXPECT_EQ(m_err, "");
+}
+
+// A merge that waited over a second for the lock shows a progress line; the
+// summary starts on a line of its own, once the progress line is cleared.
+TEST_F(MergeCommand, SummaryFollowsAClearedProgressLine)
+{
+    const std::string a = WritePack("a.lvk", PackA);
+    const std::string output = OutputPath();
+    PrepareWorkFolders(m_folders);
+    std::optional<FileLock> held = FileLock::TryLock(m_folders.LockFile());
+    ASSERT_TRUE(held);
+    // Taken before the merge starts, so the merge waits at least this long.
+    std::thread other([&held] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        held.reset();
+    });
+    const int status = RunMerge({"--wait", "-o", output, a}, true);
+    other.join();
+    EXPECT_EQ(status, ExitSuccess);
+    const std::string summary =
+        "Wrote 2 tracks (1 easy, 1 medium, 0 hard) to " + output + ", 35 bytes\n";
+    ASSERT_TRUE(m_err.starts_with("waiting for another merge to end...\n\rMerging: ")) << m_err;
+    ASSERT_TRUE(m_err.ends_with(summary)) << m_err;
+    const std::string progress = m_err.substr(0, m_err.size() - summary.size());
+    const size_t clear = progress.find_last_of('\r', progress.size() - 2);
+    ASSERT_NE(clear, std::string::npos);
+    std::string cleared(progress.size() - clear, ' '); // "\r", spaces, "\r"
+    cleared.front() = '\r';
+    cleared.back() = '\r';
+    EXPECT_EQ(progress.substr(clear), cleared);
 }
 
 TEST_F(MergeCommand, ReportsAFailureAndLeavesTheOutputAlone)
