@@ -51,12 +51,7 @@ void WriteJsonReport(std::ostream& out, const std::vector<PackReport>& reports)
         item["ok"] = !report.error && report.problems.empty();
         if (report.error)
             item["error"] = *report.error;
-        nlohmann::ordered_json& problems = item["problems"] = nlohmann::ordered_json::array();
-        for (const PackProblem& problem : report.problems)
-            problems.push_back({{"level", LevelName(problem.Level)},
-                                {"index", problem.Index},
-                                {"offset", problem.Offset},
-                                {"text", problem.Text}});
+        item["problems"] = ProblemsJson(report.problems);
         out << (first ? "" : ",")
             << item.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
         first = false;

@@ -78,14 +78,8 @@ void WriteJsonReport(std::ostream& out, const std::vector<PackCounts>& packs,
         for (TrackLevel level : TrackLevels)
             item[std::string(LevelName(level))] = pack.counts[LevelIndex(level)];
         // As `check --json` gives them, for a pack that has any.
-        if (!pack.problems.empty()) {
-            nlohmann::ordered_json& problems = item["problems"] = nlohmann::ordered_json::array();
-            for (const PackProblem& problem : pack.problems)
-                problems.push_back({{"level", LevelName(problem.Level)},
-                                    {"index", problem.Index},
-                                    {"offset", problem.Offset},
-                                    {"text", problem.Text}});
-        }
+        if (!pack.problems.empty())
+            item["problems"] = ProblemsJson(pack.problems);
         list.push_back(std::move(item));
     }
     for (TrackLevel level : TrackLevels)

@@ -4,6 +4,9 @@
 // are bytes in whatever code page the pack's author used, so the command line
 // never prints them raw.
 
+#include "format/PackCheck.h"
+#include "runtime/Utf8.h"
+
 #include <algorithm>
 #include <nlohmann/json.hpp>
 #include <ostream>
@@ -80,50 +83,6 @@ inline void WriteRow(std::ostream& out, const std::vector<std::string>& row,
     out << line;
 }
 
-// The length of the well-formed UTF-8 sequence that starts text[at], or 0
-// when none does (a stray continuation byte, an overlong form, a surrogate,
-// a cut sequence, or a code point past U+10FFFF).
-inline size_t Utf8SequenceLength(std::string_view text, size_t at)
-{
-    const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[at + i]); };
-    const unsigned char lead = byte(0);
-    if (lead < 0x80)
-        return 1;
-    size_t length = 0;
-    unsigned char low = 0x80; // the second byte's range, narrowed for some leads
-    unsigned char high = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        low = lead == 0xE0 ? 0xA0 : 0x80;
-        high = lead == 0xED ? 0x9F : 0xBF;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        low = lead == 0xF0 ? 0x90 : 0x80;
-        high = lead == 0xF4 ? 0x8F : 0xBF;
-    } else {
-        return 0;
-    }
-    if (text.size() - at < length || byte(1) < low || byte(1) > high)
-        return 0;
-    for (size_t i = 2; i < length; ++i)
-        if (byte(i) < 0x80 || byte(i) > 0xBF)
-            return 0;
-    return length;
-}
-
-inline bool IsUtf8(std::string_view text)
-{
-    for (size_t at = 0; at < text.size();) {
-        const size_t length = Utf8SequenceLength(text, at);
-        if (length == 0)
-            return false;
-        at += length;
-    }
-    return true;
-}
-
 // A path as the user gave it, safe for a terminal: control characters (C0,
 // DEL and C1) and bytes that are no UTF-8 become \xHH, as in names; other
 // text, backslashes included, is left as it is, so that "café" and
@@ -181,6 +140,18 @@ inline void AddJsonPath(nlohmann::ordered_json& object, const std::string& path)
     object["path"] = path;
     if (!IsUtf8(path))
         object["path_hex"] = HexBytes(path);
+}
+
+// A pack's problems as `check --json` gives them.
+inline nlohmann::ordered_json ProblemsJson(const std::vector<PackProblem>& problems)
+{
+    nlohmann::ordered_json list = nlohmann::ordered_json::array();
+    for (const PackProblem& problem : problems)
+        list.push_back({{"level", LevelName(problem.Level)},
+                        {"index", problem.Index},
+                        {"offset", problem.Offset},
+                        {"text", problem.Text}});
+    return list;
 }
 
 // Rows of cells in columns, the first row being the titles.

@@ -1,5 +1,7 @@
 #include "runtime/CodePage.h"
+#include "runtime/Utf8.h"
 
+#include <algorithm>
 #include <string>
 
 #ifdef _WIN32
@@ -16,39 +18,7 @@ namespace {
 
 bool AllUtf8(const std::vector<std::string_view>& names)
 {
-    for (const std::string_view name : names) {
-        for (size_t at = 0; at < name.size();) {
-            const auto byte = [&](size_t i) { return static_cast<unsigned char>(name[at + i]); };
-            const unsigned char lead = byte(0);
-            size_t length = 0;
-            unsigned char low = 0x80;
-            unsigned char high = 0xBF;
-            if (lead < 0x80) {
-                length = 1;
-            } else if (lead >= 0xC2 && lead <= 0xDF) {
-                length = 2;
-            } else if (lead >= 0xE0 && lead <= 0xEF) {
-                length = 3;
-                low = lead == 0xE0 ? 0xA0 : 0x80;
-                high = lead == 0xED ? 0x9F : 0xBF;
-            } else if (lead >= 0xF0 && lead <= 0xF4) {
-                length = 4;
-                low = lead == 0xF0 ? 0x90 : 0x80;
-                high = lead == 0xF4 ? 0x8F : 0xBF;
-            } else {
-                return false;
-            }
-            if (name.size() - at < length)
-                return false;
-            if (length > 1 && (byte(1) < low || byte(1) > high))
-                return false;
-            for (size_t i = 2; i < length; ++i)
-                if (byte(i) < 0x80 || byte(i) > 0xBF)
-                    return false;
-            at += length;
-        }
-    }
-    return true;
+    return std::all_of(names.begin(), names.end(), IsUtf8);
 }
 
 // The names one to a line, as one text for the detector: it judges better
