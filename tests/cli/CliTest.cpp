@@ -615,8 +615,10 @@ TEST_F(CliPacks, EveryWordAfterTwoDashesIsAPack)
         EXPECT_EQ(run.err, "");
         size_t at = 0;
         for (const std::string& pack : row.packs) {
-            at = run.out.find(pack, at);
-            EXPECT_NE(at, std::string::npos) << pack << "\n" << run.out;
+            // JSON escapes the backslashes of a Windows path.
+            const std::string shown = run.out.starts_with("{") ? nlohmann::json(pack).dump() : pack;
+            at = run.out.find(shown, at);
+            EXPECT_NE(at, std::string::npos) << shown << "\n" << run.out;
         }
     }
     const CliRun check = RunWith({"check", a, "--", dashed});
