@@ -5,9 +5,10 @@
 # GCC and the sanitized one clang, so both compilers build every change.
 #
 # Measured from a fresh clone on a 2-core machine that other builds shared,
-# in seconds: setup 1 with everything present (installing mingw-w64 and
-# wine64 took 22 more), release 137, mingw 124 (of which 8 make the wine
-# prefix), fuzz 134 (two targets at 60 each), debug 156; 551 in all.
+# in seconds: setup 1 with everything present, release 312, package 16,
+# tidy 99, mingw 262 (trackmint-cli.exe, trackmint.exe and their tests under
+# wine on Xvfb, the setup program installed and removed under wine), zip and
+# installer 2, fuzz 153 (two targets at 60 each), debug 174; 1,019 in all.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
