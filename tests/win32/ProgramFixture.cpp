@@ -181,4 +181,16 @@ SavingEnd Program::Save(const std::wstring& output)
     return savingEnds.size() > before ? savingEnds.back() : SavingEnd{};
 }
 
+std::wstring ItemText(HWND list, int row, int column)
+{
+    std::wstring text(256, L'\0');
+    LVITEMW item{};
+    item.iSubItem = column;
+    item.pszText = text.data();
+    item.cchTextMax = static_cast<int>(text.size());
+    text.resize(static_cast<size_t>(SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(row),
+                                                 reinterpret_cast<LPARAM>(&item))));
+    return text;
+}
+
 } // namespace trackmint::testing

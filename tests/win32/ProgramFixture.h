@@ -99,4 +99,7 @@ public:
 
 std::string Utf8(const std::wstring& text);
 
+// The text of a list view's cell.
+std::wstring ItemText(HWND list, int row, int column);
+
 } // namespace trackmint::testing

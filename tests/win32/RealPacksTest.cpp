@@ -28,18 +28,6 @@ std::string CutPack()
     return whole.substr(0, whole.size() - 5);
 }
 
-std::wstring ItemText(HWND list, int row, int column)
-{
-    std::wstring text(256, L'\0');
-    LVITEMW item{};
-    item.iSubItem = column;
-    item.pszText = text.data();
-    item.cchTextMax = static_cast<int>(text.size());
-    text.resize(static_cast<size_t>(SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(row),
-                                                 reinterpret_cast<LPARAM>(&item))));
-    return text;
-}
-
 bool Checked(HWND list, int row)
 {
     return (SendMessageW(list, LVM_GETITEMSTATE, static_cast<WPARAM>(row), LVIS_STATEIMAGEMASK) &

@@ -222,18 +222,6 @@ void SetChecked(HWND list, int row, bool checked)
     SendMessageW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
 }
 
-std::wstring ItemText(HWND list, int row, int column)
-{
-    std::wstring text(256, L'\0');
-    LVITEMW item{};
-    item.iSubItem = column;
-    item.pszText = text.data();
-    item.cchTextMax = static_cast<int>(text.size());
-    text.resize(static_cast<size_t>(SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(row),
-                                                 reinterpret_cast<LPARAM>(&item))));
-    return text;
-}
-
 void DoubleClickFirst(const Program& program)
 {
     const HWND list = program.Control(IDC_LISTBOX1);
