@@ -13,6 +13,7 @@
 #include "state/CollectionState.h"
 #include "tests/support/PackBuilder.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 
@@ -38,11 +39,13 @@ std::optional<testing::PackSpec> ExpectedTracks(const std::vector<std::string>& 
         }
         const auto extents = DataExtents(header, static_cast<int64_t>(bytes.size()));
         // A block that starts inside the header would copy header bytes as
-        // data: the merge refuses it.
+        // data: the merge refuses it. A header whose last counts are cut off
+        // ends with the file.
         int64_t headerLength = EmptyPackHeaderLength;
         for (TrackLevel level : TrackLevels)
             for (size_t i = 0; i < header.EntryCount(level); ++i)
                 headerLength += HeaderEntryLength(header.Entry(level, i).Name.size());
+        headerLength = std::min(headerLength, static_cast<int64_t>(bytes.size()));
         for (TrackLevel level : TrackLevels) {
             const size_t l = LevelIndex(level);
             for (size_t i = 0; i < extents[l].size(); ++i) {
