@@ -187,6 +187,11 @@ const MergeCase MergeCases[] = {
      {PackWithGap()},
      {{{{"g", "abc"}}, {}, {{"h", "defg"}}}}},
     {"PacksWithoutTracksGiveTheEmptyPack", {"", BuildPack({}), Int32BE(0) + Int32BE(-3)}, {}},
+    // The file ends after the easy entry: the header, and the empty block
+    // that starts where it ends, end with the file.
+    {"HeaderCutAfterItsLastEntry",
+     {Int32BE(1) + Int32BE(10) + "e" + '\0'},
+     {{{{"e", ""}}, {}, {}}}},
 };
 
 class MergedPack : public MergeFixture, public ::testing::WithParamInterface<MergeCase>
