@@ -136,7 +136,14 @@ PacksView::PacksView(CollectionState& state, const Translator& tr) : m_state(sta
 
 void PacksView::Update()
 {
-    m_totals = m_state.Totals();
+    m_totals.reset();
+}
+
+const ShownTotals& PacksView::Totals() const
+{
+    if (!m_totals)
+        m_totals = m_state.Totals();
+    return *m_totals;
 }
 
 PackRow PacksView::Row(size_t row) const
