@@ -54,13 +54,11 @@ std::string ShownPathOf(const std::string& path)
 
 std::string FileNameOf(const std::string& path)
 {
-    const size_t slash = path.find_last_of(
 #ifdef _WIN32
-        "\\/"
+    const size_t slash = path.find_last_of("\\/");
 #else
-        "/"
+    const size_t slash = path.rfind('/');
 #endif
-    );
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
@@ -373,6 +371,7 @@ std::optional<ViewMessage> PacksView::KeptDamageMessage() const
     if (damaged.empty())
         return std::nullopt;
     std::vector<std::string> lines;
+    lines.reserve(damaged.size());
     for (const DamagedTrack& track : damaged)
         lines.push_back(FormatText(m_tr.Translate(Texts::DamagedTrackLine),
                                    {m_state.Pack(track.Pack).ShownPath, track.Problem}));
