@@ -7,8 +7,8 @@
 #include "tests/ui/ProgramFixture.h"
 #include "ui/ErrorBox.h"
 #include "ui/FormLook.h"
-#include "ui/PackInfo.h"
 #include "ui/Translations.h"
+#include "ui/ViewTexts.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>
@@ -73,6 +73,8 @@ private slots:
     void errorTexts();
     void sizes_data();
     void sizes();
+    void counts_data();
+    void counts();
     void qtsOwnTexts();
 
 private:
@@ -128,9 +130,9 @@ void TranslationTest::mainWindow()
              ExpectRussian() ? QString("Файлы LVK (*.lvk)") : QString("Lvk files (*.lvk)"));
     QCOMPARE(program.List()->item(0)->toolTip().section('\n', 1),
              ExpectRussian() ? QString("Лёгких: 1\nСредних: 2\nСложных: 0\nРазмер: ") +
-                                   SizeText(QFileInfo(pack).size())
+                                   Shown(SizeText(QtTexts(), QFileInfo(pack).size()))
                              : QString("Easy: 1\nMedium: 2\nHard: 0\nSize: ") +
-                                   SizeText(QFileInfo(pack).size()));
+                                   Shown(SizeText(QtTexts(), QFileInfo(pack).size())));
 }
 
 void TranslationTest::aboutWindow()
@@ -242,7 +244,28 @@ void TranslationTest::sizes()
 {
     QFETCH(qint64, bytes);
     QFETCH(QString, shown);
-    QCOMPARE(SizeText(bytes), shown);
+    QCOMPARE(Shown(SizeText(QtTexts(), bytes)), shown);
+}
+
+void TranslationTest::counts_data()
+{
+    QTest::addColumn<qint64>("tracks");
+    QTest::addColumn<QString>("shown");
+    const auto row = [](qint64 tracks, const char* english, const QString& russian) {
+        QTest::addRow("%lld", static_cast<long long>(tracks))
+            << tracks << (ExpectRussian() ? russian : QString::fromUtf8(english));
+    };
+    // The whole count, and its plural form, past a million and an int.
+    row(1000000, "Keeping 5 of 1000000 tracks", "Оставлено 5 из 1000000 треков");
+    row(1000001, "Keeping 5 of 1000001 tracks", "Оставлено 5 из 1000001 трека");
+    row(3000000001, "Keeping 5 of 3000000001 tracks", "Оставлено 5 из 3000000001 трека");
+}
+
+void TranslationTest::counts()
+{
+    QFETCH(qint64, tracks);
+    QFETCH(QString, shown);
+    QCOMPARE(Shown(FormatText(QtTexts().Plural(Texts::Keeping, tracks), {"5"})), shown);
 }
 
 void TranslationTest::qtsOwnTexts()
