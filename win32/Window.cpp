@@ -1,6 +1,7 @@
 #include "win32/Window.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace trackmint {
 
@@ -21,6 +22,7 @@ INT_PTR CALLBACK DialogWindow::Procedure(HWND window, UINT message, WPARAM wPara
     if (message == WM_INITDIALOG) {
         SetWindowLongPtrW(window, DWLP_USER, lParam);
         reinterpret_cast<DialogWindow*>(lParam)->m_window = window;
+        SetProgramIcon(window);
     }
     auto* self = reinterpret_cast<DialogWindow*>(GetWindowLongPtrW(window, DWLP_USER));
     if (!self)
@@ -31,6 +33,29 @@ INT_PTR CALLBACK DialogWindow::Procedure(HWND window, UINT message, WPARAM wPara
         SetWindowLongPtrW(window, DWLP_USER, 0);
     }
     return result;
+}
+
+bool TakeWindowKeys(HWND window, HACCEL keys, MSG& message)
+{
+    if (!IsWindow(window))
+        return false;
+    if (keys && (message.hwnd == window || IsChild(window, message.hwnd)) &&
+        TranslateAcceleratorW(window, keys, &message))
+        return true;
+    return IsDialogMessageW(window, &message) != FALSE;
+}
+
+void SetProgramIcon(HWND window)
+{
+    // The program's icon, the first, in the sizes of the caption and of
+    // Alt+Tab; shared, so never destroyed.
+    const HINSTANCE module = GetModuleHandleW(nullptr);
+    for (const auto& [kind, size] : {std::pair{ICON_BIG, SM_CXICON}, {ICON_SMALL, SM_CXSMICON}}) {
+        const int pixels = GetSystemMetrics(size);
+        SendMessageW(window, WM_SETICON, static_cast<WPARAM>(kind),
+                     reinterpret_cast<LPARAM>(LoadImageW(module, MAKEINTRESOURCEW(1), IMAGE_ICON,
+                                                         pixels, pixels, LR_SHARED)));
+    }
 }
 
 FontHandle BoldFontOf(HWND window)

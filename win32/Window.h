@@ -53,6 +53,14 @@ struct ImageListDelete
 };
 using ImageListHandle = std::unique_ptr<std::remove_pointer_t<HIMAGELIST>, ImageListDelete>;
 
+// What the message loop of a modeless window does with a message before it
+// dispatches it: the window's keys (keys may be null), then Tab, Enter and
+// Escape as in every dialog. True when the message was handled so.
+bool TakeWindowKeys(HWND window, HACCEL keys, MSG& message);
+
+// Gives a window the program's icon; every DialogWindow has it.
+void SetProgramIcon(HWND window);
+
 // The window's font in bold.
 FontHandle BoldFontOf(HWND window);
 
