@@ -104,8 +104,33 @@ void PlaceAfter(HWND caption, HWND value)
     RECT at{};
     GetWindowRect(value, &at);
     MapWindowPoints(HWND_DESKTOP, GetParent(value), reinterpret_cast<POINT*>(&at), 2);
-    SetWindowPos(value, nullptr, std::max(at.left, rect.right), at.top, 0, 0,
+    std::wstring kind(16, L'\0');
+    kind.resize(static_cast<size_t>(GetClassNameW(value, kind.data(), 16)));
+    const LONG gap = _wcsicmp(kind.c_str(), L"Button") == 0 ? Scaled(value, 6) : 0;
+    SetWindowPos(value, nullptr, std::max(at.left, rect.right + gap), at.top, 0, 0,
                  SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void WidenTo(HWND window, LONG width, bool centred)
+{
+    RECT client{};
+    GetClientRect(window, &client);
+    const LONG grow = width - client.right;
+    if (grow <= 0)
+        return;
+    RECT outside{};
+    GetWindowRect(window, &outside);
+    SetWindowPos(window, nullptr, 0, 0, outside.right - outside.left + grow,
+                 outside.bottom - outside.top, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    if (!centred)
+        return;
+    for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        RECT at{};
+        GetWindowRect(child, &at);
+        MapWindowPoints(HWND_DESKTOP, window, reinterpret_cast<POINT*>(&at), 2);
+        SetWindowPos(child, nullptr, at.left + grow / 2, at.top, 0, 0,
+                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
 }
 
 int Scaled(HWND window, int pixels)

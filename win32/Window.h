@@ -68,8 +68,12 @@ std::wstring WindowText(HWND window);
 void SetControlText(HWND dialog, int id, const std::wstring& text);
 // Sizes a label to its text in its own font, as a label sized to its text.
 void FitToText(HWND label);
-// Moves value clear of the right edge of caption, where caption has grown.
+// Moves value clear of the right edge of caption, where caption has grown;
+// a button keeps a few pixels from it.
 void PlaceAfter(HWND caption, HWND value);
+// Makes a window whose inside is narrower than width that wide, its controls
+// moved along by half of what it grew when centred is set.
+void WidenTo(HWND window, LONG width, bool centred);
 // Pixels at 96 dots per inch, in those of the window's monitor.
 int Scaled(HWND window, int pixels);
 

@@ -239,4 +239,159 @@ TEST(AboutKeys, TabReachesTheLinkAfterTheOtherControls)
                                        IDC_CHECKBOX1, IDC_LABEL(2)}));
 }
 
+// Each text-bearing control of dialog whose text is wider or taller than the
+// room its control leaves it, that reaches out of the window, or that
+// overlaps (a button: comes within two pixels of) another control.
+std::vector<std::string> Misfits(HWND dialog)
+{
+    struct Shown
+    {
+        HWND Window;
+        RECT Place;
+        std::string Name;
+        bool Button;
+        bool Group;
+    };
+    std::vector<Shown> controls;
+    std::vector<std::string> misfits;
+    RECT client{};
+    GetClientRect(dialog, &client);
+    for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        // Its own style: the window itself may not be shown yet.
+        if (!(GetWindowLongPtrW(child, GWL_STYLE) & WS_VISIBLE))
+            continue;
+        std::wstring kind(32, L'\0');
+        kind.resize(static_cast<size_t>(GetClassNameW(child, kind.data(), 32)));
+        const auto style = static_cast<DWORD>(GetWindowLongPtrW(child, GWL_STYLE));
+        const bool button = _wcsicmp(kind.c_str(), L"Button") == 0;
+        const bool label =
+            _wcsicmp(kind.c_str(), L"Static") == 0 && (style & SS_TYPEMASK) != SS_ICON;
+        const std::wstring text = WindowText(child);
+        if ((!button && !label) || text.empty())
+            continue;
+        RECT place{};
+        GetWindowRect(child, &place);
+        MapWindowPoints(HWND_DESKTOP, dialog, reinterpret_cast<POINT*>(&place), 2);
+        const std::string name = Narrow(text);
+        const DWORD type = style & BS_TYPEMASK;
+        const bool group = button && type == BS_GROUPBOX;
+        const bool check = button && (type == BS_AUTOCHECKBOX || type == BS_CHECKBOX);
+        controls.push_back({child, place, name, button && !group && !check, group});
+
+        const HDC dc = GetDC(child);
+        const HGDIOBJ old =
+            SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(child, WM_GETFONT, 0, 0)));
+        SIZE size{};
+        GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+        SelectObject(dc, old);
+        ReleaseDC(child, dc);
+        // What the control draws besides its text: a button's edges, a
+        // check box's box, a group box's line before its caption.
+        LONG room = place.right - place.left;
+        if (group)
+            room -= 2 * Scaled(dialog, 8);
+        else if (check)
+            room -= GetSystemMetrics(SM_CXMENUCHECK) + Scaled(dialog, 4);
+        else if (button)
+            room -= 2 * Scaled(dialog, 3);
+        if (size.cx > room)
+            misfits.push_back(name + ": " + std::to_string(size.cx) + " pixels wide, room for " +
+                              std::to_string(room));
+        if (size.cy > place.bottom - place.top)
+            misfits.push_back(name + ": " + std::to_string(size.cy) + " pixels high, room for " +
+                              std::to_string(place.bottom - place.top));
+        if (place.left < 0 || place.top < 0 || place.right > client.right ||
+            place.bottom > client.bottom)
+            misfits.push_back(name + ": reaches out of the window");
+    }
+    for (size_t i = 0; i < controls.size(); ++i)
+        for (size_t j = i + 1; j < controls.size(); ++j) {
+            const Shown& a = controls[i];
+            const Shown& b = controls[j];
+            // A group box holds what lies inside it.
+            if (a.Group || b.Group)
+                continue;
+            RECT around = a.Place;
+            if (a.Button || b.Button)
+                InflateRect(&around, Scaled(dialog, 2), Scaled(dialog, 2));
+            RECT both{};
+            if (IntersectRect(&both, &around, &b.Place))
+                misfits.push_back(a.Name + " and " + b.Name + " overlap");
+        }
+    return misfits;
+}
+
+bool HasProgramIcon(HWND window)
+{
+    return SendMessageW(window, WM_GETICON, ICON_SMALL, 0) != 0 &&
+           SendMessageW(window, WM_GETICON, ICON_BIG, 0) != 0;
+}
+
+// Every window in English and in Russian, at the dots per inch the test runs
+// at (once more at 144 in a wine prefix of its own): each text fits its
+// control, and each window has the program's icon.
+TEST(Layout, EveryTextFitsItsControl)
+{
+    constexpr LANGID English = MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US);
+    constexpr LANGID Russian = MAKELANGID(LANG_RUSSIAN, SUBLANG_DEFAULT);
+    for (const LANGID language : {English, Russian}) {
+        SCOPED_TRACE(language);
+        Program program(language);
+        if (const wchar_t* dpi = _wgetenv(L"TRACKMINT_TEST_DPI")) {
+            ASSERT_EQ(GetDpiForWindow(program.Window()),
+                      static_cast<UINT>(std::wcstol(dpi, nullptr, 10)));
+        }
+        // Whole and damaged packs, long totals, and a long list.
+        const std::string whole =
+            BuildPack({{{{"a", "aaaa"}}, {}, {{"h1", "1111"}, {"h2", "2222"}, {"h3", "3333"}}}});
+        program.Add({program.WritePack("a.lvk", BuildPack(SpecA())),
+                     program.WritePack("cut.lvk", whole.substr(0, whole.size() - 5))});
+        program.Select({1});
+        EXPECT_EQ(Misfits(program.Window()), std::vector<std::string>{}) << "main window";
+        EXPECT_TRUE(HasProgramIcon(program.Window()));
+
+        std::vector<std::string> about{"unseen"};
+        bool aboutIcon = false;
+        program.form2->Shown = [&](HWND window) {
+            about = Misfits(window);
+            aboutIcon = HasProgramIcon(window);
+            PostMessageW(window, WM_COMMAND, IDOK, 0);
+        };
+        program.form1->Label2Click();
+        EXPECT_EQ(about, std::vector<std::string>{}) << "About";
+        EXPECT_TRUE(aboutIcon);
+
+        std::vector<std::string> tracks{"unseen"};
+        bool tracksIcon = false;
+        program.form1->TracksShown = [&](HWND window) {
+            tracks = Misfits(window);
+            tracksIcon = HasProgramIcon(window);
+            PostMessageW(GetDlgItem(window, IDCANCEL), BM_CLICK, 0, 0);
+        };
+        program.form1->ListBox1Activated(1);
+        EXPECT_EQ(tracks, std::vector<std::string>{}) << "Tracks of cut.lvk";
+        EXPECT_TRUE(tracksIcon);
+
+        // The Saving window sized for its longest text, the longest shown.
+        std::vector<std::string> saving{"unseen"};
+        bool savingIcon = false;
+        program.savingShown = [&](HWND window) {
+            const HWND label = GetDlgItem(window, IDC_LABEL(2));
+            std::wstring longest;
+            for (const unsigned id : {TextId::PleaseWait, TextId::SaveOk, TextId::SaveFailed,
+                                      TextId::SaveCancelled, TextId::WaitingForMerge})
+                if (program.texts.Get(id).size() > longest.size())
+                    longest = program.texts.Get(id);
+            const std::wstring shown = WindowText(label);
+            SetWindowTextW(label, longest.c_str());
+            saving = Misfits(window);
+            SetWindowTextW(label, shown.c_str());
+            savingIcon = HasProgramIcon(window);
+        };
+        program.Save(Widen(program.temp.File("out.lvk")));
+        EXPECT_EQ(saving, std::vector<std::string>{}) << "Saving";
+        EXPECT_TRUE(savingIcon);
+    }
+}
+
 } // namespace
