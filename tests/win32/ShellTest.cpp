@@ -69,8 +69,13 @@ Started Start(const std::wstring& program, const std::vector<std::wstring>& args
     }
     STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
+    // What it prints goes to the test's own output.
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    startup.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
+    startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
     PROCESS_INFORMATION started{};
-    if (!CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, FALSE,
+    if (!CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE,
                         CREATE_UNICODE_ENVIRONMENT, block.empty() ? nullptr : block.data(),
                         folder.c_str(), &startup, &started))
         return {};
@@ -392,6 +397,50 @@ TEST(Layout, EveryTextFitsItsControl)
         EXPECT_EQ(saving, std::vector<std::string>{}) << "Saving";
         EXPECT_TRUE(savingIcon);
     }
+}
+
+// The page the Tracks window starts a listed pack's names in, and its first
+// name.
+std::vector<std::wstring> NamesShown(Program& program, size_t row)
+{
+    std::vector<std::wstring> shown;
+    program.form1->TracksShown = [&](HWND window) {
+        shown = {WindowText(GetDlgItem(window, IDC_NAMESIN)),
+                 ItemText(GetDlgItem(window, IDC_TRACKS), 0, 2)};
+        PostMessageW(GetDlgItem(window, IDCANCEL), BM_CLICK, 0, 0);
+    };
+    program.form1->ListBox1Activated(row);
+    program.form1->TracksShown = nullptr;
+    return shown;
+}
+
+// Run under a Russian locale and under C, each a test of its own that names
+// the page it expects (tests/win32/CMakeLists.txt).
+TEST(NamesInTheirPage, FollowTheDetectorThenTheUsersLocale)
+{
+    const char* const page = std::getenv("TRACKMINT_EXPECTED_PAGE");
+    if (!page)
+        GTEST_SKIP() << "run under a locale by win32_names_ru and win32_names_c";
+    // The locale's page, whatever the UTF-8 of the program's manifest.
+    EXPECT_EQ(CodePage::SystemName(), page);
+    // "АБ" in it, as the Tracks window names it.
+    const std::vector<std::wstring> unsure =
+        std::string_view(page) == "windows-1251"
+            ? std::vector<std::wstring>{L"Windows-1251", L"АБ"}
+            : std::vector<std::wstring>{L"Windows-1252", L"ÀÁ"};
+
+    Program program;
+    // "Трасса" and "Город" in Windows-1251, which the detector is sure of;
+    // "АБ", which it is not.
+    std::vector<TrackSpec> cyrillic;
+    for (int i = 0; i < 40; ++i)
+        cyrillic.push_back({(i % 2 == 0 ? "\xD2\xF0\xE0\xF1\xF1\xE0 " : "\xC3\xEE\xF0\xEE\xE4 ") +
+                                std::to_string(i / 2 + 1),
+                            "d"});
+    program.Add({program.WritePack("1251.lvk", BuildPack({{cyrillic, {}, {}}})),
+                 program.WritePack("unsure.lvk", BuildPack({{{{"\xC0\xC1", "d"}}, {}, {}}}))});
+    EXPECT_EQ(NamesShown(program, 0), (std::vector<std::wstring>{L"Windows-1251", L"Трасса 1"}));
+    EXPECT_EQ(NamesShown(program, 1), unsure);
 }
 
 } // namespace
