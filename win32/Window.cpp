@@ -1,7 +1,7 @@
 #include "win32/Window.h"
 
 #include <algorithm>
-#include <utility>
+#include <tuple>
 
 namespace trackmint {
 
@@ -48,13 +48,16 @@ bool TakeWindowKeys(HWND window, HACCEL keys, MSG& message)
 void SetProgramIcon(HWND window)
 {
     // The program's icon, the first, in the sizes of the caption and of
-    // Alt+Tab; shared, so never destroyed.
+    // Alt+Tab; shared, so never destroyed. The dialogs' class gets it too,
+    // for the message boxes and file dialogs the program shows.
     const HINSTANCE module = GetModuleHandleW(nullptr);
-    for (const auto& [kind, size] : {std::pair{ICON_BIG, SM_CXICON}, {ICON_SMALL, SM_CXSMICON}}) {
+    for (const auto& [kind, size, slot] :
+         {std::tuple{ICON_BIG, SM_CXICON, GCLP_HICON}, {ICON_SMALL, SM_CXSMICON, GCLP_HICONSM}}) {
         const int pixels = GetSystemMetrics(size);
-        SendMessageW(window, WM_SETICON, static_cast<WPARAM>(kind),
-                     reinterpret_cast<LPARAM>(LoadImageW(module, MAKEINTRESOURCEW(1), IMAGE_ICON,
-                                                         pixels, pixels, LR_SHARED)));
+        const auto icon = reinterpret_cast<LONG_PTR>(
+            LoadImageW(module, MAKEINTRESOURCEW(1), IMAGE_ICON, pixels, pixels, LR_SHARED));
+        SendMessageW(window, WM_SETICON, static_cast<WPARAM>(kind), icon);
+        SetClassLongPtrW(window, slot, icon);
     }
 }
 

@@ -174,6 +174,11 @@ TEST(OneWindow, PacksOpenedLaterGoToTheOpenWindow)
     EXPECT_TRUE(WaitFor([&] { return ListOf(window).size() == 3; }));
     EXPECT_EQ(ListOf(window), (std::vector<std::wstring>{a, b, c}));
 
+    // Data of any other kind is refused.
+    std::wstring other = a + L'\0';
+    COPYDATASTRUCT copy{0, static_cast<DWORD>(other.size() * sizeof(wchar_t)), other.data()};
+    EXPECT_EQ(SendMessageW(window, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&copy)), FALSE);
+
     // A start without packs is a window of its own.
     const Started empty = Start(program, {}, folder);
     ASSERT_TRUE(empty.Process);
