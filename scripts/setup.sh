@@ -77,10 +77,16 @@ if ! compgen -G "$uchardet_cache/uchardet-*/src/uchardet.h" >/dev/null; then
     echo "Fetching uchardet's source into $uchardet_cache"
     "${sudo[@]}" mkdir -p "$uchardet_cache"
     fetch=$(mktemp -d)
-    chmod 755 "$fetch" # apt fetches as its own user
     trap 'rm -rf "$fetch"' EXIT
     # apt-get source unpacks it with dpkg-source, Debian's patches applied;
     # the folder moves into place whole, so that a broken fetch leaves none.
-    (cd "$fetch" && apt-get source -qq uchardet >/dev/null)
+    # As root, apt would fetch as its own user, who cannot write here.
+    source=(apt-get source -qq)
+    [ "$(id -u)" -ne 0 ] || source+=(-o APT::Sandbox::User=root)
+    # Apt's lists are read again when they have no source entry yet.
+    if ! (cd "$fetch" && "${source[@]}" uchardet >/dev/null); then
+        "${sudo[@]}" apt-get update -qq
+        (cd "$fetch" && "${source[@]}" uchardet >/dev/null)
+    fi
     "${sudo[@]}" mv "$fetch"/uchardet-*/ "$uchardet_cache/"
 fi
