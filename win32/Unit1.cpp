@@ -128,6 +128,7 @@ void TForm1::InitDialog()
     SendMessageW(m_toolTip, TTM_SETMAXTIPWIDTH, 0, Scaled(m_window, 400));
     SetWindowSubclass(Control(IDC_LISTBOX1), &TForm1::ListProcedure, ListSubclass,
                       reinterpret_cast<DWORD_PTR>(this));
+    ShowFocusFrame(Control(IDC_LABEL(2)));
 }
 
 void TForm1::ApplyLook()

@@ -45,6 +45,44 @@ bool TakeWindowKeys(HWND window, HACCEL keys, MSG& message)
     return IsDialogMessageW(window, &message) != FALSE;
 }
 
+namespace {
+
+LRESULT CALLBACK FocusFrameProcedure(HWND label, UINT message, WPARAM wParam, LPARAM lParam,
+                                     UINT_PTR id, DWORD_PTR)
+{
+    switch (message) {
+    case WM_PAINT: {
+        const LRESULT result = DefSubclassProc(label, message, wParam, lParam);
+        if (GetFocus() == label && !(SendMessageW(label, WM_QUERYUISTATE, 0, 0) & UISF_HIDEFOCUS)) {
+            const HDC dc = GetDC(label);
+            RECT frame{};
+            GetClientRect(label, &frame);
+            DrawFocusRect(dc, &frame);
+            ReleaseDC(label, dc);
+        }
+        return result;
+    }
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+    case WM_UPDATEUISTATE:
+        InvalidateRect(label, nullptr, TRUE);
+        break;
+    case WM_NCDESTROY:
+        RemoveWindowSubclass(label, &FocusFrameProcedure, id);
+        break;
+    default:
+        break;
+    }
+    return DefSubclassProc(label, message, wParam, lParam);
+}
+
+} // namespace
+
+void ShowFocusFrame(HWND label)
+{
+    SetWindowSubclass(label, &FocusFrameProcedure, 1, 0);
+}
+
 void SetProgramIcon(HWND window)
 {
     // The program's icon, the first, in the sizes of the caption and of

@@ -58,6 +58,10 @@ using ImageListHandle = std::unique_ptr<std::remove_pointer_t<HIMAGELIST>, Image
 // Escape as in every dialog. True when the message was handled so.
 bool TakeWindowKeys(HWND window, HACCEL keys, MSG& message);
 
+// Draws the focus frame round a label that takes the focus, as round a link,
+// while the window shows keyboard cues.
+void ShowFocusFrame(HWND label);
+
 // Gives a window the program's icon; every DialogWindow has it.
 void SetProgramIcon(HWND window);
 
