@@ -156,7 +156,8 @@ TEST(OneWindow, PacksOpenedLaterGoToTheOpenWindow)
     const std::wstring a = Widen(temp.File("a.lvk"));
     const std::wstring b = Widen(temp.File("b.lvk"));
     const std::wstring c = Widen(temp.File("c.lvk"));
-    for (const std::wstring& path : {a, b, c})
+    const std::wstring d = Widen(temp.File("d.lvk"));
+    for (const std::wstring& path : {a, b, c, d})
         WriteFileBytes(Narrow(path), BuildPack(SpecA()));
     const std::wstring program = ProgramPath(L"..\\..\\win32\\trackmint.exe");
 
@@ -165,14 +166,31 @@ TEST(OneWindow, PacksOpenedLaterGoToTheOpenWindow)
     HWND window = nullptr;
     ASSERT_TRUE(WaitFor([&] { return (window = MainWindowOf(first.Id)) != nullptr; }));
     ASSERT_TRUE(WaitFor([&] { return ListOf(window).size() == 1; }));
+    ShowWindowAsync(window, SW_MINIMIZE);
+    ASSERT_TRUE(WaitFor([&] { return IsIconic(window) != FALSE; }));
 
     // Named as Explorer names a selection: relative to the folder it starts
-    // the program in, which is not the open window's.
+    // the program in, which is not the open window's. The window comes back
+    // to the front.
     const Started second = Start(program, {L"b.lvk", L"c.lvk"}, folder);
     ASSERT_TRUE(second.Process);
     EXPECT_EQ(ExitOf(second), 0U);
     EXPECT_TRUE(WaitFor([&] { return ListOf(window).size() == 3; }));
     EXPECT_EQ(ListOf(window), (std::vector<std::wstring>{a, b, c}));
+    EXPECT_FALSE(IsIconic(window));
+    EXPECT_TRUE(WaitFor([&] { return GetForegroundWindow() == window; }));
+
+    // Under a modal window (About), packs wait until it is closed.
+    PostMessageW(window, WM_COMMAND, IDM_ABOUT, 0);
+    ASSERT_TRUE(WaitFor([&] { return !IsWindowEnabled(window); }));
+    const Started third = Start(program, {d}, folder);
+    ASSERT_TRUE(third.Process);
+    EXPECT_EQ(ExitOf(third), 0U);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_EQ(ListOf(window).size(), 3U);
+    PostMessageW(GetLastActivePopup(window), WM_COMMAND, IDOK, 0);
+    EXPECT_TRUE(WaitFor([&] { return ListOf(window).size() == 4; }));
+    EXPECT_EQ(ListOf(window).back(), d);
 
     // Data of any other kind is refused.
     std::wstring other = a + L'\0';
@@ -184,7 +202,7 @@ TEST(OneWindow, PacksOpenedLaterGoToTheOpenWindow)
     ASSERT_TRUE(empty.Process);
     HWND own = nullptr;
     EXPECT_TRUE(WaitFor([&] { return (own = MainWindowOf(empty.Id)) != nullptr; }));
-    EXPECT_EQ(ListOf(window).size(), 3U);
+    EXPECT_EQ(ListOf(window).size(), 4U);
     Close(empty);
     Close(first);
 }
