@@ -23,4 +23,3 @@ configure_file(${TRACKMINT_UCHARDET_SOURCE}/src/uchardet.h ${include}/uchardet/u
 target_include_directories(trackmint_uchardet SYSTEM INTERFACE ${include})
 # Not the project's code: its own warnings are not ours to fix.
 target_compile_options(trackmint_uchardet PRIVATE -w)
-set_target_properties(trackmint_uchardet PROPERTIES POSITION_INDEPENDENT_CODE ON)
