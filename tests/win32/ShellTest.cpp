@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 using namespace trackmint;
@@ -36,9 +37,20 @@ struct HandleClose
 using Handle = std::unique_ptr<std::remove_pointer_t<HANDLE>, HandleClose>;
 
 // A program started as Explorer starts it, in folder, with a few variables
-// of its environment replaced.
+// of its environment replaced. It ends with the test at the latest, so that
+// no window of it is left to take the packs of a later test.
 struct Started
 {
+    Started() = default;
+    Started(Handle process, DWORD id) : Process(std::move(process)), Id(id) {}
+    Started(Started&&) = default;
+    Started& operator=(Started&&) = default;
+    ~Started()
+    {
+        if (Process && WaitForSingleObject(Process.get(), 0) == WAIT_TIMEOUT)
+            TerminateProcess(Process.get(), 1);
+    }
+
     Handle Process;
     DWORD Id = 0;
 };
