@@ -317,7 +317,15 @@ std::vector<std::pair<std::string_view, std::string_view>> CodePage::Aliases()
 std::string_view CodePage::SystemName()
 {
 #ifdef _WIN32
-    const std::optional<std::string_view> own = Canonical(std::to_string(GetACP()));
+    // The user's locale's ANSI page, not GetACP: a program whose manifest
+    // asks for UTF-8 gets 65001 from that, whatever the user reads.
+    DWORD page = 0;
+    const bool found =
+        GetLocaleInfoEx(LOCALE_NAME_USER_DEFAULT,
+                        LOCALE_IDEFAULTANSICODEPAGE | LOCALE_RETURN_NUMBER,
+                        reinterpret_cast<LPWSTR>(&page), sizeof(page) / sizeof(wchar_t)) != 0;
+    const std::optional<std::string_view> own =
+        found ? Canonical(std::to_string(page)) : std::nullopt;
 #else
     // The locale's character set as the environment names it ("ru_RU.CP1251"),
     // without making the process's locale depend on it.

@@ -28,13 +28,12 @@ public:
     // The aliases Canonical takes besides the names, each with its page.
     static std::vector<std::pair<std::string_view, std::string_view>> Aliases();
     // The name of the system's own page, as Names() spells it: the ANSI code
-    // page on Windows, the locale's character set elsewhere; "utf-8" when it
-    // is none of the known pages.
+    // page of the user's locale on Windows, the locale's character set
+    // elsewhere; "utf-8" when it is none of the known pages.
     static std::string_view SystemName();
     // The page that the names of one pack, taken all together, are written
     // in: "utf-8" when every name is valid UTF-8; otherwise the page that
-    // the system's detector (uchardet; MLang on Windows) is sure of;
-    // otherwise SystemName().
+    // uchardet is sure of; otherwise SystemName().
     static std::string_view Detect(const std::vector<std::string_view>& names);
 
     ~CodePage();

@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QListWidgetItem>
 #include <QMenu>
+#include <QShortcut>
 #include <QStyle>
 
 #include <algorithm>
@@ -124,6 +125,8 @@ TForm1::TForm1(CollectionState& state, WorkFolders folders, DialogProvider& dial
     connect(m_ui->Button1, &QPushButton::clicked, this, guarded(&TForm1::Button1Click));
     connect(m_ui->Button3, &QPushButton::clicked, this, guarded(&TForm1::Button3Click));
     connect(m_ui->Label2, &ClickLabel::Clicked, this, guarded(&TForm1::Label2Click));
+    connect(new QShortcut(QKeySequence::HelpContents, this), &QShortcut::activated, this,
+            guarded(&TForm1::Label2Click));
     connect(m_ui->ListBox1, &PackList::DeletePressed, this, guarded(&TForm1::Button1Click));
     connect(m_ui->ListBox1, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) {
         RunHandler(m_dialogs, this, [&] { ListBox1Activated(item); });

@@ -18,6 +18,9 @@
 #define IDC_GROUPBOX1 1111
 #define IDC_GROUPBOX2 1112
 #define IDC_GROUPBOX3 1113
+// Its keys: F1 opens About.
+#define IDA_FORM1 110
+#define IDM_ABOUT 1120
 
 // Form2 (About): Label1 to Label4 as IDC_LABEL(1) to IDC_LABEL(4), "Ok" as
 // IDOK.

@@ -128,6 +128,7 @@ void TForm1::InitDialog()
     SendMessageW(m_toolTip, TTM_SETMAXTIPWIDTH, 0, Scaled(m_window, 400));
     SetWindowSubclass(Control(IDC_LISTBOX1), &TForm1::ListProcedure, ListSubclass,
                       reinterpret_cast<DWORD_PTR>(this));
+    ShowFocusFrame(Control(IDC_LABEL(2)));
 }
 
 void TForm1::ApplyLook()
@@ -183,8 +184,7 @@ INT_PTR TForm1::ColourControl(HDC dc, HWND control)
     const HWND about = Control(IDC_LABEL(2));
     const bool blue =
         control == Control(IDC_LISTBOX1) || control == about || control == Control(IDC_CHECKBOX1);
-    const int background =
-        control == about || control == Control(IDC_LISTBOX1) ? COLOR_WINDOW : COLOR_BTNFACE;
+    const int background = control == Control(IDC_LISTBOX1) ? COLOR_WINDOW : COLOR_BTNFACE;
     SetTextColor(dc, blue ? FormTextColour : GetSysColor(COLOR_WINDOWTEXT));
     SetBkColor(dc, GetSysColor(background));
     return reinterpret_cast<INT_PTR>(GetSysColorBrush(background));
@@ -212,6 +212,9 @@ INT_PTR TForm1::Message(UINT message, WPARAM wParam, LPARAM lParam)
             if (HIWORD(wParam) == STN_CLICKED)
                 run([this] { Label2Click(); });
             return TRUE;
+        case IDM_ABOUT: // F1
+            run([this] { Label2Click(); });
+            return TRUE;
         case IDC_CHECKBOX1:
             CheckBox1Click();
             return TRUE;
@@ -223,6 +226,8 @@ INT_PTR TForm1::Message(UINT message, WPARAM wParam, LPARAM lParam)
             }
             return TRUE;
         case IDOK:
+            if (GetFocus() == Control(IDC_LABEL(2)))
+                run([this] { Label2Click(); });
             // Enter on the list opens the Tracks window of its current item.
             if (GetFocus() == Control(IDC_LISTBOX1)) {
                 const LRESULT row = SendMessageW(Control(IDC_LISTBOX1), LB_GETCARETINDEX, 0, 0);

@@ -25,6 +25,8 @@ protected:
     INT_PTR Message(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
+    void FitTexts();
+
     const TextTable& m_texts;
     FontHandle m_bold;
 };

@@ -67,7 +67,8 @@ void TForm3::FormShow()
 void TForm3::KeepTextsClearOfTheEdge()
 {
     // Texts longer than the English, which would run up to the window's
-    // right edge, are centred instead; the label is as wide as the widest.
+    // right edge, are centred instead; the label is as wide as the widest,
+    // and the window grows where it is narrower.
     const HWND label = Control(IDC_LABEL(2));
     const HDC dc = GetDC(label);
     const HGDIOBJ old = SelectObject(dc, m_bold.get());
@@ -81,12 +82,13 @@ void TForm3::KeepTextsClearOfTheEdge()
     }
     SelectObject(dc, old);
     ReleaseDC(label, dc);
+    const LONG margin = Scaled(m_window, 16);
+    WidenTo(m_window, widest + 2 * margin, true);
     RECT client{};
     GetClientRect(m_window, &client);
     RECT at{};
     GetWindowRect(label, &at);
     MapWindowPoints(HWND_DESKTOP, m_window, reinterpret_cast<POINT*>(&at), 2);
-    const LONG margin = Scaled(m_window, 16);
     const LONG left =
         at.left + widest + margin > client.right ? (client.right - widest) / 2 : at.left;
     SetWindowPos(label, nullptr, std::max<LONG>(left, 0), at.top, widest, at.bottom - at.top,

@@ -53,6 +53,18 @@ struct ImageListDelete
 };
 using ImageListHandle = std::unique_ptr<std::remove_pointer_t<HIMAGELIST>, ImageListDelete>;
 
+// What the message loop of a modeless window does with a message before it
+// dispatches it: the window's keys (keys may be null), then Tab, Enter and
+// Escape as in every dialog. True when the message was handled so.
+bool TakeWindowKeys(HWND window, HACCEL keys, MSG& message);
+
+// Draws the focus frame round a label that takes the focus, as round a link,
+// while the window shows keyboard cues.
+void ShowFocusFrame(HWND label);
+
+// Gives a window the program's icon; every DialogWindow has it.
+void SetProgramIcon(HWND window);
+
 // The window's font in bold.
 FontHandle BoldFontOf(HWND window);
 
@@ -60,8 +72,12 @@ std::wstring WindowText(HWND window);
 void SetControlText(HWND dialog, int id, const std::wstring& text);
 // Sizes a label to its text in its own font, as a label sized to its text.
 void FitToText(HWND label);
-// Moves value clear of the right edge of caption, where caption has grown.
+// Moves value clear of the right edge of caption, where caption has grown;
+// a button keeps a few pixels from it.
 void PlaceAfter(HWND caption, HWND value);
+// Makes a window whose inside is narrower than width that wide, its controls
+// moved along by half of what it grew when centred is set.
+void WidenTo(HWND window, LONG width, bool centred);
 // Pixels at 96 dots per inch, in those of the window's monitor.
 int Scaled(HWND window, int pixels);
 

@@ -2,6 +2,8 @@
 #include "state/CollectionState.h"
 #include "win32/Dialogs.h"
 #include "win32/ErrorBox.h"
+#include "win32/HandOver.h"
+#include "win32/Resources.h"
 #include "win32/Texts.h"
 #include "win32/Unit1.h"
 #include "win32/Unit2.h"
@@ -38,6 +40,13 @@ std::vector<std::wstring> StartPacks()
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int show)
 {
+    // Packs opened while Trackmint is open go to its window; a start without
+    // packs opens a window of its own.
+    const std::vector<std::wstring> startPacks = StartPacks();
+    trackmint::StartLock lock;
+    if (!startPacks.empty() && trackmint::HandOverPacks(startPacks))
+        return 0;
+
     // The file dialogs are COM objects of the window thread.
     const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
     INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_STANDARD_CLASSES | ICC_LISTVIEW_CLASSES |
@@ -69,12 +78,16 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int show)
 
     const HWND window = form1.Create();
     ShowWindow(window, show);
-    form1.OpenPacks(StartPacks());
+    const trackmint::PackReceiver receiver(
+        window, [&](const std::vector<std::wstring>& paths) { form1.OpenPacks(paths); });
+    lock.Release();
+    form1.OpenPacks(startPacks);
 
+    // Freed with the program, as a table from resources is.
+    const HACCEL keys = LoadAcceleratorsW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDA_FORM1));
     MSG message;
     while (GetMessageW(&message, nullptr, 0, 0) > 0) {
-        // Tab, Enter and Escape work as in every dialog.
-        if (!IsWindow(window) || !IsDialogMessageW(window, &message)) {
+        if (!trackmint::TakeWindowKeys(window, keys, message)) {
             TranslateMessage(&message);
             DispatchMessageW(&message);
         }

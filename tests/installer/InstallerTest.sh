@@ -95,6 +95,10 @@ expect "$uninstall_key" DisplayVersion "$version"
 expect "$uninstall_key" Publisher "Trackmint developers"
 expect "$uninstall_key" UninstallString "\"$windows_folder\\Uninstall.exe\""
 value "$uninstall_key" DisplayIcon >/dev/null || fail "no DisplayIcon"
+# No address the project does not have.
+for link in URLInfoAbout HelpLink URLUpdateInfo; do
+    if value "$uninstall_key" "$link" >/dev/null; then fail "$uninstall_key names $link"; fi
+done
 
 program_path="$windows_folder\\bin\\trackmint.exe"
 if [ "$program" = 1 ]; then
@@ -105,6 +109,8 @@ if [ "$program" = 1 ]; then
     expect "$progid" "" "Trackmint pack"
     expect "$progid\\DefaultIcon" "" "$program_path,0"
     expect "$progid\\shell\\open\\command" "" "\"$program_path\" \"%1\""
+    # Packs opened together in Explorer start one program with them all.
+    expect "$progid\\shell\\open" MultiSelectModel Player
 else
     [ ! -e "$shortcut" ] || fail "a shortcut without the desktop program"
     expect_no_key "$progid"
