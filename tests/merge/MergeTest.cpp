@@ -11,6 +11,11 @@
 #include <gtest/gtest.h>
 #include <optional>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 namespace trackmint::testing {
 namespace {
 
@@ -320,6 +325,46 @@ TEST_F(Merging, ReplacedPackKeepsItsPermissionsAndANewOneGetsTheUsual)
     EXPECT_EQ(fs::status(existing).permissions(),
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     EXPECT_EQ(fs::status(fresh).permissions(), fs::status(usual).permissions());
+#endif
+}
+
+// Set-user-ID and set-group-ID stay only with the owner and group the new
+// file has: a merge over another user's 06777 output makes no set-ID file of
+// its own user's.
+TEST_F(Merging, ReplacedPackKeepsSetIdBitsOnlyForItsOwnUser)
+{
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows files have no set-ID bits";
+#else
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "giving a file to another user needs root";
+    const std::string pack = WritePack("a.lvk", PackA);
+    struct Row
+    {
+        const char* name;
+        uid_t owner;
+        gid_t group;
+        mode_t after;
+    };
+    const Row rows[] = {
+        {"AnotherUsers", 65534, 65534, 0777},
+        {"OwnUserAnotherGroup", 0, 65534, 04777},
+        {"OwnUserAndGroup", 0, 0, 06777},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string output = OutputPath(std::string(row.name) + ".lvk");
+        WriteFileBytes(output, "old");
+        ASSERT_EQ(::chown(output.c_str(), row.owner, row.group), 0);
+        ASSERT_EQ(::chmod(output.c_str(), 06777), 0);
+
+        Merge({pack}, output);
+
+        struct stat info;
+        ASSERT_EQ(::stat(output.c_str(), &info), 0);
+        EXPECT_EQ(info.st_uid, 0u);
+        EXPECT_EQ(info.st_mode & 07777, row.after);
+    }
 #endif
 }
 
