@@ -23,7 +23,9 @@ enum class IoCode {
     WorkFolderNotOwned,
     WorkFolderUnsafe,
     WorkFolderNotAFolder,
+    WorkFolderNotEntered,
     OutputNotAFile,
+    OutputInSystemFolder,
     PackChanged,
     BlockInHeader,
     System, // any other system error; its text is the system's own
@@ -47,7 +49,10 @@ inline constexpr std::string_view WorkFolderSymbolicLink = "Work folder is a sym
 inline constexpr std::string_view WorkFolderNotOwned = "Work folder is not owned by you";
 inline constexpr std::string_view WorkFolderUnsafe = "Work folder has unsafe permissions";
 inline constexpr std::string_view WorkFolderNotAFolder = "Work folder is not a folder";
+inline constexpr std::string_view WorkFolderNotEntered = "Work folder cannot be entered";
 inline constexpr std::string_view OutputNotAFile = "Output exists and is not a regular file";
+inline constexpr std::string_view OutputInSystemFolder =
+    "Output is in /dev or /proc, where no pack can be written";
 inline constexpr std::string_view PackChanged = "Pack changed while it was being merged";
 inline constexpr std::string_view BlockInHeader = "Track data start inside the header";
 } // namespace IoText
@@ -84,8 +89,12 @@ constexpr std::string_view IoCodeText(IoCode code)
         return IoText::WorkFolderUnsafe;
     case IoCode::WorkFolderNotAFolder:
         return IoText::WorkFolderNotAFolder;
+    case IoCode::WorkFolderNotEntered:
+        return IoText::WorkFolderNotEntered;
     case IoCode::OutputNotAFile:
         return IoText::OutputNotAFile;
+    case IoCode::OutputInSystemFolder:
+        return IoText::OutputInSystemFolder;
     case IoCode::PackChanged:
         return IoText::PackChanged;
     case IoCode::BlockInHeader:
