@@ -355,6 +355,9 @@ UsageCheck CheckUsage(const std::vector<std::string>& args)
             return Failed(nullptr,
                           UnknownOption(word, word.substr(0, word.find('=')), ownOptions, false));
         if (word == "help") {
+            if (i + 2 < args.size())
+                return Failed(nullptr,
+                              "help takes one command at most; unexpected " + Quoted(args[i + 2]));
             // "help help" and "help --help" ask for what "help" shows.
             if (i + 1 == args.size() || args[i + 1] == "help" || args[i + 1] == "--help" ||
                 args[i + 1] == "-h")

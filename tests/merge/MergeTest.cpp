@@ -368,6 +368,77 @@ TEST_F(Merging, ReplacedPackKeepsSetIdBitsOnlyForItsOwnUser)
 #endif
 }
 
+// An output that is a link is written through: the file it leads to gets
+// the new pack, made in its own folder, and the link stays. Nothing in /dev
+// or /proc is ever replaced, whatever the way there.
+TEST_F(Merging, WritesThroughALinkAndNeverIntoDevOrProc)
+{
+#ifdef _WIN32
+    GTEST_SKIP() << "links and /dev are POSIX matters";
+#else
+    namespace fs = std::filesystem;
+    const std::string pack = WritePack("a.lvk", PackA);
+    const std::string merged = BuildPack(PackA);
+    fs::create_directory(m_temp.File("target"));
+    const std::string target = m_temp.File("target/real.lvk");
+    WriteFileBytes(target, "old");
+    struct Through
+    {
+        const char* name;
+        std::string link;
+        std::string leadsTo;
+        std::string written;
+    };
+    const Through throughs[] = {
+        {"ToAFile", OutputPath("link.lvk"), "../target/real.lvk", target},
+        {"ToANewName", OutputPath("new.lvk"), m_temp.File("target/new.lvk"),
+         m_temp.File("target/new.lvk")},
+        {"ToALink", OutputPath("twice.lvk"), "link.lvk", target},
+    };
+    for (const Through& row : throughs) {
+        SCOPED_TRACE(row.name);
+        fs::create_symlink(row.leadsTo, row.link);
+        WriteFileBytes(target, "old");
+        Merge({pack}, row.link);
+        EXPECT_TRUE(fs::is_symlink(row.link));
+        EXPECT_EQ(ReadFileBytes(row.written), merged);
+    }
+    EXPECT_EQ(NamesIn(m_temp.File("target")), (std::vector<std::string>{"new.lvk", "real.lvk"}));
+
+    fs::create_symlink("/dev/null", OutputPath("null.lvk"));
+    fs::create_symlink("/proc/self/fd/1", OutputPath("fd.lvk"));
+    fs::create_directory_symlink("/dev", OutputPath("dev"));
+    struct Refused
+    {
+        std::string output;
+        IoCode code;
+    };
+    const Refused refused[] = {
+        {"/dev/stdout", IoCode::OutputInSystemFolder},
+        {"/dev/trackmint-new.lvk", IoCode::OutputInSystemFolder},
+        {"/proc/self/fd/1", IoCode::OutputInSystemFolder},
+        {OutputPath("fd.lvk"), IoCode::OutputInSystemFolder},
+        {OutputPath("dev/trackmint-new.lvk"), IoCode::OutputInSystemFolder},
+        {OutputPath("null.lvk"), IoCode::OutputNotAFile},
+    };
+    for (const Refused& row : refused) {
+        SCOPED_TRACE(row.output);
+        try {
+            Merge({pack}, row.output);
+            ADD_FAILURE() << "merged";
+        } catch (const IoError& error) {
+            EXPECT_EQ(error.Code(), row.code);
+            EXPECT_EQ(error.Path(), row.output);
+        }
+    }
+    EXPECT_TRUE(fs::is_symlink("/dev/stdout"));
+    EXPECT_TRUE(fs::is_character_file("/dev/null"));
+    EXPECT_FALSE(fs::exists("/dev/trackmint-new.lvk"));
+    for (const fs::directory_entry& entry : fs::directory_iterator("/dev"))
+        EXPECT_FALSE(entry.path().filename().string().ends_with(".tmp")) << entry.path();
+#endif
+}
+
 // A killed merge leaves numbered work files; the next merge, under its lock,
 // deletes them all, whether or not it uses those numbers itself.
 TEST_F(Merging, DeletesTheWorkFilesAKilledMergeLeft)
