@@ -10,7 +10,6 @@
 #include <new>
 #include <optional>
 #include <ostream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -114,12 +113,7 @@ void WriteText(std::ostream& out, const std::vector<ListedPack>& packs,
                              std::vector<std::string> row =
                                  Cells(pack, withPack, level, index, offset, extent);
                              row.emplace_back(); // the name, written after
-                             std::string line;
-                             std::ostringstream cells;
-                             WriteRow(cells, row, widths, alignRight);
-                             line = cells.str();
-                             line.pop_back(); // its line end
-                             out << line;
+                             out << RowText(row, widths, alignRight);
                              if (!name.empty()) {
                                  out << "  ";
                                  WriteName(out, pack, name);

@@ -134,11 +134,12 @@ int RuleError(CliContext& context, const SelectionError& error,
 
 // Whether an error is one of the work folder's own, which another folder
 // mends.
-bool IsWorkFolderError(IoCode code)
+bool IsWorkFolderError(const IoError& error)
 {
+    const IoCode code = error.Code();
     return code == IoCode::WorkFolderNotOwned || code == IoCode::WorkFolderUnsafe ||
            code == IoCode::WorkFolderSymbolicLink || code == IoCode::WorkFolderNotAFolder ||
-           code == IoCode::WorkFolderNotEntered;
+           error.Text() == IoText::WorkFolderNotEntered;
 }
 
 int RunMerge(const MergeOptions& options, CliContext& context)
@@ -200,7 +201,7 @@ int RunMerge(const MergeOptions& options, CliContext& context)
             return ExitPackError;
         }
         ReportError(context, error.Path(), PackErrorText(error));
-        if (IsWorkFolderError(error.Code()))
+        if (IsWorkFolderError(error))
             context.err << "trackmint-cli: keep the work files elsewhere with --work-base FOLDER, "
                            "or set TMPDIR to another temporary folder\n";
         return ExitPackError;

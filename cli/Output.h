@@ -62,11 +62,11 @@ inline void WidenColumns(std::vector<size_t>& widths, const std::vector<std::str
         widths[column] = std::max(widths[column], row[column].size());
 }
 
-// One row of cells in columns two spaces apart. Columns flagged in alignRight
-// line up on their right edge; the last column is left unpadded, so long
-// names never push the others apart.
-inline void WriteRow(std::ostream& out, const std::vector<std::string>& row,
-                     const std::vector<size_t>& widths, const std::vector<bool>& alignRight)
+// One row of cells in columns two spaces apart, without its line end.
+// Columns flagged in alignRight line up on their right edge; the last column
+// is left unpadded, so long names never push the others apart.
+inline std::string RowText(const std::vector<std::string>& row, const std::vector<size_t>& widths,
+                           const std::vector<bool>& alignRight)
 {
     std::string line;
     for (size_t column = 0; column < row.size(); ++column) {
@@ -82,8 +82,13 @@ inline void WriteRow(std::ostream& out, const std::vector<std::string>& row,
         else
             line += last ? cell : cell + padding;
     }
-    line += '\n';
-    out << line;
+    return line;
+}
+
+inline void WriteRow(std::ostream& out, const std::vector<std::string>& row,
+                     const std::vector<size_t>& widths, const std::vector<bool>& alignRight)
+{
+    out << RowText(row, widths, alignRight) + '\n';
 }
 
 // A path as the user gave it, safe for a terminal: control characters (C0,

@@ -142,7 +142,7 @@ FolderHandle FolderHandle::OpenPrivate(const std::string& path)
             if (safety != FolderSafety::Private && safety != FolderSafety::OpenToOthers &&
                 safety != FolderSafety::Missing)
                 ThrowUnsafe(safety, path);
-            throw IoError(IoCode::WorkFolderNotEntered, path);
+            throw IoError(IoCode::System, std::string(IoText::WorkFolderNotEntered), path);
         }
         ThrowSystemError(error, path);
     }

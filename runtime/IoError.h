@@ -23,9 +23,7 @@ enum class IoCode {
     WorkFolderNotOwned,
     WorkFolderUnsafe,
     WorkFolderNotAFolder,
-    WorkFolderNotEntered,
     OutputNotAFile,
-    OutputInSystemFolder,
     PackChanged,
     BlockInHeader,
     System, // any other system error; its text is the system's own
@@ -49,6 +47,7 @@ inline constexpr std::string_view WorkFolderSymbolicLink = "Work folder is a sym
 inline constexpr std::string_view WorkFolderNotOwned = "Work folder is not owned by you";
 inline constexpr std::string_view WorkFolderUnsafe = "Work folder has unsafe permissions";
 inline constexpr std::string_view WorkFolderNotAFolder = "Work folder is not a folder";
+// These two come with IoCode::System, as the windows show them as they are.
 inline constexpr std::string_view WorkFolderNotEntered = "Work folder cannot be entered";
 inline constexpr std::string_view OutputNotAFile = "Output exists and is not a regular file";
 inline constexpr std::string_view OutputInSystemFolder =
@@ -89,12 +88,8 @@ constexpr std::string_view IoCodeText(IoCode code)
         return IoText::WorkFolderUnsafe;
     case IoCode::WorkFolderNotAFolder:
         return IoText::WorkFolderNotAFolder;
-    case IoCode::WorkFolderNotEntered:
-        return IoText::WorkFolderNotEntered;
     case IoCode::OutputNotAFile:
         return IoText::OutputNotAFile;
-    case IoCode::OutputInSystemFolder:
-        return IoText::OutputInSystemFolder;
     case IoCode::PackChanged:
         return IoText::PackChanged;
     case IoCode::BlockInHeader:

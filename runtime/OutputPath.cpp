@@ -77,18 +77,18 @@ std::string ResolveOutputPath(const std::string& path)
                 ThrowSystemError(errno, path);
             // A new name; a missing folder on the way is reported at the create.
             if (InSystemFolder(current))
-                throw IoError(IoCode::OutputInSystemFolder, path);
+                throw IoError(IoCode::System, std::string(IoText::OutputInSystemFolder), path);
             break;
         }
         if (!S_ISLNK(info.st_mode)) {
             if (!S_ISREG(info.st_mode))
                 throw IoError(IoCode::OutputNotAFile, path);
             if (InSystemFolder(current))
-                throw IoError(IoCode::OutputInSystemFolder, path);
+                throw IoError(IoCode::System, std::string(IoText::OutputInSystemFolder), path);
             break;
         }
         if (InSystemFolder(current))
-            throw IoError(IoCode::OutputInSystemFolder, path);
+            throw IoError(IoCode::System, std::string(IoText::OutputInSystemFolder), path);
         if (links == 40)
             throw IoError(IoCode::OutputNotAFile, path); // a loop
         std::string target(static_cast<size_t>(PATH_MAX), '\0');
@@ -113,7 +113,7 @@ std::string ResolveOutputPath(const std::string& path)
         return current; // creating the pending file says what is wrong
     const std::string realFolder = RealFolderPath(handle.Get(), folder);
     if (InSystemFolder(realFolder))
-        throw IoError(IoCode::OutputInSystemFolder, path);
+        throw IoError(IoCode::System, std::string(IoText::OutputInSystemFolder), path);
     const std::string name = current.substr(current.find_last_of('/') + 1);
     if (::fstatat(handle.Get(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
         !S_ISREG(info.st_mode))

@@ -795,6 +795,14 @@ TEST(PathText, EscapesControlCharactersAndBytesThatAreNoUtf8)
         {"\xED\xA0\x80", "\\xED\\xA0\\x80", false},          // a surrogate
         {"\xE2\x82", "\\xE2\\x82", false},                   // cut short
         {"\xF4\x90\x80\x80", "\\xF4\\x90\\x80\\x80", false}, // past U+10FFFF
+        // Characters that reorder or hide text, at the edges of their ranges,
+        // beside their neighbours that show.
+        {"\u202Eevil", "\\u{202E}evil", true},
+        {"\u202A\u202F", "\\u{202A}\u202F", true},
+        {"\u2065\u2066\u2069\u206F\u2070", "\u2065\\u{2066}\\u{2069}\\u{206F}\u2070", true},
+        {"\u200A\u200B\u200F\u2010", "\u200A\\u{200B}\\u{200F}\u2010", true},
+        {"\uFEFF\u061C\u00AD", "\\u{FEFF}\\u{061C}\\u{00AD}", true},
+        {"\U000E0041", "\\u{E0041}", true}, // a tag character
     };
     for (const Row& row : rows) {
         EXPECT_EQ(EscapePath(row.path), row.text) << HexBytes(row.path);

@@ -411,15 +411,15 @@ TEST_F(Merging, WritesThroughALinkAndNeverIntoDevOrProc)
     struct Refused
     {
         std::string output;
-        IoCode code;
+        std::string_view text;
     };
     const Refused refused[] = {
-        {"/dev/stdout", IoCode::OutputInSystemFolder},
-        {"/dev/trackmint-new.lvk", IoCode::OutputInSystemFolder},
-        {"/proc/self/fd/1", IoCode::OutputInSystemFolder},
-        {OutputPath("fd.lvk"), IoCode::OutputInSystemFolder},
-        {OutputPath("dev/trackmint-new.lvk"), IoCode::OutputInSystemFolder},
-        {OutputPath("null.lvk"), IoCode::OutputNotAFile},
+        {"/dev/stdout", IoText::OutputInSystemFolder},
+        {"/dev/trackmint-new.lvk", IoText::OutputInSystemFolder},
+        {"/proc/self/fd/1", IoText::OutputInSystemFolder},
+        {OutputPath("fd.lvk"), IoText::OutputInSystemFolder},
+        {OutputPath("dev/trackmint-new.lvk"), IoText::OutputInSystemFolder},
+        {OutputPath("null.lvk"), IoText::OutputNotAFile},
     };
     for (const Refused& row : refused) {
         SCOPED_TRACE(row.output);
@@ -427,7 +427,7 @@ TEST_F(Merging, WritesThroughALinkAndNeverIntoDevOrProc)
             Merge({pack}, row.output);
             ADD_FAILURE() << "merged";
         } catch (const IoError& error) {
-            EXPECT_EQ(error.Code(), row.code);
+            EXPECT_EQ(error.Text(), row.text);
             EXPECT_EQ(error.Path(), row.output);
         }
     }

@@ -177,11 +177,11 @@ TEST_F(WorkFolder, AClosedFolderIsRefusedForWhatItIs)
         const char* name;
         uid_t owner;
         fs::perms mode;
-        IoCode code;
+        std::string_view text;
     };
     const Row rows[] = {
-        {"AnotherUsers", 0, fs::perms::owner_all, IoCode::WorkFolderNotOwned},
-        {"OwnButClosed", other, fs::perms::none, IoCode::WorkFolderNotEntered},
+        {"AnotherUsers", 0, fs::perms::owner_all, IoText::WorkFolderNotOwned},
+        {"OwnButClosed", other, fs::perms::none, IoText::WorkFolderNotEntered},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -196,7 +196,7 @@ TEST_F(WorkFolder, AClosedFolderIsRefusedForWhatItIs)
             try {
                 PrepareWorkFolders(m_folders);
             } catch (const IoError& error) {
-                ::_exit(error.Code() == row.code && error.Path() == m_folders.Base ? 0 : 1);
+                ::_exit(error.Text() == row.text && error.Path() == m_folders.Base ? 0 : 1);
             }
             ::_exit(2);
         }
