@@ -342,21 +342,24 @@ TEST_F(CliPacks, HiddenCharactersAreEscapedInTextAndJson)
     for (const Row& row : rows) {
         SCOPED_TRACE(row.text);
         const std::string hidden = std::string(row.character) + "evil";
-        // A path, in an error and in JSON.
-        const std::string path = folder.File(hidden + ".lvk");
+        // A path, in an error and in JSON; joined here, as it is UTF-8 on
+        // every system.
+        const std::string path = JoinPath(folder.Path(), hidden + ".lvk");
         const CliRun failed = RunWith({"info", "--json", path});
-        EXPECT_EQ(failed.err, "trackmint-cli: " + folder.File(std::string(row.text) + "evil.lvk") +
-                                  ": File not found\n");
+        EXPECT_EQ(failed.err,
+                  "trackmint-cli: " + JoinPath(folder.Path(), std::string(row.text) + "evil.lvk") +
+                      ": File not found\n");
         EXPECT_NE(failed.out.find(std::string(row.json) + "evil.lvk"), std::string::npos)
             << failed.out;
         EXPECT_EQ(failed.out.find(row.character), std::string::npos) << failed.out;
         EXPECT_EQ(nlohmann::json::parse(failed.out)["errors"][0]["path"], path);
         // A name decoded from UTF-8, in the table and in JSON.
-        WriteFileBytes(path + ".pack", BuildPack({{{{hidden, "d"}}, {}, {}}}));
-        const CliRun listed = RunWith({"list", "--encoding", "utf-8", path + ".pack"});
+        const std::string names = folder.File("names.lvk");
+        WriteFileBytes(names, BuildPack({{{{hidden, "d"}}, {}, {}}}));
+        const CliRun listed = RunWith({"list", "--encoding", "utf-8", names});
         EXPECT_NE(listed.out.find(std::string(row.text) + "evil\n"), std::string::npos)
             << listed.out;
-        const CliRun json = RunWith({"list", "--json", "--encoding", "utf-8", path + ".pack"});
+        const CliRun json = RunWith({"list", "--json", "--encoding", "utf-8", names});
         EXPECT_EQ(json.out.find(row.character), std::string::npos) << json.out;
         EXPECT_EQ(nlohmann::json::parse(json.out)["entries"][0]["name"], hidden);
     }
