@@ -1,7 +1,9 @@
 // Writes a pack that is all header, for bench/memory_bench.sh:
 // bench_make_header_pack FILE ENTRIES writes ENTRIES tracks with empty names
 // and empty data blocks, dealt out over the three levels: 5 bytes an entry,
-// the most entries a file of its size can hold.
+// the most entries a file of its size can hold. With "damaged" after
+// ENTRIES, every offset lies below zero and each below the one before: three
+// problems to nearly every entry, the most a check can find.
 
 #include <cstdint>
 #include <fstream>
@@ -19,8 +21,9 @@ void PutInt32BE(std::ostream& out, uint32_t value)
 
 int main(int argc, char** argv)
 {
-    if (argc != 3) {
-        std::cerr << "usage: bench_make_header_pack FILE ENTRIES\n";
+    const bool damaged = argc == 4 && std::string(argv[3]) == "damaged";
+    if (argc != 3 && !damaged) {
+        std::cerr << "usage: bench_make_header_pack FILE ENTRIES [damaged]\n";
         return 2;
     }
     const int64_t entries = std::stoll(argv[2]);
@@ -31,12 +34,14 @@ int main(int argc, char** argv)
     // Every block starts, and ends, at the end of the header.
     const auto end = static_cast<uint32_t>(12 + 5 * entries);
     std::ofstream out(argv[1], std::ios::binary | std::ios::trunc);
+    int64_t written = 0;
     for (int64_t level = 0; level < 3; ++level) {
         const int64_t count = entries / 3 + (level < entries % 3 ? 1 : 0);
         PutInt32BE(out, static_cast<uint32_t>(count));
         for (int64_t i = 0; i < count; ++i) {
-            PutInt32BE(out, end);
+            PutInt32BE(out, damaged ? static_cast<uint32_t>(-1 - written) : end);
             out.put('\0');
+            ++written;
         }
     }
     out.close();

@@ -2,6 +2,7 @@
 #include "cli/Commands.h"
 #include "cli/Output.h"
 #include "format/PackCheck.h"
+#include "runtime/ByteFile.h"
 #include "runtime/IoError.h"
 
 #include <CLI/CLI.hpp>
@@ -21,74 +22,73 @@ struct CheckOptions
     std::vector<std::string> packs;
 };
 
-struct PackReport
+// One pack's part of the JSON document.
+std::string JsonItem(const std::string& path, const ListedPackProblems& problems,
+                     const std::optional<std::string>& error)
 {
-    std::string path;
-    std::vector<PackProblem> problems;
-    std::optional<std::string> error; // the text of a pack that could not be read
-};
-
-void WriteText(std::ostream& out, const PackReport& report)
-{
-    if (report.error)
-        return; // reported on stderr already
-    if (report.problems.empty())
-        out << EscapePath(report.path) << ": ok\n";
-    for (const PackProblem& problem : report.problems)
-        out << EscapePath(report.path) << ": " << LevelName(problem.Level) << ' ' << problem.Index
-            << ": " << problem.Text << '\n';
+    std::string item = "{" + JsonPathMembers(path);
+    item += std::string(",\"ok\":") + (!error && problems.DamagedTracks == 0 ? "true" : "false");
+    if (error)
+        item += ",\"error\":" + JsonString(*error);
+    item += "," + ProblemsJson(problems.Listed, problems.More) + "}";
+    return item;
 }
 
-// One pack at a time, so that the document needs no more memory than its
-// largest pack's part.
-void WriteJsonReport(std::ostream& out, const std::vector<PackReport>& reports)
-{
-    out << "{\"packs\":[";
-    bool first = true;
-    for (const PackReport& report : reports) {
-        nlohmann::ordered_json item;
-        AddJsonPath(item, report.path);
-        item["ok"] = !report.error && report.problems.empty();
-        if (report.error)
-            item["error"] = *report.error;
-        item["problems"] = ProblemsJson(report.problems);
-        out << (first ? "" : ",")
-            << item.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
-        first = false;
-    }
-    out << "]}\n";
-}
-
+// Pack by pack, each written once it is checked: the text a line per problem
+// as it is found, JSON with its first ListedProblems problems. No pack's
+// report waits for the next, so memory does not grow with the packs nor with
+// what is wrong with them.
 int RunCheck(const CheckOptions& options, CliContext& context)
 {
-    std::vector<PackReport> reports;
     int status = ExitSuccess;
-    for (const auto& [path, error] : ExpandFolders(options.packs)) {
-        PackReport& report = reports.emplace_back();
-        report.path = path;
+    std::ostream& out = context.out;
+    if (options.json)
+        out << "{\"packs\":[";
+    bool first = true;
+    for (const auto& [path, unusable] : ExpandFolders(options.packs, context)) {
+        ListedPackProblems problems;
+        std::optional<std::string> error;
         const auto fail = [&](const std::string& where, std::string_view text) {
             ReportError(context, where, text);
-            report.error = std::string(text);
+            error = std::string(text);
         };
+        const std::string shown = EscapePath(path);
         try {
-            if (error.empty())
-                report.problems = CheckPack(path);
-            else
-                fail(path, error);
+            if (!unusable.empty()) {
+                fail(path, unusable);
+            } else {
+                InputFile file(path);
+                CheckPack(file, [&](const PackProblem& problem) {
+                    if (options.json) {
+                        problems.Add(problem, ListedProblems);
+                    } else {
+                        problems.Add(problem, 0);
+                        if (out)
+                            out << shown << ": " << LevelName(problem.Level) << ' ' << problem.Index
+                                << ": " << problem.Text << '\n';
+                    }
+                });
+                file.Close();
+            }
         } catch (const IoError& failure) {
             fail(failure.Path(), failure.Text());
         } catch (const std::bad_alloc&) {
             // The memory of this pack's check is freed: the next may fit.
-            report.problems.clear();
+            problems = ListedPackProblems();
             fail(path, CliText::OutOfMemory);
         }
-        if (report.error || !report.problems.empty())
+        const bool sound = !error && problems.DamagedTracks == 0;
+        if (!sound)
             status = ExitPackError;
-        if (!options.json)
-            WriteText(context.out, report);
+        if (options.json) {
+            out << (first ? "" : ",") << JsonItem(path, problems, error);
+            first = false;
+        } else if (sound) {
+            out << shown << ": ok\n";
+        }
     }
     if (options.json)
-        WriteJsonReport(context.out, reports);
+        out << "]}\n";
     return status;
 }
 

@@ -4,6 +4,8 @@
 #include "cli/Output.h"
 #include "cli/Usage.h"
 #include "format/PackFolder.h"
+#include "format/PackHeader.h"
+#include "runtime/ByteFile.h"
 #include "runtime/Folders.h"
 #include "runtime/IoError.h"
 
@@ -86,7 +88,7 @@ void ReportError(CliContext& context, const std::string& path, std::string_view 
     context.err << "trackmint-cli: " << EscapePath(path) << ": " << text << '\n';
 }
 
-std::vector<PackArgument> ExpandFolders(const std::vector<std::string>& words)
+std::vector<PackArgument> ExpandFolders(const std::vector<std::string>& words, CliContext& context)
 {
     std::vector<PackArgument> packs;
     for (const std::string& word : words) {
@@ -95,16 +97,43 @@ std::vector<PackArgument> ExpandFolders(const std::vector<std::string>& words)
             continue;
         }
         try {
-            const std::vector<std::string> inside = PacksInFolder(word);
-            if (inside.empty())
+            const FolderPacks inside = ReadPackFolder(word);
+            if (!inside.Skipped.empty()) {
+                const size_t count = inside.Skipped.size();
+                std::string text =
+                    "skipped " + std::to_string(count) + (count == 1 ? " entry: " : " entries: ");
+                for (size_t i = 0; i < count; ++i)
+                    text += (i == 0 ? "" : ", ") + EscapePath(inside.Skipped[i].Name) + " (" +
+                            std::string(inside.Skipped[i].Reason) + ")";
+                ReportError(context, word, text);
+            }
+            if (inside.Packs.empty())
                 packs.push_back({word, std::string(CliText::NoPacks)});
-            for (const std::string& pack : inside)
+            for (const std::string& pack : inside.Packs)
                 packs.push_back({pack, {}});
         } catch (const IoError& error) {
             packs.push_back({word, error.Text()});
         }
     }
     return packs;
+}
+
+std::string PackErrorText(const IoError& error)
+{
+    if (error.Code() != IoCode::ReadBeyondEnd || error.Text() != IoText::ReadBeyondEnd)
+        return error.Text();
+    try {
+        InputFile file(error.Path());
+        const int64_t size = file.Size();
+        const int32_t easy = ReadInt32BE(file);
+        // Each entry takes five bytes at least: a count above the file's
+        // length is no pack's, but text's or another format's.
+        if (easy > size)
+            return error.Text() + " (this does not look like a track pack: its header claims " +
+                   std::to_string(easy) + " easy tracks in " + std::to_string(size) + " bytes)";
+    } catch (const IoError&) {
+    }
+    return error.Text();
 }
 
 int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,

@@ -14,12 +14,18 @@ class App;
 
 namespace trackmint {
 
+class IoError;
+
 namespace CliText {
 inline constexpr std::string_view OutOfMemory = "Out of memory";
 inline constexpr std::string_view NoThread =
     "Cannot start a thread: too little memory, or too many threads";
 inline constexpr std::string_view NoPacks = "The folder holds no packs (*.lvk)";
 } // namespace CliText
+
+// The most problems of one pack that JSON lists; "more_problems" counts the
+// rest, so that what a pack holds never sizes the memory of its report.
+inline constexpr size_t ListedProblems = 1000;
 
 // --encoding auto, in any case, as the code pages' names are.
 inline bool IsAutoEncoding(std::string_view value)
@@ -60,8 +66,15 @@ struct PackArgument
 
 // The packs that words name, a folder standing for the packs directly inside
 // it in natural order. A folder that cannot be read, or holds no packs, is
-// one entry with its error.
-std::vector<PackArgument> ExpandFolders(const std::vector<std::string>& words);
+// one entry with its error. What a folder skips is named on err, a line per
+// folder: "trackmint-cli: FOLDER: skipped 2 entries: a.lvk (a link to
+// nothing), b.lvk (not a regular file)".
+std::vector<PackArgument> ExpandFolders(const std::vector<std::string>& words, CliContext& context);
+
+// The text of an error met while a pack was read. A header that ends before
+// its first count says it can hold does not look like a pack at all: the text
+// says so, for the file given in its place is most likely no pack.
+std::string PackErrorText(const IoError& error);
 
 void AddCheckCommand(CLI::App& app, CliContext& context);
 void AddInfoCommand(CLI::App& app, CliContext& context);

@@ -3,6 +3,7 @@
 #include "cli/Output.h"
 #include "format/PackCheck.h"
 #include "format/PackHeader.h"
+#include "runtime/ByteFile.h"
 #include "runtime/IoError.h"
 #include "state/CollectionState.h"
 
@@ -31,11 +32,17 @@ constexpr std::string_view LevelCaption(TrackLevel level)
     return captions[LevelIndex(level)];
 }
 
+// The sums wrap around in 32 bits, as the main window's do.
+int32_t WrappingAdd(int32_t a, int32_t b)
+{
+    return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
+}
+
 struct PackCounts
 {
     std::string path;
     LevelCounts counts; // as tracks go: a negative count is 0
-    std::vector<PackProblem> problems;
+    int64_t damagedTracks = 0;
 };
 
 struct PackFailure
@@ -44,8 +51,35 @@ struct PackFailure
     std::string error;
 };
 
-void WriteText(std::ostream& out, const std::vector<PackCounts>& packs,
-               const CollectionState& state)
+// What the main window shows of the packs read: their totals and number.
+struct Totals
+{
+    PerLevel<int32_t> levels{};
+    int64_t files = 0;
+
+    void Add(const LevelCounts& counts)
+    {
+        for (TrackLevel level : TrackLevels)
+            levels[LevelIndex(level)] =
+                WrappingAdd(levels[LevelIndex(level)], counts[LevelIndex(level)]);
+        ++files;
+    }
+    int32_t Tracks() const
+    {
+        int32_t total = 0;
+        for (const int32_t level : levels)
+            total = WrappingAdd(total, level);
+        return total;
+    }
+};
+
+std::string DamagedTracks(int64_t count)
+{
+    return std::to_string(count) +
+           (count == 1 ? " damaged track cannot" : " damaged tracks cannot") + " be merged";
+}
+
+void WriteText(std::ostream& out, const std::vector<PackCounts>& packs, const Totals& totals)
 {
     std::vector<std::vector<std::string>> rows = {{"Easy", "Medium", "Hard", "Pack"}};
     for (const PackCounts& pack : packs) {
@@ -62,74 +96,104 @@ void WriteText(std::ostream& out, const std::vector<PackCounts>& packs,
     };
     out << '\n';
     for (TrackLevel level : TrackLevels)
-        total(LevelCaption(level), state.Total(level));
-    total("Tracks: ", state.TrackTotal());
-    total("Files: ", static_cast<int64_t>(packs.size()));
+        total(LevelCaption(level), totals.levels[LevelIndex(level)]);
+    total("Tracks: ", totals.Tracks());
+    total("Files: ", totals.files);
+
+    // What the JSON lists as problems, in a line per damaged pack.
+    bool damage = false;
+    for (const PackCounts& pack : packs) {
+        if (pack.damagedTracks == 0)
+            continue;
+        if (!damage)
+            out << '\n';
+        damage = true;
+        out << EscapePath(pack.path) << ": " << DamagedTracks(pack.damagedTracks)
+            << " (trackmint-cli check lists them)\n";
+    }
 }
 
-void WriteJsonReport(std::ostream& out, const std::vector<PackCounts>& packs,
-                     const std::vector<PackFailure>& failures, const CollectionState& state)
+// Each pack is written as soon as it is read, with at most ListedProblems
+// of its problems; the totals and the errors close the document.
+void WriteJsonPack(std::ostream& out, bool first, const PackCounts& pack,
+                   const ListedPackProblems& problems)
 {
-    nlohmann::ordered_json document;
-    nlohmann::ordered_json& list = document["packs"] = nlohmann::ordered_json::array();
-    for (const PackCounts& pack : packs) {
-        nlohmann::ordered_json item;
-        AddJsonPath(item, pack.path);
-        for (TrackLevel level : TrackLevels)
-            item[std::string(LevelName(level))] = pack.counts[LevelIndex(level)];
-        // As `check --json` gives them, for a pack that has any.
-        if (!pack.problems.empty())
-            item["problems"] = ProblemsJson(pack.problems);
-        list.push_back(std::move(item));
-    }
+    std::string item = first ? "{" : ",{";
+    item += JsonPathMembers(pack.path);
     for (TrackLevel level : TrackLevels)
-        document[std::string(LevelName(level))] = state.Total(level);
-    document["tracks"] = state.TrackTotal();
-    document["files"] = packs.size();
+        item += ",\"" + std::string(LevelName(level)) +
+                "\":" + std::to_string(pack.counts[LevelIndex(level)]);
+    // As `check --json` gives them, for a pack that has any.
+    if (pack.damagedTracks > 0)
+        item += "," + ProblemsJson(problems.Listed, problems.More);
+    out << item << '}';
+}
+
+void WriteJsonEnd(std::ostream& out, const std::vector<PackFailure>& failures, const Totals& totals)
+{
+    std::string end = "]";
+    for (TrackLevel level : TrackLevels)
+        end += ",\"" + std::string(LevelName(level)) +
+               "\":" + std::to_string(totals.levels[LevelIndex(level)]);
+    end += ",\"tracks\":" + std::to_string(totals.Tracks());
+    end += ",\"files\":" + std::to_string(totals.files);
     if (!failures.empty()) {
-        nlohmann::ordered_json& errors = document["errors"] = nlohmann::ordered_json::array();
-        for (const PackFailure& failure : failures) {
-            nlohmann::ordered_json item;
-            AddJsonPath(item, failure.path);
-            item["error"] = failure.error;
-            errors.push_back(std::move(item));
-        }
+        end += ",\"errors\":[";
+        for (size_t i = 0; i < failures.size(); ++i)
+            end += (i == 0 ? "{" : ",{") + JsonPathMembers(failures[i].path) +
+                   ",\"error\":" + JsonString(failures[i].error) + '}';
+        end += ']';
     }
-    WriteJson(out, document);
+    out << end << "}\n";
 }
 
 int RunInfo(const InfoOptions& options, CliContext& context)
 {
     // The same totals as the main window: a pack that cannot be read is
-    // reported and left out of them.
-    CollectionState state;
-    std::vector<PackCounts> packs;
+    // reported and left out of them. A pack's counts and problems come from
+    // one check of its header, which keeps none of it.
+    Totals totals;
+    std::vector<PackCounts> packs; // for the text's table only
     std::vector<PackFailure> failures;
     const auto fail = [&](const std::string& path, std::string_view text) {
         ReportError(context, path, text);
         failures.push_back({path, std::string(text)});
     };
-    for (const auto& [path, unusable] : ExpandFolders(options.packs)) {
+    if (options.json)
+        context.out << "{\"packs\":[";
+    for (const auto& [path, unusable] : ExpandFolders(options.packs, context)) {
         if (!unusable.empty()) {
             fail(path, unusable);
             continue;
         }
         try {
-            const ListedPack& listed = state.Add(path);
-            LevelCounts counts{};
+            ListedPackProblems problems;
+            InputFile file(path);
+            const PackOutline outline = CheckPack(file, [&](const PackProblem& problem) {
+                problems.Add(problem, options.json ? ListedProblems : 0);
+            });
+            file.Close();
+            // A pack whose header is cut short cannot be listed.
+            if (outline.HeaderCut)
+                throw IoError(IoCode::ReadBeyondEnd, path);
+            PackCounts pack{path, {}, problems.DamagedTracks};
             for (TrackLevel level : TrackLevels)
-                counts[LevelIndex(level)] = TracksOf(listed.Tracks.Header.Count(level));
-            packs.push_back({path, counts, listed.Problems()});
+                pack.counts[LevelIndex(level)] = TracksOf(outline.Counts[LevelIndex(level)]);
+            totals.Add(pack.counts);
+            if (options.json)
+                WriteJsonPack(context.out, totals.files == 1, pack, problems);
+            else
+                packs.push_back(std::move(pack));
         } catch (const IoError& error) {
-            fail(error.Path(), error.Text());
+            fail(error.Path(), PackErrorText(error));
         } catch (const std::bad_alloc&) {
             fail(path, CliText::OutOfMemory);
         }
     }
     if (options.json)
-        WriteJsonReport(context.out, packs, failures, state);
+        WriteJsonEnd(context.out, failures, totals);
     else if (!packs.empty()) // with none read, the errors say it all
-        WriteText(context.out, packs, state);
+        WriteText(context.out, packs, totals);
     return failures.empty() ? ExitSuccess : ExitPackError;
 }
 

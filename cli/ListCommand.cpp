@@ -24,74 +24,114 @@ struct ListOptions
     std::vector<std::string> packs;
 };
 
-// A pack as listed: its header, and the page its names are decoded from.
+// A pack to list, as the first walk over its header found it.
 struct ListedPack
 {
     std::string path;
-    PackSummary contents;
+    int64_t fileSize = 0;
     std::optional<CodePage> page;
 
     const CodePage* Decoder() const { return page ? &*page : nullptr; }
 };
 
-// Calls visit(level, index from 1, entry, extent) for every entry in file
-// order. Each extent is worked out from the header as the walk goes, so that
-// listing a pack costs no more than reading its header.
-template <typename Visit> void ForEachEntry(const PackSummary& contents, Visit visit)
+// Calls visit(level, index from 1, offset, name, extent) for every entry of
+// an open pack in file order, one name in memory at a time: an entry is
+// visited once the next offset, where its block ends, has been read. Raises
+// "Read beyond end of file" at a cut header, after the entries before it.
+template <typename Visit> void ForEachEntry(InputFile& file, int64_t fileSize, Visit visit)
 {
+    struct Waiting
+    {
+        TrackLevel level;
+        size_t index;
+        int32_t offset;
+    };
+    std::optional<Waiting> waiting;
+    std::string name;
+    const auto visitWaiting = [&](int64_t end) {
+        if (waiting)
+            visit(waiting->level, waiting->index, waiting->offset, std::string_view(name),
+                  BlockExtent{waiting->offset, end});
+    };
+    file.Seek(0);
     for (TrackLevel level : TrackLevels) {
-        for (size_t i = 0; i < contents.Header.EntryCount(level); ++i)
-            visit(level, i + 1, contents.Header.Entry(level, i),
-                  contents.Header.Extent(level, i, contents.FileSize));
+        const int32_t count = ReadInt32BE(file);
+        for (int32_t i = 0; i < count; ++i) {
+            const int32_t offset = ReadInt32BE(file);
+            visitWaiting(offset);
+            waiting = Waiting{level, static_cast<size_t>(i) + 1, offset};
+            name.clear();
+            for (uint8_t byte = file.ReadByte(); byte != 0; byte = file.ReadByte())
+                name.push_back(static_cast<char>(byte));
+        }
     }
+    visitWaiting(fileSize);
 }
 
-std::vector<std::string> Row(const ListedPack& pack, bool withPack, TrackLevel level, size_t index,
-                             const TrackEntryView& entry, const BlockExtent& extent)
+// The cells of a row before its name.
+std::vector<std::string> Cells(const ListedPack& pack, bool withPack, TrackLevel level,
+                               size_t index, int32_t offset, const BlockExtent& extent)
 {
     std::vector<std::string> row;
     if (withPack)
         row.push_back(EscapePath(pack.path));
-    const int64_t fileSize = pack.contents.FileSize;
-    row.insert(
-        row.end(),
-        {std::string(LevelName(level)), std::to_string(index), std::to_string(entry.Offset),
-         extent.IsValid(fileSize) ? std::to_string(extent.Size()) : "invalid",
-         pack.Decoder() != nullptr ? pack.Decoder()->Decode(entry.Name) : EscapeName(entry.Name)});
+    row.insert(row.end(),
+               {std::string(LevelName(level)), std::to_string(index), std::to_string(offset),
+                extent.IsValid(pack.fileSize) ? std::to_string(extent.Size()) : "invalid"});
     return row;
 }
 
-// Two walks over the headers: one for the widths of the columns, one that
-// writes each row as it is made. Several packs add a Pack column.
-void WriteText(std::ostream& out, const std::vector<ListedPack>& packs)
+// A name as the text shows it, written in pieces so that a long one is
+// never copied whole.
+void WriteName(std::ostream& out, const ListedPack& pack, std::string_view name)
+{
+    if (pack.Decoder() != nullptr) {
+        out << EscapeHiddenCharacters(pack.Decoder()->Decode(name));
+        return;
+    }
+    constexpr size_t piece = 64 * 1024;
+    for (size_t at = 0; at < name.size() && out; at += piece)
+        out << EscapeName(name.substr(at, piece));
+}
+
+// Several packs add a Pack column. The widths come from the first walk;
+// the second writes each row as it is made.
+void WriteText(std::ostream& out, const std::vector<ListedPack>& packs,
+               const std::vector<size_t>& widths, const std::vector<bool>& alignRight,
+               const std::vector<std::string>& titles, CliContext& context, int& status)
 {
     const bool withPack = packs.size() > 1;
-    std::vector<std::string> titles = {"Level", "Index", "Offset", "Size", "Name"};
-    std::vector<bool> alignRight = {false, true, true, true, false};
-    if (withPack) {
-        titles.insert(titles.begin(), "Pack");
-        alignRight.insert(alignRight.begin(), false);
-    }
-    std::vector<size_t> widths(titles.size(), 0);
-    WidenColumns(widths, titles);
-    for (const ListedPack& pack : packs)
-        ForEachEntry(pack.contents, [&](TrackLevel level, size_t index, const TrackEntryView& entry,
-                                        const BlockExtent& extent) {
-            WidenColumns(widths, Row(pack, withPack, level, index, entry, extent));
-        });
     WriteRow(out, titles, widths, alignRight);
-    for (const ListedPack& pack : packs)
-        ForEachEntry(pack.contents, [&](TrackLevel level, size_t index, const TrackEntryView& entry,
-                                        const BlockExtent& extent) {
-            if (out)
-                WriteRow(out, Row(pack, withPack, level, index, entry, extent), widths, alignRight);
-        });
+    for (const ListedPack& pack : packs) {
+        try {
+            InputFile file(pack.path);
+            ForEachEntry(file, pack.fileSize,
+                         [&](TrackLevel level, size_t index, int32_t offset, std::string_view name,
+                             const BlockExtent& extent) {
+                             if (!out)
+                                 return;
+                             std::vector<std::string> row =
+                                 Cells(pack, withPack, level, index, offset, extent);
+                             row.emplace_back(); // the name, written after
+                             out << RowText(row, widths, alignRight);
+                             if (!name.empty()) {
+                                 out << "  ";
+                                 WriteName(out, pack, name);
+                             }
+                             out << '\n';
+                         });
+        } catch (const IoError& failure) {
+            // The pack changed since its first walk.
+            ReportError(context, failure.Path(), failure.Text());
+            status = ExitPackError;
+        }
+    }
 }
 
 // Every entry names its pack. With one pack, its path also heads the object,
 // as it always has.
 void WriteJsonReport(std::ostream& out, const std::vector<ListedPack>& packs,
-                     const std::vector<PackArgument>& failures)
+                     const std::vector<PackArgument>& failures, CliContext& context, int& status)
 {
     out << '{';
     if (packs.size() == 1 && failures.empty())
@@ -99,25 +139,40 @@ void WriteJsonReport(std::ostream& out, const std::vector<ListedPack>& packs,
     out << "\"entries\":[";
     bool first = true;
     for (const ListedPack& pack : packs) {
-        const std::string packMember = "{\"pack\":" + JsonString(pack.path);
-        ForEachEntry(pack.contents, [&](TrackLevel level, size_t index, const TrackEntryView& entry,
-                                        const BlockExtent& extent) {
-            if (!out)
-                return;
-            std::string item = first ? packMember : "," + packMember;
-            first = false;
-            item += ",\"level\":\"" + std::string(LevelName(level)) + '"';
-            item += ",\"index\":" + std::to_string(index);
-            item += ",\"offset\":" + std::to_string(entry.Offset);
-            item +=
-                ",\"size\":" +
-                (extent.IsValid(pack.contents.FileSize) ? std::to_string(extent.Size()) : "null");
-            item += ",\"name\":" + JsonString(pack.Decoder() != nullptr
-                                                  ? pack.Decoder()->Decode(entry.Name)
-                                                  : entry.Name);
-            item += ",\"name_hex\":\"" + HexBytes(entry.Name) + "\"}";
-            out << item;
-        });
+        std::string packMember = "{\"pack\":" + JsonString(pack.path);
+        if (!IsUtf8(pack.path))
+            packMember += ",\"pack_hex\":\"" + HexBytes(pack.path) + '"';
+        try {
+            InputFile file(pack.path);
+            ForEachEntry(file, pack.fileSize,
+                         [&](TrackLevel level, size_t index, int32_t offset, std::string_view name,
+                             const BlockExtent& extent) {
+                             if (!out)
+                                 return;
+                             std::string item = first ? packMember : "," + packMember;
+                             first = false;
+                             item += ",\"level\":\"" + std::string(LevelName(level)) + '"';
+                             item += ",\"index\":" + std::to_string(index);
+                             item += ",\"offset\":" + std::to_string(offset);
+                             item += ",\"size\":" + (extent.IsValid(pack.fileSize)
+                                                         ? std::to_string(extent.Size())
+                                                         : "null");
+                             item += ",\"name\":";
+                             out << item;
+                             if (pack.Decoder() != nullptr)
+                                 WriteJsonString(out, pack.Decoder()->Decode(name));
+                             else
+                                 WriteJsonString(out, name);
+                             out << ",\"name_hex\":\"";
+                             constexpr size_t piece = 32 * 1024;
+                             for (size_t at = 0; at < name.size() && out; at += piece)
+                                 out << HexBytes(name.substr(at, piece));
+                             out << "\"}";
+                         });
+        } catch (const IoError& failure) {
+            ReportError(context, failure.Path(), failure.Text());
+            status = ExitPackError;
+        }
     }
     out << ']';
     if (!failures.empty()) {
@@ -130,20 +185,6 @@ void WriteJsonReport(std::ostream& out, const std::vector<ListedPack>& packs,
     out << "}\n";
 }
 
-// The page of one pack's names: the one asked for, or with "auto" the one
-// found over all its names.
-std::optional<CodePage> PageOf(const std::string& encoding, const PackSummary& contents)
-{
-    if (encoding.empty())
-        return std::nullopt;
-    if (!IsAutoEncoding(encoding))
-        return CodePage::Find(encoding);
-    std::vector<std::string_view> names;
-    ForEachEntry(contents, [&](TrackLevel, size_t, const TrackEntryView& entry,
-                               const BlockExtent&) { names.push_back(entry.Name); });
-    return CodePage::Find(CodePage::Detect(names));
-}
-
 int RunList(const ListOptions& options, CliContext& context)
 {
     // The encoding was checked with the command line.
@@ -153,26 +194,60 @@ int RunList(const ListOptions& options, CliContext& context)
         ReportError(context, path, text);
         failures.push_back({path, std::string(text)});
     };
-    for (const auto& [path, error] : ExpandFolders(options.packs)) {
+    const std::vector<PackArgument> words = ExpandFolders(options.packs, context);
+    // The widths without the Pack column, which only several packs read add.
+    std::vector<size_t> widths(5, 0);
+    WidenColumns(widths, {"Level", "Index", "Offset", "Size", "Name"});
+    size_t packWidth = std::string_view("Pack").size();
+    // The first walk: that the header is whole, the widths of the columns,
+    // and with "auto" the page of the pack's names, all together.
+    for (const auto& [path, error] : words) {
         if (!error.empty()) {
             fail(path, error);
             continue;
         }
         try {
-            PackSummary contents = ReadPackSummary(path);
-            std::optional<CodePage> page = PageOf(options.encoding, contents);
-            packs.push_back({path, std::move(contents), std::move(page)});
+            ListedPack pack{path, 0, std::nullopt};
+            InputFile file(path);
+            pack.fileSize = file.Size();
+            const bool detect = IsAutoEncoding(options.encoding);
+            CodePage::Detection detection;
+            ForEachEntry(file, pack.fileSize,
+                         [&](TrackLevel level, size_t index, int32_t offset, std::string_view name,
+                             const BlockExtent& extent) {
+                             if (!options.json)
+                                 WidenColumns(widths,
+                                              Cells(pack, false, level, index, offset, extent));
+                             if (detect)
+                                 detection.Add(name);
+                         });
+            file.Close();
+            if (detect)
+                pack.page = CodePage::Find(detection.Page());
+            else if (!options.encoding.empty())
+                pack.page = CodePage::Find(options.encoding);
+            packWidth = std::max(packWidth, EscapePath(path).size());
+            packs.push_back(std::move(pack));
         } catch (const IoError& failure) {
-            fail(failure.Path(), failure.Text());
+            fail(failure.Path(), PackErrorText(failure));
         } catch (const std::bad_alloc&) {
             fail(path, CliText::OutOfMemory);
         }
     }
+    int status = failures.empty() ? ExitSuccess : ExitPackError;
     if (options.json)
-        WriteJsonReport(context.out, packs, failures);
-    else if (!packs.empty())
-        WriteText(context.out, packs);
-    return failures.empty() ? ExitSuccess : ExitPackError;
+        WriteJsonReport(context.out, packs, failures, context, status);
+    else if (!packs.empty()) {
+        std::vector<std::string> titles = {"Level", "Index", "Offset", "Size", "Name"};
+        std::vector<bool> alignRight = {false, true, true, true, false};
+        if (packs.size() > 1) {
+            titles.insert(titles.begin(), "Pack");
+            alignRight.insert(alignRight.begin(), false);
+            widths.insert(widths.begin(), packWidth);
+        }
+        WriteText(context.out, packs, widths, alignRight, titles, context, status);
+    }
+    return status;
 }
 
 } // namespace

@@ -115,12 +115,31 @@ std::string Summary(const MergePlan& plan)
 }
 
 // An --exclude rule that the packs refuse: a usage error, as a rule that
-// does not read.
-int RuleError(CliContext& context, const SelectionError& error)
+// does not read. The pack it numbers is named too, as the user knows it.
+int RuleError(CliContext& context, const SelectionError& error,
+              const std::vector<std::string>& packs = {})
 {
-    WriteUsageError(context.err, FindCommandUsage("merge"),
-                    "--exclude: '" + EscapePath(error.Rule()) + "': " + error.Text());
+    std::string text = error.Text();
+    try {
+        const ExcludeRule rule = ParseExcludeRule(error.Rule());
+        const std::string pack = "Pack " + std::to_string(rule.Pack) + " ";
+        if (rule.Pack >= 1 && rule.Pack <= packs.size() && text.starts_with(pack))
+            text.insert(pack.size(), "(" + EscapePath(packs[rule.Pack - 1]) + ") ");
+    } catch (const SelectionError&) {
+    }
+    text = "--exclude: '" + EscapePath(error.Rule()) + "': " + text;
+    WriteUsageError(context.err, FindCommandUsage("merge"), text);
     return ExitUsage;
+}
+
+// Whether an error is one of the work folder's own, which another folder
+// mends.
+bool IsWorkFolderError(const IoError& error)
+{
+    const IoCode code = error.Code();
+    return code == IoCode::WorkFolderNotOwned || code == IoCode::WorkFolderUnsafe ||
+           code == IoCode::WorkFolderSymbolicLink || code == IoCode::WorkFolderNotAFolder ||
+           error.Text() == IoText::WorkFolderNotEntered;
 }
 
 int RunMerge(const MergeOptions& options, CliContext& context)
@@ -133,7 +152,7 @@ int RunMerge(const MergeOptions& options, CliContext& context)
         return RuleError(context, error);
     }
     std::vector<std::string> packs;
-    for (const auto& [path, error] : ExpandFolders(options.packs)) {
+    for (const auto& [path, error] : ExpandFolders(options.packs, context)) {
         if (!error.empty()) {
             ReportError(context, path, error);
             return ExitPackError;
@@ -168,7 +187,7 @@ int RunMerge(const MergeOptions& options, CliContext& context)
             plan, folders, [&line](int64_t done, int64_t total) { line.Show(done, total); },
             interrupt->Token(), wait);
     } catch (const SelectionError& error) {
-        return RuleError(context, error);
+        return RuleError(context, error, packs);
     } catch (const MergeStopped&) {
         line.Clear();
         context.err << "trackmint-cli: merge interrupted\n";
@@ -181,7 +200,10 @@ int RunMerge(const MergeOptions& options, CliContext& context)
                         << " (wait for it to end, or pass --wait)\n";
             return ExitPackError;
         }
-        ReportError(context, error.Path(), error.Text());
+        ReportError(context, error.Path(), PackErrorText(error));
+        if (IsWorkFolderError(error))
+            context.err << "trackmint-cli: keep the work files elsewhere with --work-base FOLDER, "
+                           "or set TMPDIR to another temporary folder\n";
         return ExitPackError;
     } catch (const std::bad_alloc&) {
         line.Clear();

@@ -19,7 +19,8 @@ constexpr OptionUsage HelpOption = {"-h", "--help", "", true, "Show this help"};
 constexpr OptionUsage JsonOption = {"", "--json", "", true, "Print one JSON object"};
 constexpr std::string_view PackFolderText =
     "A folder stands for the packs directly inside it, in natural order\n"
-    "(2.lvk before 10.lvk).";
+    "(2.lvk before 10.lvk), and for links to packs beside them; any other entry\n"
+    "named as a pack is skipped and named on standard error.";
 
 std::string Quoted(std::string_view word)
 {
@@ -262,7 +263,8 @@ const std::vector<CommandUsage>& CommandUsages()
          "  trackmint-cli merge --unique --exclude 2:hard:1-3 -o all.lvk packs/\n"},
         {"check",
          "Checks that packs are sound: a whole header, and every data block inside the file, "
-         "after the header and in file order.",
+         "after the header and in file order. The text gives every problem; JSON the first "
+         "1000 of a pack, and more_problems counts the rest.",
          "[--json] PACK...",
          {JsonOption, HelpOption},
          "  0    every pack is sound\n"
@@ -355,6 +357,9 @@ UsageCheck CheckUsage(const std::vector<std::string>& args)
             return Failed(nullptr,
                           UnknownOption(word, word.substr(0, word.find('=')), ownOptions, false));
         if (word == "help") {
+            if (i + 2 < args.size())
+                return Failed(nullptr,
+                              "help takes one command at most; unexpected " + Quoted(args[i + 2]));
             // "help help" and "help --help" ask for what "help" shows.
             if (i + 1 == args.size() || args[i + 1] == "help" || args[i + 1] == "--help" ||
                 args[i + 1] == "-h")

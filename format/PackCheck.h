@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,16 +40,35 @@ struct PackProblem
     bool operator==(const PackProblem&) const = default;
 };
 
+using ProblemFound = std::function<void(const PackProblem&)>;
+
+// What a check read of a pack besides its problems: the counts as the header
+// gives them (a count cut short reads 0), whether the header is cut short,
+// and the length of the header and of the file.
+struct PackOutline
+{
+    PerLevel<int32_t> Counts{};
+    bool HeaderCut = false;
+    int64_t HeaderLength = 0;
+    int64_t FileSize = 0;
+};
+
 // Checks the structure of an open pack from its first byte: a header cut
 // short, and every data block that does not lie between the header and the
 // end of the file or is out of file order, and the track with which the pack
 // merged alone would pass 2 GiB. A sound pack has no problems;
-// gaps between blocks, empty levels and empty blocks are sound. Raises
-// IoError only when the file cannot be read.
+// gaps between blocks, empty levels and empty blocks are sound. Each problem
+// goes to found as it is found, in entry order; a cut header has that one
+// problem only. The header is read twice, once to find its end and once for
+// the check, and nothing of it is kept, so that a check needs the same small
+// memory for any pack. Raises IoError only when the file cannot be read.
+PackOutline CheckPack(InputFile& file, const ProblemFound& found);
+// The same, every problem in a list.
 std::vector<PackProblem> CheckPack(InputFile& file);
 std::vector<PackProblem> CheckPack(const std::string& path);
 // The same check of a header already read whole, against the length of its
 // file: what CheckPack finds in a pack whose header is not cut short.
+void CheckPack(const PackHeader& header, int64_t fileSize, const ProblemFound& found);
 std::vector<PackProblem> CheckPack(const PackHeader& header, int64_t fileSize);
 
 } // namespace trackmint

@@ -120,16 +120,6 @@ bool IsHidden(std::string_view name)
 #endif
 }
 
-// A regular file, followed through links; false when it cannot be looked at.
-bool IsRegularFile(const std::string& path)
-{
-    try {
-        return FileExists(path) && !IsOtherThanRegularFile(path);
-    } catch (const IoError&) {
-        return false;
-    }
-}
-
 } // namespace
 
 bool IsPackFileName(std::string_view name)
@@ -151,19 +141,49 @@ bool NaturalLess(std::string_view a, std::string_view b)
     return a < b;
 }
 
-std::vector<std::string> PacksInFolder(const std::string& folder)
+FolderPacks ReadPackFolder(const std::string& folder)
 {
     std::vector<std::string> names = FolderEntries(folder);
-    std::erase_if(names, [&folder](const std::string& name) {
-        return IsHidden(name) || !IsPackFileName(name) || !IsRegularFile(JoinPath(folder, name));
-    });
+    std::erase_if(names,
+                  [](const std::string& name) { return IsHidden(name) || !IsPackFileName(name); });
     std::sort(names.begin(), names.end(),
               [](const std::string& a, const std::string& b) { return NaturalLess(a, b); });
-    std::vector<std::string> paths;
-    paths.reserve(names.size());
-    for (const std::string& name : names)
-        paths.push_back(JoinPath(folder, name));
-    return paths;
+    FolderPacks found;
+    found.Packs.reserve(names.size());
+    for (const std::string& name : names) {
+        FolderEntryKind kind;
+        try {
+            kind = KindOfFolderEntry(folder, name);
+        } catch (const IoError& error) {
+            if (error.Code() == IoCode::AccessDenied && error.Path() == folder)
+                throw;
+            continue; // gone since the folder was read
+        }
+        switch (kind) {
+        case FolderEntryKind::RegularFile:
+        case FolderEntryKind::LinkInside:
+            found.Packs.push_back(JoinPath(folder, name));
+            break;
+        case FolderEntryKind::LinkOutside:
+            found.Skipped.push_back({name, SkipText::LinkOutside});
+            break;
+        case FolderEntryKind::LinkNowhere:
+            found.Skipped.push_back({name, SkipText::LinkNowhere});
+            break;
+        case FolderEntryKind::LinkLoop:
+            found.Skipped.push_back({name, SkipText::LinkLoop});
+            break;
+        case FolderEntryKind::Other:
+            found.Skipped.push_back({name, SkipText::NotAFile});
+            break;
+        }
+    }
+    return found;
+}
+
+std::vector<std::string> PacksInFolder(const std::string& folder)
+{
+    return ReadPackFolder(folder).Packs;
 }
 
 } // namespace trackmint

@@ -1,7 +1,10 @@
 // The header reader and the extent rule on arbitrary bytes: no crash, no
 // hang, no allocation sized by a count from the file, and a header that
-// reads stops exactly where its last entry ends.
+// reads stops exactly where its last entry ends. The check that keeps
+// nothing of the header finds what the check of the header read finds, and
+// of a cut header its cut alone.
 
+#include "format/PackCheck.h"
 #include "format/PackHeader.h"
 #include "fuzz/FuzzSupport.h"
 #include "runtime/ByteFile.h"
@@ -14,13 +17,19 @@ using namespace trackmint;
 
 void Check(const std::string& path, int64_t fileSize)
 {
+    const std::vector<PackProblem> found = CheckPack(path);
     InputFile file(path);
     PackHeader header;
     try {
         header = ReadPackHeader(file);
     } catch (const IoError&) {
-        return; // a name cut off by the end of the file
+        // A name cut off by the end of the file.
+        if (found.size() != 1 || found[0].Text != CheckText::HeaderCut)
+            fuzz::Fail("a cut header is checked as something else");
+        return;
     }
+    if (found != CheckPack(header, fileSize))
+        fuzz::Fail("the two checks differ");
 
     int64_t headerLength = 12;
     for (TrackLevel level : TrackLevels) {

@@ -3,6 +3,7 @@
 #include "merge/TrackChoice.h"
 #include "runtime/FileLock.h"
 #include "runtime/Folders.h"
+#include "runtime/OutputPath.h"
 #include "runtime/Permissions.h"
 #include "state/CollectionState.h"
 
@@ -412,7 +413,9 @@ void RunMergePlan(const MergePlan& plan, const WorkFolders& folders, const Merge
         throw IoError(IoCode::MergeBusy, folders.WorkRoot);
     RemoveLeftoverWorkFiles(open);
 
-    const std::string& output = plan.OutputPath;
+    // Resolved once: a link is written through, never replaced, and nothing
+    // in /dev or /proc is.
+    const std::string output = ResolveOutputPath(plan.OutputPath);
     if (IsOtherThanRegularFile(output))
         throw IoError(IoCode::OutputNotAFile, output);
     // A replaced pack keeps its mode, a new one gets what a create gives;

@@ -11,12 +11,19 @@
 
 namespace trackmint {
 
-// What tells one state of a file from the next: its size and the time of its
-// last change.
+// What tells one state of a file from the next: which file it is (device and
+// inode, or volume and file index on Windows), its size, the time its data
+// were last written and the time the file last changed at all (POSIX ctime,
+// Windows ChangeTime), which no program can set back. A file swapped in by a
+// rename is another file; one rewritten in place with its size and
+// modification time put back has a new change time.
 struct FileStamp
 {
     int64_t Size = 0;
     int64_t Modified = 0; // in the system's own unit
+    int64_t Changed = 0;  // in the same unit
+    uint64_t Device = 0;
+    uint64_t Inode = 0;
 
     bool operator==(const FileStamp&) const = default;
 };
@@ -45,7 +52,7 @@ public:
     void Seek(int64_t position);
     int64_t Position() const noexcept { return m_position; }
     int64_t Size() const;
-    // Size and modification time, to tell whether the file changed.
+    // Identity, size and times, to tell whether the file changed.
     FileStamp Stamp() const;
     void Close();
 

@@ -36,6 +36,20 @@ public:
     // uchardet is sure of; otherwise SystemName().
     static std::string_view Detect(const std::vector<std::string_view>& names);
 
+    // Detect over names given one at a time, so that none need be kept:
+    // Page() gives what Detect gives for all the names added.
+    class Detection
+    {
+    public:
+        void Add(std::string_view name);
+        std::string_view Page() const;
+
+    private:
+        bool m_allUtf8 = true;
+        bool m_sampleFull = false;
+        std::string m_sample; // the first names, one to a line, up to 1 MiB
+    };
+
     ~CodePage();
     CodePage(CodePage&& other) noexcept;
     CodePage& operator=(CodePage&& other) noexcept;

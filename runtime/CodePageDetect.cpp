@@ -13,25 +13,9 @@ namespace trackmint {
 
 namespace {
 
-bool AllUtf8(const std::vector<std::string_view>& names)
-{
-    return std::all_of(names.begin(), names.end(), IsUtf8);
-}
-
-// The names one to a line, as one text for the detector: it judges better
+// The names go to the detector one to a line, as one text: it judges better
 // on all of them than on any one. Enough of them for any judgement.
-std::string Sample(const std::vector<std::string_view>& names)
-{
-    constexpr size_t enough = size_t{1} << 20;
-    std::string text;
-    for (const std::string_view name : names) {
-        if (text.size() + name.size() + 1 > enough)
-            break;
-        text.append(name);
-        text += '\n';
-    }
-    return text;
-}
+constexpr size_t EnoughSample = size_t{1} << 20;
 
 #ifdef TRACKMINT_HAVE_UCHARDET
 // uchardet names a charset only when it is sure of one.
@@ -57,9 +41,28 @@ std::optional<std::string_view> Detected(const std::string&)
 
 std::string_view CodePage::Detect(const std::vector<std::string_view>& names)
 {
-    if (AllUtf8(names))
+    Detection detection;
+    for (const std::string_view name : names)
+        detection.Add(name);
+    return detection.Page();
+}
+
+void CodePage::Detection::Add(std::string_view name)
+{
+    m_allUtf8 = m_allUtf8 && IsUtf8(name);
+    if (m_sampleFull || m_sample.size() + name.size() + 1 > EnoughSample) {
+        m_sampleFull = true;
+        return;
+    }
+    m_sample.append(name);
+    m_sample += '\n';
+}
+
+std::string_view CodePage::Detection::Page() const
+{
+    if (m_allUtf8)
         return "utf-8";
-    const std::optional<std::string_view> page = Detected(Sample(names));
+    const std::optional<std::string_view> page = Detected(m_sample);
     // Not UTF-8, whatever a detector says of text that is none.
     if (page && *page != "utf-8")
         return *page;

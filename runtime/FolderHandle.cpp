@@ -135,6 +135,15 @@ FolderHandle FolderHandle::OpenPrivate(const std::string& path)
         // A link or a file refuses O_DIRECTORY | O_NOFOLLOW: say which.
         if (error == ENOTDIR || error == ELOOP)
             ThrowUnsafe(CheckPrivateFolder(path), path);
+        // Another user's folder, closed to this one, is that user's; one's
+        // own that one may not enter is no work folder either.
+        if (error == EACCES) {
+            const FolderSafety safety = CheckPrivateFolder(path);
+            if (safety != FolderSafety::Private && safety != FolderSafety::OpenToOthers &&
+                safety != FolderSafety::Missing)
+                ThrowUnsafe(safety, path);
+            throw IoError(IoCode::System, std::string(IoText::WorkFolderNotEntered), path);
+        }
         ThrowSystemError(error, path);
     }
     FolderHandle folder(path, std::move(fd));

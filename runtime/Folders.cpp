@@ -6,6 +6,7 @@
 #include "runtime/Utf16.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <memory>
 
 #ifdef _WIN32
@@ -138,6 +139,22 @@ std::vector<std::string> FolderEntries(const std::string& folder)
     return names;
 }
 
+FolderEntryKind KindOfFolderEntry(const std::string& folder, const std::string& name)
+{
+    const std::string path = JoinPath(folder, name);
+    sys::CheckFault(path);
+    const DWORD attributes = GetFileAttributesW(Widen(path).c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        if (GetLastError() == ERROR_ACCESS_DENIED)
+            throw IoError(IoCode::AccessDenied, folder);
+        return FolderEntryKind::LinkNowhere;
+    }
+    // Reparse points are taken as links whose end cannot be told here.
+    if (attributes & FILE_ATTRIBUTE_REPARSE_POINT)
+        return IsOtherThanRegularFile(path) ? FolderEntryKind::Other : FolderEntryKind::LinkOutside;
+    return IsOtherThanRegularFile(path) ? FolderEntryKind::Other : FolderEntryKind::RegularFile;
+}
+
 void SyncFolder(const std::string&) {}
 
 #else
@@ -204,6 +221,38 @@ std::vector<std::string> FolderEntries(const std::string& folder)
     if (errno != 0)
         ThrowSystemError(errno, folder);
     return names;
+}
+
+FolderEntryKind KindOfFolderEntry(const std::string& folder, const std::string& name)
+{
+    const std::string path = JoinPath(folder, name);
+    sys::CheckFault(path);
+    struct stat info;
+    if (::lstat(path.c_str(), &info) != 0) {
+        if (errno == EACCES)
+            throw IoError(IoCode::AccessDenied, folder);
+        ThrowSystemError(errno, path);
+    }
+    if (!S_ISLNK(info.st_mode))
+        return S_ISREG(info.st_mode) ? FolderEntryKind::RegularFile : FolderEntryKind::Other;
+    if (::stat(path.c_str(), &info) != 0) {
+        if (errno == ELOOP)
+            return FolderEntryKind::LinkLoop;
+        if (errno == ENOENT || errno == ENOTDIR)
+            return FolderEntryKind::LinkNowhere;
+        ThrowSystemError(errno, path);
+    }
+    // Where the link ends, against where the folder itself is.
+    const auto real = [](const std::string& of) {
+        const std::unique_ptr<char, void (*)(void*)> resolved(::realpath(of.c_str(), nullptr),
+                                                              std::free);
+        if (!resolved)
+            ThrowSystemError(errno, of);
+        return std::string(resolved.get());
+    };
+    if (ParentFolder(real(path)) != real(folder))
+        return FolderEntryKind::LinkOutside;
+    return S_ISREG(info.st_mode) ? FolderEntryKind::LinkInside : FolderEntryKind::Other;
 }
 
 void SyncFolder(const std::string& folder)

@@ -22,6 +22,19 @@ bool FileExists(const std::string& path);
 // True when path, followed through links, is something other than a regular
 // file: a folder, a device, a FIFO or a socket. False when it is missing.
 bool IsOtherThanRegularFile(const std::string& path);
+// What an entry of a folder is, a symbolic link followed only for as long
+// as it stays in the folder.
+enum class FolderEntryKind {
+    RegularFile,
+    LinkInside,  // a link that leads to a regular file in the same folder
+    LinkOutside, // a link that leads out of the folder
+    LinkNowhere, // a link to nothing
+    LinkLoop,    // a link that leads back to itself
+    Other,       // a folder, a FIFO, a socket or a device, or a link to one
+};
+// Raises "File access denied" when the folder cannot be entered.
+FolderEntryKind KindOfFolderEntry(const std::string& folder, const std::string& name);
+
 // Creates one folder; its parent must exist.
 void CreateFolder(const std::string& path);
 // Deletes a file and reports nothing; for clean-up on paths that may be gone.

@@ -93,7 +93,14 @@ std::optional<uint32_t> FilePermissions(const std::string& path)
             return std::nullopt;
         ThrowSystemError(errno, path);
     }
-    return static_cast<uint32_t>(info.st_mode & 07777);
+    // The replacement belongs to this process's user and group: set-user-ID
+    // and set-group-ID would hand their rights to whoever now owns the file.
+    mode_t mode = info.st_mode & 07777;
+    if (info.st_uid != ::geteuid())
+        mode &= ~static_cast<mode_t>(S_ISUID | S_ISGID);
+    if (info.st_gid != ::getegid())
+        mode &= ~static_cast<mode_t>(S_ISGID);
+    return static_cast<uint32_t>(mode);
 }
 
 void SetFilePermissions(OutputFile& file, uint32_t permissions)

@@ -25,9 +25,11 @@ enum class FolderSafety {
 // others could plant or read files in it.
 FolderSafety CheckPrivateFolder(const std::string& path);
 
-// The permission bits of an existing file, so that a replacement can keep
-// them; empty when there is no such file, and always on Windows, where a new
-// file takes its folder's protection.
+// The permission bits of an existing file, so that a replacement made by
+// this process can keep them; empty when there is no such file, and always on
+// Windows, where a new file takes its folder's protection. Set-user-ID and
+// set-group-ID are kept only for a file of this user (and, for
+// set-group-ID, of this group), never carried over to a new owner.
 std::optional<uint32_t> FilePermissions(const std::string& path);
 void SetFilePermissions(OutputFile& file, uint32_t permissions);
 

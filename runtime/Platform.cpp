@@ -143,9 +143,17 @@ FileStamp StampOf(NativeHandle handle, const std::string& path)
     BY_HANDLE_FILE_INFORMATION info;
     if (!GetFileInformationByHandle(handle, &info))
         ThrowLastError(path);
-    return FileStamp{static_cast<int64_t>((uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow),
-                     static_cast<int64_t>((uint64_t{info.ftLastWriteTime.dwHighDateTime} << 32) |
-                                          info.ftLastWriteTime.dwLowDateTime)};
+    FILE_BASIC_INFO times;
+    if (!GetFileInformationByHandleEx(handle, FileBasicInfo, &times, sizeof times))
+        ThrowLastError(path);
+    FileStamp stamp;
+    stamp.Size = static_cast<int64_t>((uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow);
+    stamp.Modified = static_cast<int64_t>((uint64_t{info.ftLastWriteTime.dwHighDateTime} << 32) |
+                                          info.ftLastWriteTime.dwLowDateTime);
+    stamp.Changed = times.ChangeTime.QuadPart;
+    stamp.Device = info.dwVolumeSerialNumber;
+    stamp.Inode = (uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow;
+    return stamp;
 }
 
 void Sync(NativeHandle handle, const std::string& path)
@@ -254,8 +262,13 @@ FileStamp StampOf(NativeHandle handle, const std::string& path)
     struct stat info;
     if (::fstat(handle, &info) != 0)
         ThrowSystemError(errno, path);
-    return FileStamp{static_cast<int64_t>(info.st_size),
-                     static_cast<int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec};
+    FileStamp stamp;
+    stamp.Size = static_cast<int64_t>(info.st_size);
+    stamp.Modified = static_cast<int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+    stamp.Changed = static_cast<int64_t>(info.st_ctim.tv_sec) * 1000000000 + info.st_ctim.tv_nsec;
+    stamp.Device = static_cast<uint64_t>(info.st_dev);
+    stamp.Inode = static_cast<uint64_t>(info.st_ino);
+    return stamp;
 }
 
 void Sync(NativeHandle handle, const std::string& path)

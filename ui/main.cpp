@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QIcon>
@@ -16,13 +17,14 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
 
 // The packs and folders to list at start; --help and --version print and end
 // the program here.
-QStringList StartPacks(const QApplication& application)
+QStringList StartPacks(const QCoreApplication& application)
 {
     QCommandLineParser options;
     options.setApplicationDescription(QStringLiteral("Merges track packs (.lvk) level by level."));
@@ -52,10 +54,32 @@ std::vector<std::string> RawPaths(int argc, char** argv, qsizetype count)
 }
 #endif
 
+// Whether the command line asks for --help or --version, which need no
+// display: they are answered before the window's application is made.
+bool AsksForTextOnly(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view word = argv[i];
+        if (word == "--")
+            return false;
+        if (word == "-h" || word == "--help" || word == "-?" || word == "--help-all" ||
+            word == "-v" || word == "--version")
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (AsksForTextOnly(argc, argv)) {
+        const QCoreApplication text(argc, argv);
+        QCoreApplication::setApplicationName(QStringLiteral("Trackmint"));
+        QCoreApplication::setApplicationVersion(QStringLiteral(TRACKMINT_VERSION));
+        StartPacks(text); // prints, and ends the program
+        return 0;
+    }
     QApplication application(argc, argv);
     // Before any window is made: the windows take their texts as they are built.
     const trackmint::Translations translations(QLocale::system());

@@ -1,9 +1,11 @@
+#include "format/PackCheck.h"
 #include "tests/support/PackBuilder.h"
 
 #include <algorithm>
 #include <array>
 #include <cstdio>
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -202,6 +204,10 @@ TEST(CliProgram, StandardOutputThatFails)
     }
 }
 
+// What the reading of a pack needs beyond a memory limit is an error of that
+// pack. list holds one name at a time, so a name larger than the limit runs
+// it out; info keeps no name, and reads to the cut of a header that claims
+// 2^31 - 1 entries; a merge holds every name.
 TEST(CliProgram, OutOfMemoryIsAnErrorOfThePack)
 {
 #ifdef TRACKMINT_ADDRESS_SANITIZER
@@ -213,6 +219,11 @@ TEST(CliProgram, OutOfMemoryIsAnErrorOfThePack)
     const std::string huge = folder.File("huge.lvk");
     testing::WriteFileBytes(huge, testing::Int32BE(INT32_MAX));
     std::filesystem::resize_file(huge, 100'000'000);
+    // One track whose name is 100 MB long.
+    const std::string longName = folder.File("long.lvk");
+    testing::WriteFileBytes(longName, testing::Int32BE(1) + testing::Int32BE(0) +
+                                          std::string(100'000'000, 'n') + '\0' +
+                                          testing::Int32BE(0) + testing::Int32BE(0));
     const std::string work = folder.File("work");
     ::mkdir(work.c_str(), 0700);
     const std::string output = folder.File("out.lvk");
@@ -220,20 +231,24 @@ TEST(CliProgram, OutOfMemoryIsAnErrorOfThePack)
     struct Row
     {
         std::vector<std::string> args;
-        std::string path; // the one the message names
+        std::string err;
     };
+    const std::string outOfMemory = "trackmint-cli: " + huge + ": Out of memory\n";
     const std::vector<Row> rows = {
-        {{"list", huge}, huge},
-        {{"list", "--json", huge}, huge},
-        {{"info", huge}, huge},
-        {{"merge", "--work-base", work, "-o", output, huge}, huge},
+        {{"list", longName}, "trackmint-cli: " + longName + ": Out of memory\n"},
+        {{"list", "--json", longName}, "trackmint-cli: " + longName + ": Out of memory\n"},
+        {{"info", huge},
+         "trackmint-cli: " + huge +
+             ": Read beyond end of file (this does not look like a track pack: its header "
+             "claims 2147483647 easy tracks in 100000000 bytes)\n"},
+        {{"merge", "--work-base", work, "-o", output, huge}, outOfMemory},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(::testing::PrintToString(row.args));
         const Ended ended = Start({row.args, "/dev/null", false, false, 64 << 20}, folder);
         ASSERT_TRUE(WIFEXITED(ended.wait)) << "ended by signal " << WTERMSIG(ended.wait);
         EXPECT_EQ(WEXITSTATUS(ended.wait), 1);
-        EXPECT_EQ(ended.err, "trackmint-cli: " + row.path + ": Out of memory\n");
+        EXPECT_EQ(ended.err, row.err);
     }
     EXPECT_FALSE(std::filesystem::exists(output));
 }
@@ -335,31 +350,54 @@ TEST(CliProgram, AThreadThatCannotStartIsAnError)
     EXPECT_FALSE(std::filesystem::exists(output));
 }
 
-// Under a memory limit, check --json names the pack whose reading ran out,
-// checks the others and keeps its JSON whole.
-TEST(CliProgram, CheckGoesOnAfterAPackThatRanOutOfMemory)
+// A 5 MB pack of a million entries whose offsets run below zero and
+// backwards, three problems to nearly every entry, under a limit of 64 MiB:
+// check and info list the first problems, count the rest, keep their JSON
+// whole and go on to the next pack; list walks it all the same.
+TEST(CliProgram, ReportsOfAnyDamageStayWithinAMemoryLimit)
 {
 #ifdef TRACKMINT_ADDRESS_SANITIZER
     GTEST_SKIP() << "AddressSanitizer needs more address space than any limit leaves";
 #endif
     testing::TempFolder folder;
-    const std::string huge = folder.File("huge.lvk");
-    testing::WriteFileBytes(huge, testing::Int32BE(INT32_MAX));
-    std::filesystem::resize_file(huge, 100'000'000);
+    constexpr int32_t count = 1'000'000;
+    std::string bytes = testing::Int32BE(count);
+    for (int32_t i = 0; i < count; ++i)
+        bytes += testing::Int32BE(-1 - i) + '\0';
+    bytes += std::string(8, '\0');
+    const std::string damaged = folder.File("dam.lvk");
+    testing::WriteFileBytes(damaged, bytes);
     const std::string good = folder.File("good.lvk");
     testing::WriteFileBytes(good, testing::BuildPack({{{{"A", "abc"}}, {}, {}}}));
     const std::string out = folder.File("out.json");
-    testing::WriteFileBytes(out, "");
 
-    const Ended ended =
-        Start({{"check", "--json", huge, good}, out, false, false, 64 << 20}, folder);
-    ASSERT_TRUE(WIFEXITED(ended.wait)) << "ended by signal " << WTERMSIG(ended.wait);
-    EXPECT_EQ(WEXITSTATUS(ended.wait), 1);
-    EXPECT_EQ(ended.err, "trackmint-cli: " + huge + ": Out of memory\n");
-    EXPECT_EQ(testing::ReadFileBytes(out),
-              R"({"packs":[{"path":")" + huge +
-                  R"(","ok":false,"error":"Out of memory","problems":[]},{"path":")" + good +
-                  R"(","ok":true,"problems":[]}]})" + "\n");
+    // Every entry starts before the file; all but the last end before they
+    // start, and all but the first come before the one before them.
+    constexpr int64_t problems = 3 * int64_t{count} - 2;
+    for (const std::string command : {"check", "info"}) {
+        SCOPED_TRACE(command);
+        testing::WriteFileBytes(out, "");
+        const Ended ended =
+            Start({{command, "--json", damaged, good}, out, false, false, 64 << 20}, folder);
+        ASSERT_TRUE(WIFEXITED(ended.wait)) << "ended by signal " << WTERMSIG(ended.wait);
+        EXPECT_EQ(WEXITSTATUS(ended.wait), command == "check" ? 1 : 0);
+        EXPECT_EQ(ended.err, "");
+        const nlohmann::json report = nlohmann::json::parse(testing::ReadFileBytes(out));
+        const nlohmann::json& first = report["packs"][0];
+        ASSERT_EQ(first["problems"].size(), 1000u);
+        EXPECT_EQ(first["problems"][0], (nlohmann::json{{"level", "easy"},
+                                                        {"index", 1},
+                                                        {"offset", -1},
+                                                        {"text", CheckText::StartsBeforeFile}}));
+        EXPECT_EQ(first["more_problems"], problems - 1000);
+        EXPECT_EQ(report["packs"][1]["path"], good);
+        EXPECT_FALSE(report["packs"][1].contains("problems") &&
+                     !report["packs"][1]["problems"].empty());
+    }
+    const Ended listed = Start({{"list", damaged}, "/dev/null", false, false, 64 << 20}, folder);
+    ASSERT_TRUE(WIFEXITED(listed.wait)) << "ended by signal " << WTERMSIG(listed.wait);
+    EXPECT_EQ(WEXITSTATUS(listed.wait), 0);
+    EXPECT_EQ(listed.err, "");
 }
 
 // A merge that meets another one: refused with what to do, or with --wait

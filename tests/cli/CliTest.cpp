@@ -6,6 +6,11 @@
 #include "tests/support/PackBuilder.h"
 
 #include <filesystem>
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -110,6 +115,30 @@ TEST_F(CliPacks, InfoJsonNamesTheProblemsOfADamagedPack)
     ASSERT_EQ(info["packs"][1]["problems"].size(), 2U);
     EXPECT_EQ(info["packs"][1]["problems"], check["packs"][0]["problems"]);
     EXPECT_EQ(info["easy"], 3);
+    // The text says so too, below the totals.
+    const std::string text = RunWith({"info", a, damaged}).out;
+    EXPECT_NE(text.find("Files:  2\n\n" + damaged +
+                        ": 2 damaged tracks cannot be merged (trackmint-cli check lists them)\n"),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(text.find(a + ":"), std::string::npos) << text;
+}
+
+// A file that is no pack at all, such as text, says so beside the error;
+// a pack merely cut short does not.
+TEST_F(CliPacks, AFileThatIsNoPackSaysSo)
+{
+    const std::string text = folder.File("notes.txt");
+    WriteFileBytes(text, "Hello, these are notes.\n");
+    for (const std::string command : {"info", "list"}) {
+        SCOPED_TRACE(command);
+        EXPECT_EQ(RunWith({command, text}).err,
+                  "trackmint-cli: " + text +
+                      ": Read beyond end of file (this does not look like a track pack: its "
+                      "header claims 1214606444 easy tracks in 24 bytes)\n");
+        EXPECT_EQ(RunWith({command, cut}).err,
+                  "trackmint-cli: " + cut + ": Read beyond end of file\n");
+    }
 }
 
 TEST_F(CliPacks, InfoLeavesUnreadablePacksOutAndFails)
@@ -262,6 +291,15 @@ TEST_F(CliPacks, NonUtf8PathsKeepTheirBytesInJson)
         EXPECT_EQ(object["path_hex"], HexBytes(odd));
     }
     EXPECT_NE(RunWith({"info", odd}).out.find("pack\\xE9.lvk\n"), std::string::npos);
+    // Two packs whose names differ only in bytes that are no UTF-8: every
+    // entry tells them apart by its pack_hex.
+    const std::string other = folder.File("pack\xFF.lvk");
+    WriteFileBytes(other, BuildPack({{{{"B", "b"}}, {}, {}}}));
+    const auto both = nlohmann::json::parse(RunWith({"list", "--json", odd, other}).out);
+    EXPECT_EQ(both["entries"][0]["pack_hex"], HexBytes(odd));
+    EXPECT_EQ(both["entries"][1]["pack_hex"], HexBytes(other));
+    const auto plain = nlohmann::json::parse(RunWith({"list", "--json", a, b}).out);
+    EXPECT_FALSE(plain["entries"][0].contains("pack_hex"));
     // A UTF-8 path needs no second spelling.
     EXPECT_FALSE(nlohmann::json::parse(RunWith({"list", "--json", a}).out).contains("path_hex"));
 }
@@ -283,6 +321,113 @@ TEST_F(CliPacks, ControlCharactersInPathsAreEscaped)
     EXPECT_NE(listed.out.find("  " + shown + "\n"), std::string::npos) << listed.out;
 #endif
 }
+
+// Characters that reorder or hide text never reach the output raw: in text
+// as \u{202E}, in paths and in decoded names alike; in JSON as \u sequences,
+// with DEL and the C1 controls.
+TEST_F(CliPacks, HiddenCharactersAreEscapedInTextAndJson)
+{
+    struct Row
+    {
+        const char* character;
+        const char* text;
+        const char* json;
+    };
+    const Row rows[] = {
+        {"\u202E", "\\u{202E}", "\\u202e"}, {"\u2066", "\\u{2066}", "\\u2066"},
+        {"\u2069", "\\u{2069}", "\\u2069"}, {"\u200B", "\\u{200B}", "\\u200b"},
+        {"\u200F", "\\u{200F}", "\\u200f"}, {"\u2028", "\\u{2028}", "\\u2028"},
+        {"\u2029", "\\u{2029}", "\\u2029"}, {"\uFEFF", "\\u{FEFF}", "\\ufeff"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.text);
+        const std::string hidden = std::string(row.character) + "evil";
+        // A path, in an error and in JSON; joined here, as it is UTF-8 on
+        // every system.
+        const std::string path = JoinPath(folder.Path(), hidden + ".lvk");
+        const CliRun failed = RunWith({"info", "--json", path});
+        EXPECT_EQ(failed.err,
+                  "trackmint-cli: " + JoinPath(folder.Path(), std::string(row.text) + "evil.lvk") +
+                      ": File not found\n");
+        EXPECT_NE(failed.out.find(std::string(row.json) + "evil.lvk"), std::string::npos)
+            << failed.out;
+        EXPECT_EQ(failed.out.find(row.character), std::string::npos) << failed.out;
+        EXPECT_EQ(nlohmann::json::parse(failed.out)["errors"][0]["path"], path);
+        // A name decoded from UTF-8, in the table and in JSON.
+        const std::string names = folder.File("names.lvk");
+        WriteFileBytes(names, BuildPack({{{{hidden, "d"}}, {}, {}}}));
+        const CliRun listed = RunWith({"list", "--encoding", "utf-8", names});
+        EXPECT_NE(listed.out.find(std::string(row.text) + "evil\n"), std::string::npos)
+            << listed.out;
+        const CliRun json = RunWith({"list", "--json", "--encoding", "utf-8", names});
+        EXPECT_EQ(json.out.find(row.character), std::string::npos) << json.out;
+        EXPECT_EQ(nlohmann::json::parse(json.out)["entries"][0]["name"], hidden);
+    }
+    // DEL and CSI (U+009B) in a name decoded from Latin-1.
+    WriteFileBytes(a, BuildPack({{{{"a\x7F\x9B", "d"}}, {}, {}}}));
+    const CliRun json = RunWith({"list", "--json", "--encoding", "iso-8859-1", a});
+    EXPECT_EQ(json.out.find('\x7F'), std::string::npos) << json.out;
+    EXPECT_EQ(json.out.find("\xC2\x9B"), std::string::npos) << json.out;
+    const CliRun raw = RunWith({"list", "--json", a});
+    EXPECT_NE(raw.out.find("\"name\":\"a\\u007f\xEF\xBF\xBD\""), std::string::npos) << raw.out;
+}
+
+#ifndef _WIN32
+// A folder stands for its regular packs and links to packs beside them;
+// every other entry named as a pack is skipped and named on stderr.
+TEST_F(CliPacks, FoldersSkipWhatIsNoPackOfTheirOwnAndSayWhat)
+{
+    namespace fs = std::filesystem;
+    const std::string packs = folder.File("packs");
+    fs::create_directory(packs);
+    WriteFileBytes(packs + "/1.lvk", BuildPack({{{{"A", "a"}}, {}, {}}}));
+    fs::create_symlink("1.lvk", packs + "/2.lvk");
+    fs::create_symlink(a, packs + "/3.lvk");
+    fs::create_symlink("missing.lvk", packs + "/4.lvk");
+    fs::create_symlink("5.lvk", packs + "/5.lvk");
+    fs::create_directory(packs + "/6.lvk");
+    ASSERT_EQ(::mkfifo((packs + "/7.lvk").c_str(), 0600), 0);
+    WriteFileBytes(packs + "/notes.txt", "not named as a pack: passed over");
+
+    const CliRun run = RunWith({"info", "--json", packs});
+    EXPECT_EQ(run.status, ExitSuccess);
+    const auto report = nlohmann::json::parse(run.out);
+    ASSERT_EQ(report["packs"].size(), 2u);
+    EXPECT_EQ(report["packs"][0]["path"], packs + "/1.lvk");
+    EXPECT_EQ(report["packs"][1]["path"], packs + "/2.lvk");
+    EXPECT_EQ(run.err, "trackmint-cli: " + packs +
+                           ": skipped 5 entries: 3.lvk (a link that leads out of the folder), "
+                           "4.lvk (a link to nothing), 5.lvk (a link that leads back to itself), "
+                           "6.lvk (not a regular file), 7.lvk (not a regular file)\n");
+}
+
+// A folder its reader may list but not enter (mode 0600) cannot be read,
+// rather than hold no packs. Seen by another user, as root enters anything.
+TEST_F(CliPacks, AFolderThatCannotBeEnteredIsAccessDenied)
+{
+    namespace fs = std::filesystem;
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "acting as another user needs root";
+    fs::permissions(folder.Path(), fs::perms::owner_all | fs::perms::others_exec);
+    const std::string packs = folder.File("packs");
+    fs::create_directory(packs);
+    WriteFileBytes(packs + "/1.lvk", BuildPack({{{{"A", "a"}}, {}, {}}}));
+    constexpr uid_t other = 54321;
+    ASSERT_EQ(::chown(packs.c_str(), other, other), 0);
+    fs::permissions(packs, fs::perms::owner_read | fs::perms::owner_write);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::setgid(other) != 0 || ::setuid(other) != 0)
+            ::_exit(125);
+        const CliRun run = RunWith({"info", packs});
+        ::_exit(run.err == "trackmint-cli: " + packs + ": File access denied\n" ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+#endif
 
 TEST_F(CliPacks, ListFailsOnAnUnreadablePack)
 {
@@ -462,6 +607,7 @@ TEST(CliUsage, ErrorsNameTheWordThatDidNotFit)
         {{"merg"}, "unknown command 'merg'; did you mean 'merge'?"},
         {{"help", "chek"}, "unknown command 'chek'; did you mean 'check'?"},
         {{"hlep"}, "unknown command 'hlep'; did you mean 'help'?"},
+        {{"help", "merge", "extra"}, "help takes one command at most; unexpected 'extra'"},
         {{"chekc", "a.lvk"}, "unknown command 'chekc'; did you mean 'check'?"},
         {{"INFO", "a.lvk"}, "unknown command 'INFO'; did you mean 'info'?"},
         {{"merge", "--UNIQUE"},
@@ -652,6 +798,14 @@ TEST(PathText, EscapesControlCharactersAndBytesThatAreNoUtf8)
         {"\xED\xA0\x80", "\\xED\\xA0\\x80", false},          // a surrogate
         {"\xE2\x82", "\\xE2\\x82", false},                   // cut short
         {"\xF4\x90\x80\x80", "\\xF4\\x90\\x80\\x80", false}, // past U+10FFFF
+        // Characters that reorder or hide text, at the edges of their ranges,
+        // beside their neighbours that show.
+        {"\u202Eevil", "\\u{202E}evil", true},
+        {"\u202A\u202F", "\\u{202A}\u202F", true},
+        {"\u2065\u2066\u2069\u206F\u2070", "\u2065\\u{2066}\\u{2069}\\u{206F}\u2070", true},
+        {"\u200A\u200B\u200F\u2010", "\u200A\\u{200B}\\u{200F}\u2010", true},
+        {"\uFEFF\u061C\u00AD", "\\u{FEFF}\\u{061C}\\u{00AD}", true},
+        {"\U000E0041", "\\u{E0041}", true}, // a tag character
     };
     for (const Row& row : rows) {
         EXPECT_EQ(EscapePath(row.path), row.text) << HexBytes(row.path);

@@ -107,7 +107,10 @@ TEST_F(MergeCommand, ReportsAnUnsafeWorkFolder)
 
     EXPECT_EQ(RunMerge({"-o", OutputPath(), WritePack("a.lvk", PackA)}), ExitPackError);
 
-    EXPECT_EQ(m_err, "trackmint-cli: " + m_folders.Base + ": Work folder has unsafe permissions\n");
+    EXPECT_EQ(m_err, "trackmint-cli: " + m_folders.Base +
+                         ": Work folder has unsafe permissions\n"
+                         "trackmint-cli: keep the work files elsewhere with --work-base FOLDER, "
+                         "or set TMPDIR to another temporary folder\n");
     EXPECT_FALSE(std::filesystem::exists(OutputPath()));
 }
 
@@ -167,8 +170,9 @@ TEST_F(MergeCommand, RefusesRulesThatDoNotFitAndWritesNothing)
         {"3:easy:1", "There are only 2 packs"},
         {"0:easy:1", "Packs are counted from 1"},
         {"1:easy:0", "Tracks are counted from 1"},
-        {"1:easy:2-4", "Pack 1 has only 3 easy tracks"},
-        {"2:medium:1", "Pack 2 has no medium tracks"},
+        // The pack named as given, too.
+        {"1:easy:2-4", "Pack 1 (" + a + ") has only 3 easy tracks"},
+        {"2:medium:1", "Pack 2 (" + b + ") has no medium tracks"},
     };
     for (const auto& [rule, text] : rows) {
         EXPECT_EQ(RunMerge({"-o", output, "--exclude", "1:easy:1", "--exclude", rule, a, b}),

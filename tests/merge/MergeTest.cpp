@@ -11,6 +11,11 @@
 #include <gtest/gtest.h>
 #include <optional>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 namespace trackmint::testing {
 namespace {
 
@@ -320,6 +325,117 @@ TEST_F(Merging, ReplacedPackKeepsItsPermissionsAndANewOneGetsTheUsual)
     EXPECT_EQ(fs::status(existing).permissions(),
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     EXPECT_EQ(fs::status(fresh).permissions(), fs::status(usual).permissions());
+#endif
+}
+
+// Set-user-ID and set-group-ID stay only with the owner and group the new
+// file has: a merge over another user's 06777 output makes no set-ID file of
+// its own user's.
+TEST_F(Merging, ReplacedPackKeepsSetIdBitsOnlyForItsOwnUser)
+{
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows files have no set-ID bits";
+#else
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "giving a file to another user needs root";
+    const std::string pack = WritePack("a.lvk", PackA);
+    struct Row
+    {
+        const char* name;
+        uid_t owner;
+        gid_t group;
+        mode_t after;
+    };
+    const Row rows[] = {
+        {"AnotherUsers", 65534, 65534, 0777},
+        {"OwnUserAnotherGroup", 0, 65534, 04777},
+        {"OwnUserAndGroup", 0, 0, 06777},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string output = OutputPath(std::string(row.name) + ".lvk");
+        WriteFileBytes(output, "old");
+        ASSERT_EQ(::chown(output.c_str(), row.owner, row.group), 0);
+        ASSERT_EQ(::chmod(output.c_str(), 06777), 0);
+
+        Merge({pack}, output);
+
+        struct stat info;
+        ASSERT_EQ(::stat(output.c_str(), &info), 0);
+        EXPECT_EQ(info.st_uid, 0u);
+        EXPECT_EQ(info.st_mode & 07777, row.after);
+    }
+#endif
+}
+
+// An output that is a link is written through: the file it leads to gets
+// the new pack, made in its own folder, and the link stays. Nothing in /dev
+// or /proc is ever replaced, whatever the way there.
+TEST_F(Merging, WritesThroughALinkAndNeverIntoDevOrProc)
+{
+#ifdef _WIN32
+    GTEST_SKIP() << "links and /dev are POSIX matters";
+#else
+    namespace fs = std::filesystem;
+    const std::string pack = WritePack("a.lvk", PackA);
+    const std::string merged = BuildPack(PackA);
+    fs::create_directory(m_temp.File("target"));
+    const std::string target = m_temp.File("target/real.lvk");
+    WriteFileBytes(target, "old");
+    struct Through
+    {
+        const char* name;
+        std::string link;
+        std::string leadsTo;
+        std::string written;
+    };
+    const Through throughs[] = {
+        {"ToAFile", OutputPath("link.lvk"), "../target/real.lvk", target},
+        {"ToANewName", OutputPath("new.lvk"), m_temp.File("target/new.lvk"),
+         m_temp.File("target/new.lvk")},
+        {"ToALink", OutputPath("twice.lvk"), "link.lvk", target},
+    };
+    for (const Through& row : throughs) {
+        SCOPED_TRACE(row.name);
+        fs::create_symlink(row.leadsTo, row.link);
+        WriteFileBytes(target, "old");
+        Merge({pack}, row.link);
+        EXPECT_TRUE(fs::is_symlink(row.link));
+        EXPECT_EQ(ReadFileBytes(row.written), merged);
+    }
+    EXPECT_EQ(NamesIn(m_temp.File("target")), (std::vector<std::string>{"new.lvk", "real.lvk"}));
+
+    fs::create_symlink("/dev/null", OutputPath("null.lvk"));
+    fs::create_symlink("/proc/self/fd/1", OutputPath("fd.lvk"));
+    fs::create_directory_symlink("/dev", OutputPath("dev"));
+    struct Refused
+    {
+        std::string output;
+        std::string_view text;
+    };
+    const Refused refused[] = {
+        {"/dev/stdout", IoText::OutputInSystemFolder},
+        {"/dev/trackmint-new.lvk", IoText::OutputInSystemFolder},
+        {"/proc/self/fd/1", IoText::OutputInSystemFolder},
+        {OutputPath("fd.lvk"), IoText::OutputInSystemFolder},
+        {OutputPath("dev/trackmint-new.lvk"), IoText::OutputInSystemFolder},
+        {OutputPath("null.lvk"), IoText::OutputNotAFile},
+    };
+    for (const Refused& row : refused) {
+        SCOPED_TRACE(row.output);
+        try {
+            Merge({pack}, row.output);
+            ADD_FAILURE() << "merged";
+        } catch (const IoError& error) {
+            EXPECT_EQ(error.Text(), row.text);
+            EXPECT_EQ(error.Path(), row.output);
+        }
+    }
+    EXPECT_TRUE(fs::is_symlink("/dev/stdout"));
+    EXPECT_TRUE(fs::is_character_file("/dev/null"));
+    EXPECT_FALSE(fs::exists("/dev/trackmint-new.lvk"));
+    for (const fs::directory_entry& entry : fs::directory_iterator("/dev"))
+        EXPECT_FALSE(entry.path().filename().string().ends_with(".tmp")) << entry.path();
 #endif
 }
 

@@ -328,28 +328,36 @@ TEST_F(NothingLostFixture, WhenAMergeIsStopped)
 }
 
 // A pack written to while it is merged fails the merge, whether the change
-// comes before its tracks are copied or while they are.
+// comes before its tracks are copied or while they are, and also when the
+// new bytes keep its size and modification time: rewritten in place, or
+// another file renamed over it.
 TEST_F(NothingLostFixture, WhenAPackChangesMidMerge)
 {
 #ifdef _WIN32
     GTEST_SKIP() << "on Windows a pack is open without write sharing while it is merged";
 #endif
+    enum class Change { Grows, RewrittenLater, RewrittenTimeKept, SwappedTimeKept };
     struct Row
     {
         const char* name;
         size_t pack;     // the pack that changes
         int afterCopies; // progress reports before the change
-        bool sameSize;   // only its time of change moves
+        Change change;
     };
     const Row rows[] = {
-        {"GrowsBeforeItsTurn", 1, 2, false},
-        {"GrowsWhileItIsCopied", 0, 2, false},
-        {"RewrittenInPlaceWhileItIsCopied", 0, 2, true},
+        {"GrowsBeforeItsTurn", 1, 2, Change::Grows},
+        {"GrowsWhileItIsCopied", 0, 2, Change::Grows},
+        {"RewrittenInPlaceWhileItIsCopied", 0, 2, Change::RewrittenLater},
+        {"RewrittenInPlaceWithItsTimeKept", 1, 2, Change::RewrittenTimeKept},
+        {"SwappedForAFileOfTheSameSizeAndTime", 1, 2, Change::SwappedTimeKept},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         const std::string pack = m_packs[row.pack];
         const std::string original = ReadFileBytes(pack);
+        // The same length, other data: the output would carry them.
+        std::string other = original;
+        other.back() = static_cast<char>(other.back() ^ 0x20);
         WriteFileBytes(OutputPath(), OldOutput);
         int reports = 0;
         std::optional<IoError> error;
@@ -357,11 +365,24 @@ TEST_F(NothingLostFixture, WhenAPackChangesMidMerge)
             Merge(m_packs, OutputPath(), [&](int64_t, int64_t) {
                 if (++reports != row.afterCopies)
                     return;
-                if (row.sameSize) {
-                    WriteFileBytes(pack, original);
-                    fs::last_write_time(pack, fs::last_write_time(pack) + std::chrono::hours(1));
-                } else {
+                const fs::file_time_type time = fs::last_write_time(pack);
+                switch (row.change) {
+                case Change::Grows:
                     WriteFileBytes(pack, original + "more");
+                    break;
+                case Change::RewrittenLater:
+                    WriteFileBytes(pack, original);
+                    fs::last_write_time(pack, time + std::chrono::hours(1));
+                    break;
+                case Change::RewrittenTimeKept:
+                    WriteFileBytes(pack, other);
+                    fs::last_write_time(pack, time);
+                    break;
+                case Change::SwappedTimeKept:
+                    WriteFileBytes(pack + ".new", other);
+                    fs::last_write_time(pack + ".new", time);
+                    fs::rename(pack + ".new", pack);
+                    break;
                 }
             });
         } catch (const IoError& e) {

@@ -163,6 +163,51 @@ TEST_P(RefusedBase, IsNeitherUsedNorChanged)
 INSTANTIATE_TEST_SUITE_P(Cases, RefusedBase, ::testing::ValuesIn(UnsafeBases),
                          [](const auto& test) { return std::string(test.param.name); });
 
+// Seen by another user, who cannot enter what root made 0700: a folder of
+// someone else's is "not owned by you", and one's own that one may not enter
+// says so, never only "File access denied".
+TEST_F(WorkFolder, AClosedFolderIsRefusedForWhatItIs)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "acting as two users needs root";
+    fs::permissions(m_temp.Path(), fs::perms::owner_all | fs::perms::others_exec);
+    constexpr uid_t other = 54321;
+    struct Row
+    {
+        const char* name;
+        uid_t owner;
+        fs::perms mode;
+        std::string_view text;
+    };
+    const Row rows[] = {
+        {"AnotherUsers", 0, fs::perms::owner_all, IoText::WorkFolderNotOwned},
+        {"OwnButClosed", other, fs::perms::none, IoText::WorkFolderNotEntered},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        fs::remove_all(m_folders.Base);
+        fs::create_directory(m_folders.Base);
+        fs::permissions(m_folders.Base, row.mode);
+        ASSERT_EQ(::chown(m_folders.Base.c_str(), row.owner, row.owner), 0);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            if (::setgid(other) != 0 || ::setuid(other) != 0)
+                ::_exit(125);
+            try {
+                PrepareWorkFolders(m_folders);
+            } catch (const IoError& error) {
+                ::_exit(error.Text() == row.text && error.Path() == m_folders.Base ? 0 : 1);
+            }
+            ::_exit(2);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+        EXPECT_FALSE(fs::exists(Tree()[0]));
+    }
+}
+
 // A folder of the tree below the base that is a link or a file is named for
 // what it is, not "Invalid filename", and nothing is made through it.
 TEST_F(WorkFolder, AFolderOfTheTreeThatIsALinkOrAFileIsRefused)
