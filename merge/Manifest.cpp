@@ -146,8 +146,10 @@ public:
             }
         }
         SkipSpace();
-        if (Peek() >= 0)
+        if (Peek() >= 0) {
+            Get();
             Fail("more after the end of the manifest");
+        }
         return manifest;
     }
 

@@ -298,7 +298,7 @@ void ExtractPack(const std::string& pack, const std::string& folder, const Extra
         for (size_t i = 0; i < tracks.size(); ++i) {
             checkStop();
             undo.AboutToWrite(level);
-            OutputFile out = levelFolder.CreateFile(fileName(level, i));
+            OutputFile out = levelFolder.NewFile(fileName(level, i));
             CopyRange(file, tracks[i].SourceBegin, tracks[i].Size, out, checkStop);
             out.Close();
             if (options.Progress)
@@ -309,7 +309,7 @@ void ExtractPack(const std::string& pack, const std::string& folder, const Extra
     file.Close();
 
     undo.AboutToWriteManifest();
-    OutputFile manifest = root.CreateFile(std::string(ManifestFileName));
+    OutputFile manifest = root.NewFile(std::string(ManifestFileName));
     writeManifest([&manifest](std::string_view piece) {
         manifest.Write(reinterpret_cast<const std::byte*>(piece.data()), piece.size());
     });

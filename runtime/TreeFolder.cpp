@@ -129,7 +129,7 @@ InputFile TreeFolder::OpenFile(const std::string& name) const
     return InputFile(std::move(handle), path);
 }
 
-OutputFile TreeFolder::CreateFile(const std::string& name) const
+OutputFile TreeFolder::NewFile(const std::string& name) const
 {
     const std::string path = PathOf(name);
     return OutputFile(sys::CreateForWrite(path, true, false), path);
@@ -284,7 +284,7 @@ InputFile TreeFolder::OpenFile(const std::string& name) const
     return InputFile(std::move(fd), path);
 }
 
-OutputFile TreeFolder::CreateFile(const std::string& name) const
+OutputFile TreeFolder::NewFile(const std::string& name) const
 {
     const std::string path = PathOf(name);
     sys::CheckFault(path);

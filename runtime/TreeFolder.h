@@ -54,7 +54,7 @@ public:
     InputFile OpenFile(const std::string& name) const;
     // Creates a new file in this one, as an ordinary create does (0666 less
     // the umask); fails when the name is taken, also by a link.
-    OutputFile CreateFile(const std::string& name) const;
+    OutputFile NewFile(const std::string& name) const;
 
     // For clean-up: report nothing, and remove only an empty folder.
     void DeleteFileQuietly(const std::string& name) const noexcept;
