@@ -383,14 +383,12 @@ std::string HelpText(const CommandUsage* command)
             "  0    success\n"
             "  1    a pack could not be read, or the output not written\n"
             "  2    the command line is wrong\n"
-            "  130  a merge, extract or create was interrupted (129 by SIGHUP, 143 by\n"
-            "       SIGTERM)\n"
+            "  130  a merge was interrupted (129 by SIGHUP, 143 by SIGTERM)\n"
             "  141  the output was cut off (a closed pipe)\n"
             "\nExamples:\n"
             "  trackmint-cli info a.lvk b.lvk\n"
             "  trackmint-cli list --json a.lvk\n"
-            "  trackmint-cli merge -o all.lvk a.lvk b.lvk\n"
-            "  trackmint-cli extract a.lvk\n";
+            "  trackmint-cli merge -o all.lvk a.lvk b.lvk\n";
     return text;
 }
 
