@@ -46,7 +46,7 @@ protected:
 
 TEST_F(TrackFolderCommands, ExtractThenCreateGivesThePackBack)
 {
-    const CliRun extract = RunWith({"extract", "--json", pack});
+    const CliRun extract = RunWith({"extract", "--json", "--encoding", "windows-1251", pack});
     EXPECT_EQ(extract.status, ExitSuccess) << extract.err;
     EXPECT_EQ(extract.err, "");
     // Beside the pack, named after it; --json prints the manifest.
@@ -67,9 +67,9 @@ TEST_F(TrackFolderCommands, ExtractThenCreateGivesThePackBack)
     EXPECT_EQ(create.out + create.err, "");
     EXPECT_EQ(ReadFileBytes(output), packBytes);
 
-    // Another folder with -C, names decoded as asked.
+    // Another folder with -C, names in the page found for them, whichever it is.
     const std::string other = temp.File("other");
-    EXPECT_EQ(RunWith({"extract", "-C", other, "--encoding", "koi8-r", pack}).status, ExitSuccess);
+    EXPECT_EQ(RunWith({"extract", "-C", other, pack}).status, ExitSuccess);
     EXPECT_TRUE(std::filesystem::exists(JoinPath(JoinPath(other, "hard"), "1 C.track")));
     EXPECT_EQ(RunWith({"create", "--output", output, other}).status, ExitSuccess);
     EXPECT_EQ(ReadFileBytes(output), packBytes);
