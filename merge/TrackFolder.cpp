@@ -185,7 +185,10 @@ Manifest BareTracks(const TreeFolder& root, const CodePage& page, const std::str
             if (bytes->find('\0') != std::string::npos)
                 throw IoError(IoCode::System, std::string(TrackFolderText::NulInName),
                               folder.PathOf(name));
-            tracks[LevelIndex(level)].push_back({levelName + "/" + name, std::move(*bytes)});
+            std::string file = levelName;
+            file += '/';
+            file += name;
+            tracks[LevelIndex(level)].push_back({std::move(file), std::move(*bytes)});
         }
     }
     if (!any)
