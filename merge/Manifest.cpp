@@ -120,6 +120,12 @@ public:
     Manifest Read()
     {
         Manifest manifest;
+        // The byte order mark that Windows' editors put before UTF-8.
+        if (Peek() == 0xEF) {
+            Get();
+            if (Get() != 0xBB || Get() != 0xBF)
+                Fail("expected '{'");
+        }
         SkipSpace();
         if (Peek() < 0)
             Fail("the file is empty");

@@ -239,9 +239,11 @@ TEST_F(TrackFolders, AManifestEditedByHandIsFollowed)
     ExtractPack(pack, folder);
 
     // Reordered, the medium track moved to hard, one file replaced by the
-    // user, a name given as text in the page of create.
+    // user, a name given as text in the page of create; saved by an editor
+    // that starts it with a byte order mark.
     WriteFileBytes(folder + "/easy/1 A.track", "new A");
-    WriteManifest(folder, R"({"easy": [{"file": "easy/2 B.track", "name_hex": "42"},
+    WriteManifest(folder, "\xEF\xBB\xBF"
+                          R"({"easy": [{"file": "easy/2 B.track", "name_hex": "42"},
                                         {"file": "easy/1 A.track", "name_hex": "41", "name": "x"}],
                               "hard": [{"file": "hard/1 D.track", "name": "D\u00e9"},
                                        {"file": "medium/1 C.track", "name": "\\x01C"}]})");
