@@ -103,11 +103,11 @@ public:
         if (m_kept)
             return;
         for (TrackLevel level : TrackLevels) {
-            const std::optional<TreeFolder>& folder = m_levels[LevelIndex(level)];
-            if (!folder)
+            if (!m_levelsMade[LevelIndex(level)])
                 continue;
-            for (size_t i = 0; i < m_files[LevelIndex(level)]; ++i)
-                folder->DeleteFileQuietly(m_fileName(level, i));
+            if (const std::optional<TreeFolder>& folder = m_levels[LevelIndex(level)])
+                for (size_t i = 0; i < m_files[LevelIndex(level)]; ++i)
+                    folder->DeleteFileQuietly(m_fileName(level, i));
             m_root.DeleteFolderQuietly(std::string(LevelName(level)));
         }
         if (m_manifest)
@@ -121,6 +121,8 @@ public:
 
     const TreeFolder& MakeLevel(TrackLevel level)
     {
+        // Marked first: a folder made and then not opened goes too.
+        m_levelsMade[LevelIndex(level)] = true;
         std::optional<TreeFolder>& folder = m_levels[LevelIndex(level)];
         folder.emplace(m_root.CreateFolder(std::string(LevelName(level))));
         return *folder;
@@ -137,6 +139,7 @@ private:
     std::string m_path;
     bool m_created;
     std::function<std::string(TrackLevel, size_t)> m_fileName;
+    PerLevel<bool> m_levelsMade{};
     PerLevel<std::optional<TreeFolder>> m_levels;
     PerLevel<size_t> m_files{};
     bool m_manifest = false;

@@ -38,6 +38,16 @@ std::string TreeFolder::PathOf(std::string_view name) const
     return JoinPath(m_path, std::string(name));
 }
 
+TreeFolder TreeFolder::OpenMade(const std::string& path)
+{
+    try {
+        return Open(path);
+    } catch (...) {
+        DeleteEmptyFolderQuietly(path);
+        throw;
+    }
+}
+
 #ifdef _WIN32
 
 namespace {
@@ -77,8 +87,10 @@ TreeFolder TreeFolder::OpenEmpty(const std::string& path, bool& created)
     created = CreateDirectoryW(Widen(path).c_str(), nullptr) != 0;
     if (!created && GetLastError() != ERROR_ALREADY_EXISTS)
         sys::ThrowLastError(path);
+    if (created)
+        return OpenMade(path);
     TreeFolder folder = Open(path);
-    if (!created && !folder.Entries().empty())
+    if (!folder.Entries().empty())
         throw IoError(IoCode::System, std::string(TreeText::NotEmpty), path);
     return folder;
 }
@@ -215,8 +227,10 @@ TreeFolder TreeFolder::OpenEmpty(const std::string& path, bool& created)
     created = ::mkdir(path.c_str(), 0777) == 0;
     if (!created && errno != EEXIST)
         ThrowSystemError(errno, path);
+    if (created)
+        return OpenMade(path);
     TreeFolder folder = Open(path);
-    if (!created && !folder.Entries().empty())
+    if (!folder.Entries().empty())
         throw IoError(IoCode::System, std::string(TreeText::NotEmpty), path);
     return folder;
 }

@@ -62,6 +62,9 @@ public:
     static void DeleteEmptyFolderQuietly(const std::string& path) noexcept;
 
 private:
+    // Opens a folder just made, and removes it again when that fails.
+    static TreeFolder OpenMade(const std::string& path);
+
     TreeFolder(std::string path, UniqueHandle handle)
         : m_path(std::move(path)), m_handle(std::move(handle))
     {

@@ -3,11 +3,13 @@
 #include "merge/Manifest.h"
 #include "runtime/ByteFile.h"
 #include "runtime/CodePage.h"
+#include "runtime/Faults.h"
 #include "runtime/Folders.h"
 #include "runtime/IoError.h"
 #include "runtime/TreeFolder.h"
 #include "tests/merge/MergeFixture.h"
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -393,6 +395,60 @@ TEST_F(TrackFolders, ExtractWritesOnlyIntoAnEmptyFolderAndUndoesAFailure)
         if (existed) {
             EXPECT_TRUE(fs::is_empty(folder));
         }
+    }
+}
+
+// Makes the first I/O call of an extract fail, then the second, and so on
+// until it gets through, and then the same for a create: each failure leaves
+// nothing of it behind, and the old output as it was.
+TEST_F(TrackFolders, WhicheverIoCallFailsNothingIsLeftHalfDone)
+{
+    const PackSpec spec{{{{"A", "aa"}, {"B", "bbb"}}, {{"C", "c"}}, {}}};
+    const std::string pack = WritePack("a.lvk", spec);
+    const std::string folder = Folder();
+    const auto failing = [](int64_t failAt, const std::function<void()>& run) {
+        FaultPlan plan{failAt, false, ENOSPC};
+        std::optional<IoError> error;
+        ScopedFaultPlan scoped(plan);
+        try {
+            run();
+        } catch (const IoError& e) {
+            error = e;
+        }
+        if (plan.failures == 0) {
+            EXPECT_FALSE(error) << error->Path() << ": " << error->Text();
+            return std::optional<std::string>();
+        }
+        return std::optional<std::string>(error ? error->Text() : "");
+    };
+
+    for (int64_t failAt = 1;; ++failAt) {
+        SCOPED_TRACE("failing I/O call " + std::to_string(failAt) + " of extract");
+        ASSERT_LT(failAt, 1000);
+        const std::optional<std::string> error =
+            failing(failAt, [&] { ExtractPack(pack, folder); });
+        if (!error)
+            break;
+        EXPECT_EQ(*error, IoText::DiskFull);
+        EXPECT_FALSE(fs::exists(folder));
+    }
+    const std::string output = OutputPath("created.lvk");
+    for (int64_t failAt = 1;; ++failAt) {
+        SCOPED_TRACE("failing I/O call " + std::to_string(failAt) + " of create");
+        ASSERT_LT(failAt, 1000);
+        WriteFileBytes(output, "old");
+        const std::optional<std::string> error =
+            failing(failAt, [&] { CreatePack(folder, output); });
+        if (!error || error->empty()) {
+            // Done, or a failure that a clean-up may shrug off.
+            EXPECT_EQ(ReadFileBytes(output), BuildPack(spec));
+            if (!error)
+                break;
+            continue;
+        }
+        EXPECT_EQ(*error, IoText::DiskFull);
+        EXPECT_EQ(ReadFileBytes(output), "old");
+        EXPECT_EQ(NamesIn(m_temp.File("out")), std::vector<std::string>{"created.lvk"});
     }
 }
 
