@@ -330,7 +330,7 @@ void CreatePack(const std::string& folder, const std::string& output, const std:
                 const MergeProgress& progress, std::stop_token stop)
 {
     const CodePage page = FindPage(encoding, folder);
-    const TreeFolder root = TreeFolder::Open(folder);
+    const TreeFolder root = TreeFolder::OpenNamed(folder);
     const Manifest tracks = TracksOf(root, page, encoding);
 
     // Every size is known, and the bound checked, before anything is written.

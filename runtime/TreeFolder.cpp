@@ -81,6 +81,13 @@ TreeFolder TreeFolder::Open(const std::string& path)
     return TreeFolder(path, UniqueHandle());
 }
 
+TreeFolder TreeFolder::OpenNamed(const std::string& path)
+{
+    if (!FolderExists(path))
+        ThrowKind(KindAt(path), path);
+    return TreeFolder(path, UniqueHandle());
+}
+
 TreeFolder TreeFolder::OpenEmpty(const std::string& path, bool& created)
 {
     sys::CheckFault(path);
@@ -219,6 +226,19 @@ UniqueHandle OpenFolderHandle(int folder, const std::string& name, const std::st
 TreeFolder TreeFolder::Open(const std::string& path)
 {
     return TreeFolder(path, OpenFolderHandle(AT_FDCWD, path, path));
+}
+
+TreeFolder TreeFolder::OpenNamed(const std::string& path)
+{
+    sys::CheckFault(path);
+    UniqueHandle fd(sys::RetryInterrupted(
+        [&] { return ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); }));
+    if (!fd.IsValid()) {
+        if (errno == ENOTDIR)
+            ThrowKind(EntryKind::File, path);
+        ThrowSystemError(errno, path);
+    }
+    return TreeFolder(path, std::move(fd));
 }
 
 TreeFolder TreeFolder::OpenEmpty(const std::string& path, bool& created)

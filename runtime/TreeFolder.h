@@ -33,6 +33,9 @@ public:
     // Opens the folder at path; "Is a symbolic link" for a link and "Exists
     // and is not a folder" for anything else that is no folder.
     static TreeFolder Open(const std::string& path);
+    // Opens the folder at path as the user named it, through a link that
+    // path itself is; what lies inside is walked as ever.
+    static TreeFolder OpenNamed(const std::string& path);
     // Creates the folder at path (its parent must exist), or opens it when it
     // is an empty folder already; "Folder is not empty" otherwise. created
     // tells which.

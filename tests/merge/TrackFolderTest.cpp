@@ -548,12 +548,15 @@ TEST_F(TrackFolders, LinksAreNotFollowedOutOfTheFolder)
         EXPECT_EQ(Message([&] { Created(folder); }),
                   folder + row.linkAt + ": " + std::string(TreeText::Link));
     }
-    // The folder to extract into, given as a link, is refused too.
+    // The folder to extract into, given as a link, is refused too; the
+    // folder to create from may be one, as the user names it.
     const std::string link = Folder("link");
     fs::create_directory_symlink(Folder("empty"), link);
     fs::create_directories(Folder("empty"));
-    EXPECT_EQ(Message([&] { ExtractPack(WritePack("a.lvk", PackSpec{}), link); }),
-              link + ": " + std::string(TreeText::Link));
+    const std::string pack = WritePack("a.lvk", PackSpec{{{{"A", "a"}}, {}, {}}});
+    EXPECT_EQ(Message([&] { ExtractPack(pack, link); }), link + ": " + std::string(TreeText::Link));
+    ExtractPack(pack, Folder("empty"));
+    EXPECT_EQ(Created(link), BuildPack(PackSpec{{{{"A", "a"}}, {}, {}}}));
 }
 #endif
 
