@@ -60,6 +60,8 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     AddListCommand(app, context);
     AddMergeCommand(app, context);
     AddCheckCommand(app, context);
+    AddExtractCommand(app, context);
+    AddCreateCommand(app, context);
     for (CLI::App* command : app.get_subcommands({}))
         command->set_help_flag();
 

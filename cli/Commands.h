@@ -80,5 +80,7 @@ void AddCheckCommand(CLI::App& app, CliContext& context);
 void AddInfoCommand(CLI::App& app, CliContext& context);
 void AddListCommand(CLI::App& app, CliContext& context);
 void AddMergeCommand(CLI::App& app, CliContext& context);
+void AddExtractCommand(CLI::App& app, CliContext& context);
+void AddCreateCommand(CLI::App& app, CliContext& context);
 
 } // namespace trackmint

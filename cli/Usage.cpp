@@ -197,12 +197,20 @@ UsageCheck CheckCommandWords(const CommandUsage& command, const std::vector<std:
         words.push_back(std::string(option->Long) + (value ? "=" + *value : ""));
     }
     const std::string commandName(command.Name);
-    if (command.Name == "merge" &&
+    if ((command.Name == "merge" || command.Name == "create") &&
         std::none_of(seen.begin(), seen.end(),
                      [](const OptionUsage* option) { return option->Long == "--output"; }))
-        return Failed(&command, "merge needs an output: -o OUTPUT");
+        return Failed(&command, commandName + " needs an output: -o OUTPUT");
+    std::string operand(command.Operand);
+    std::transform(operand.begin(), operand.end(), operand.begin(),
+                   [](char c) { return static_cast<char>(c - 'A' + 'a'); });
     if (operands.empty())
-        return Failed(&command, commandName + " needs a pack: " + commandName + " PACK...");
+        return Failed(&command, commandName + " needs a " + operand + ": " + commandName + " " +
+                                    std::string(command.Operand) +
+                                    (command.OneOperand ? "" : "..."));
+    if (command.OneOperand && operands.size() > 1)
+        return Failed(&command, commandName + " takes one " + operand + "; " + Quoted(operands[1]) +
+                                    " is one too many");
     words.emplace_back("--");
     words.insert(words.end(), operands.begin(), operands.end());
     return {UsageCheck::Outcome::Run, &command, {}, std::move(words)};
@@ -273,6 +281,45 @@ const std::vector<CommandUsage>& CommandUsages()
          "  141  the output was cut off (a closed pipe)\n",
          "  trackmint-cli check packs/\n"
          "  trackmint-cli check --json a.lvk b.lvk\n"},
+        {"extract",
+         "Writes every track of a pack as a file into a folder, in easy/, medium/ and hard/, "
+         "with pack.json, the manifest of their order and exact names.",
+         "[-C FOLDER] [--encoding ENCODING] [--json] PACK",
+         {{"-C", "--directory", "FOLDER", false,
+           "The folder to write, which must not exist or be empty (default: beside the pack, "
+           "named after it: a.lvk gives a)"},
+          {"", "--encoding", "ENCODING", false,
+           "The code page the names are decoded from for the file names and the manifest: "
+           "auto (the default, found from the names), windows-1251, utf-8 and the like"},
+          {"", "--json", "", true, "Print the manifest"},
+          HelpOption},
+         "  0    the folder was written\n"
+         "  1    the pack could not be read, or the folder not written (what was written is\n"
+         "       removed again)\n"
+         "  2    the command line is wrong\n"
+         "  130  extract was interrupted (129 by SIGHUP, 143 by SIGTERM)\n",
+         "  trackmint-cli extract a.lvk\n"
+         "  trackmint-cli extract -C tracks --encoding windows-1251 a.lvk\n",
+         "PACK",
+         true},
+        {"create",
+         "Writes the pack that a folder holds, following its pack.json exactly, or without "
+         "one the files of easy/, medium/ and hard/ in natural order.",
+         "-o OUTPUT [--encoding ENCODING] FOLDER",
+         {{"-o", "--output", "OUTPUT", false, "The pack to write (replaced when it exists)"},
+          {"", "--encoding", "ENCODING", false,
+           "The code page that names from file names, or from a manifest's \"name\" without "
+           "\"name_hex\", are written in (default: utf-8)"},
+          HelpOption},
+         "  0    the output was written\n"
+         "  1    the folder could not be read, or the output not written\n"
+         "  2    the command line is wrong\n"
+         "  130  create was interrupted (129 by SIGHUP, 143 by SIGTERM); the output is left\n"
+         "       as it was\n",
+         "  trackmint-cli create -o a.lvk a\n"
+         "  trackmint-cli create -o new.lvk --encoding windows-1251 tracks\n",
+         "FOLDER",
+         true},
     };
     return commands;
 }
@@ -315,17 +362,23 @@ std::string HelpText(const CommandUsage* command)
     if (command != nullptr) {
         const std::string head = "Usage: trackmint-cli " + std::string(command->Name) + " ";
         return head + Wrapped(command->Synopsis, head.size(), head.size()) + "\n\n" +
-               Wrapped(command->Summary, 0, 0) + "\n" + std::string(PackFolderText) + "\n\n" +
+               Wrapped(command->Summary, 0, 0) + "\n" +
+               (command->OneOperand ? "" : std::string(PackFolderText) + "\n") + "\n" +
                optionLines(command->Options) + "\nExit status:\n" + std::string(command->Statuses) +
                "\nExamples:\n" + std::string(command->Examples);
     }
     std::string text = "Usage: trackmint-cli COMMAND [OPTION]... PACK...\n\n"
-                       "Counts, lists, checks and merges Trackmint track packs (.lvk).\n\n"
+                       "Counts, lists, checks and merges Trackmint track packs (.lvk), and\n"
+                       "takes them apart into folders of tracks and back.\n\n"
                        "Commands:\n";
+    size_t width = std::string_view("help").size();
     for (const CommandUsage& each : CommandUsages())
-        text += "  " + std::string(each.Name) + std::string(7 - each.Name.size(), ' ') +
-                Wrapped(each.Summary, 9, 9) + "\n";
-    text += "  help   Shows the help of the program, or of a command: help COMMAND\n\n";
+        width = std::max(width, each.Name.size());
+    for (const CommandUsage& each : CommandUsages())
+        text += "  " + std::string(each.Name) + std::string(width + 2 - each.Name.size(), ' ') +
+                Wrapped(each.Summary, width + 4, width + 4) + "\n";
+    text += "  help" + std::string(width - 2, ' ') +
+            "Shows the help of the program, or of a command: help COMMAND\n\n";
     text += optionLines({{"-h", "--help", "", true, "Show this help"},
                          {"", "--version", "", true, "Show the version"}});
     text += "\nExit status:\n"
@@ -373,7 +426,7 @@ UsageCheck CheckUsage(const std::vector<std::string>& args)
             return Failed(nullptr, UnknownCommand(word));
         return CheckCommandWords(*command, args, i + 1);
     }
-    return Failed(nullptr, "a command is required: info, list, merge or check");
+    return Failed(nullptr, "a command is required: info, list, merge, check, extract or create");
 }
 
 std::string_view NearestName(std::string_view word, const std::vector<std::string_view>& names)

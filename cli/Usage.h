@@ -27,9 +27,12 @@ struct CommandUsage
     std::vector<OptionUsage> Options;
     std::string_view Statuses; // the exit statuses it can end with, one a line
     std::string_view Examples;
+    std::string_view Operand = "PACK"; // what the words after the options name
+    bool OneOperand = false;           // exactly one of them, and no folder of packs
 };
 
-// info, list, merge and check, in the order the help lists them.
+// info, list, merge, check, extract and create, in the order the help lists
+// them.
 const std::vector<CommandUsage>& CommandUsages();
 const CommandUsage* FindCommandUsage(std::string_view name);
 

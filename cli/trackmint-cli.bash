@@ -14,12 +14,14 @@ _trackmint_cli()
         [list]="-h --help --json --encoding"
         [check]="-h --help --json"
         [merge]="-h --help -o --output --exclude --unique --wait --work-base"
+        [extract]="-h --help -C --directory --encoding --json"
+        [create]="-h --help -o --output --encoding"
         [help]=""
     )
     # The options that take a value, by what the value names.
     local -A values=(
         [-o]=pack [--output]=pack
-        [--work-base]=folder
+        [--work-base]=folder [-C]=folder [--directory]=folder
         [--encoding]=encoding [--exclude]=rule
     )
 
@@ -65,6 +67,8 @@ _trackmint_cli()
     elif [[ $command == trackmint-cli ]]; then
         local commands=("${!options[@]}")
         mapfile -t COMPREPLY < <(compgen -W "${commands[*]/trackmint-cli/}" -- "$cur")
+    elif [[ $command == create ]]; then
+        _filedir -d
     else
         _filedir lvk
     fi

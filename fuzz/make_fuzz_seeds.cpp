@@ -1,5 +1,5 @@
 // Writes the fuzzers' seed corpora, made with the tests' own pack builder:
-//   make_fuzz_seeds FOLDER   ->  FOLDER/pack_header/*, FOLDER/merge/*
+//   make_fuzz_seeds FOLDER   ->  FOLDER/pack_header/*, FOLDER/merge/*, FOLDER/manifest/*
 
 #include "fuzz/FuzzSupport.h"
 #include "tests/support/PackBuilder.h"
@@ -71,5 +71,16 @@ int main(int argc, char** argv)
     WriteSeed(merge, "one-damaged", fuzz::JoinMergeInput({{a, packs.at("cut-in-data")}, true}));
     WriteSeed(merge, "high-bytes-and-empty-blocks",
               fuzz::JoinMergeInput({{packs.at("high-byte-names"), packs.at("empty-blocks")}}));
+
+    const std::filesystem::path manifest = root / "manifest";
+    WriteSeed(manifest, "extracted",
+              "{\n  \"easy\": [\n    {\"file\": \"easy/1 A.track\", \"name\": \"A\", "
+              "\"name_hex\": \"41\"}\n  ],\n  \"medium\": [],\n  \"hard\": []\n}\n");
+    WriteSeed(
+        manifest, "by-hand",
+        "\xEF\xBB\xBF{\"hard\":[{\"name\":\"\\u0418\\\\x01\\ud83c\\udfb5\",\"file\":\"a/b/c\"},"
+        "{\"file\":\"x\",\"name_hex\":\"ff00\"}],\"easy\":[]}");
+    WriteSeed(manifest, "leaves-the-folder", "{\"easy\":[{\"file\":\"../x\",\"name\":\"\"}]}");
+    WriteSeed(manifest, "empty", "{}");
     return 0;
 }

@@ -462,6 +462,30 @@ void RunMergePlan(const MergePlan& plan, const WorkFolders& folders, const Merge
     }
 }
 
+void WritePackFile(const std::string& output, const PackWriter& write, std::stop_token stop)
+{
+    if (IsOtherThanRegularFile(output))
+        throw IoError(IoCode::OutputNotAFile, output);
+    std::optional<uint32_t> permissions = FilePermissions(output);
+    if (!permissions)
+        permissions = NewFilePermissions();
+    RemoveAbandonedPendingFiles(output);
+    PendingFile pending(output);
+    const auto checkStop = [&stop] {
+        if (stop.stop_requested())
+            throw MergeStopped();
+    };
+    try {
+        checkStop();
+        write(pending.File(), checkStop);
+        pending.Replace(permissions, checkStop);
+    } catch (const IoError& error) {
+        if (error.Path() != pending.Path())
+            throw;
+        throw IoError(error.Code(), error.Text(), output);
+    }
+}
+
 void BuildMergedPack(const std::vector<std::string>& packs, const WorkFolders& folders,
                      CollectionState& state, const MergeProgress& progress, std::stop_token stop,
                      const TrackChoice& choice, const LockWait& wait)

@@ -146,6 +146,15 @@ void RunMergePlan(const MergePlan& plan, const WorkFolders& folders,
                   const MergeProgress& progress = {}, std::stop_token stop = {},
                   const LockWait& wait = {});
 
+// Writes a pack that is not a merge's into output the way a merge writes its
+// own: refuses an output that is no regular file, has write fill a new
+// hidden file beside it (checkStop raises MergeStopped once stop is
+// requested), syncs it and renames it over output with the mode a merge
+// gives. On any failure or stop output is left as it was and the hidden file
+// is gone.
+using PackWriter = std::function<void(OutputFile& pack, const std::function<void()>& checkStop)>;
+void WritePackFile(const std::string& output, const PackWriter& write, std::stop_token stop = {});
+
 // Plans and runs the merge of packs, in list order, into state.OutputPath,
 // writing what choice keeps of them.
 void BuildMergedPack(const std::vector<std::string>& packs, const WorkFolders& folders,

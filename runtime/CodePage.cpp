@@ -1,5 +1,7 @@
 #include "runtime/CodePage.h"
 
+#include "runtime/Utf8.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -147,6 +149,19 @@ void AppendEscape(std::string& text, uint8_t byte)
     text += "\\x";
     text += digits[byte >> 4];
     text += digits[byte & 0xF];
+}
+
+constexpr char32_t NoCharacter = 0xFFFFFFFF;
+
+int HexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
 }
 
 bool IsControl(char32_t c)
@@ -348,6 +363,16 @@ std::string_view CodePage::SystemName()
 CodePage::CodePage(bool utf8, std::unique_ptr<Converter> converter)
     : m_utf8(utf8), m_converter(std::move(converter))
 {
+    // Every page but UTF-8 has one byte per character: its table is 256 of
+    // them, read once.
+    if (m_utf8)
+        return;
+    m_characters.resize(256, NoCharacter);
+    for (size_t byte = 0; byte < m_characters.size(); ++byte) {
+        const char c = static_cast<char>(byte);
+        if (const std::optional<char32_t> decoded = m_converter->DecodeOne(std::string_view(&c, 1)))
+            m_characters[byte] = *decoded;
+    }
 }
 
 CodePage::~CodePage() = default;
@@ -381,6 +406,40 @@ std::string CodePage::Decode(std::string_view bytes) const
         i += length;
     }
     return text;
+}
+
+std::optional<std::string> CodePage::Encode(std::string_view text) const
+{
+    std::string bytes;
+    bytes.reserve(text.size());
+    for (size_t i = 0; i < text.size();) {
+        if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == '\\') {
+            bytes += '\\';
+            i += 2;
+            continue;
+        }
+        if (text[i] == '\\' && i + 3 < text.size() && text[i + 1] == 'x' &&
+            HexDigit(text[i + 2]) >= 0 && HexDigit(text[i + 3]) >= 0) {
+            bytes += static_cast<char>(HexDigit(text[i + 2]) * 16 + HexDigit(text[i + 3]));
+            i += 4;
+            continue;
+        }
+        const size_t length = Utf8SequenceLength(text, i);
+        if (length == 0 || m_utf8) {
+            bytes.append(text.substr(i, std::max<size_t>(length, 1)));
+            i += std::max<size_t>(length, 1);
+            continue;
+        }
+        char32_t c = static_cast<uint8_t>(text[i]) & (length == 1 ? 0x7Fu : 0x3Fu >> (length - 1));
+        for (size_t k = 1; k < length; ++k)
+            c = (c << 6) | (static_cast<uint8_t>(text[i + k]) & 0x3Fu);
+        const auto found = std::find(m_characters.begin(), m_characters.end(), c);
+        if (found == m_characters.end())
+            return std::nullopt;
+        bytes += static_cast<char>(found - m_characters.begin());
+        i += length;
+    }
+    return bytes;
 }
 
 } // namespace trackmint

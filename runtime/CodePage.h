@@ -60,6 +60,11 @@ public:
     // a control character, shows as \xNN, and a backslash as \\, so the text
     // reads back unambiguously, as escaped names do.
     std::string Decode(std::string_view bytes) const;
+    // Text as Decode gives it back in the page's bytes: \xNN is the byte NN
+    // and \\ a backslash, so that Encode(Decode(bytes)) is bytes again, and a
+    // byte that starts no UTF-8 sequence stands for itself. Nothing when a
+    // character has no byte in the page.
+    std::optional<std::string> Encode(std::string_view text) const;
 
 private:
     struct Converter;
@@ -68,6 +73,9 @@ private:
 
     bool m_utf8;
     std::unique_ptr<Converter> m_converter;
+    // What each byte decodes to, for Encode; empty for UTF-8, whose bytes
+    // are taken as they are.
+    std::vector<char32_t> m_characters;
 };
 
 } // namespace trackmint

@@ -600,7 +600,7 @@ TEST(CliUsage, ErrorsNameTheWordThatDidNotFit)
     for (const std::string_view page : CodePage::Names())
         knownPages += ", " + std::string(page);
     const std::vector<Row> rows = {
-        {{}, "a command is required: info, list, merge or check"},
+        {{}, "a command is required: info, list, merge, check, extract or create"},
         {{"frobnicate"}, "unknown command 'frobnicate'"},
         {{"frobnicate", "a.lvk"}, "unknown command 'frobnicate'"},
         {{"inf", "a.lvk"}, "unknown command 'inf'; did you mean 'info'?"},

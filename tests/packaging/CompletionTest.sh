@@ -37,9 +37,9 @@ while IFS='|' read -r line expected; do
         failed=1
     fi
 done <<'CASES'
-trackmint-cli |check help info list merge
+trackmint-cli |check create extract help info list merge
 trackmint-cli m|merge
-trackmint-cli help |check info list merge
+trackmint-cli help |check create extract info list merge
 trackmint-cli -|--help --version -h
 trackmint-cli merge -|--exclude --help --output --unique --wait --work-base -h -o
 trackmint-cli merge --w|--wait --work-base
@@ -54,6 +54,11 @@ trackmint-cli merge -o |B.LVK a.lvk sub
 trackmint-cli merge -o all.lvk a|a.lvk
 trackmint-cli merge --work-base |sub
 trackmint-cli --version info |B.LVK a.lvk sub
+trackmint-cli extract -|--directory --encoding --help --json -C -h
+trackmint-cli extract -C |sub
+trackmint-cli extract |B.LVK a.lvk sub
+trackmint-cli create -o |B.LVK a.lvk sub
+trackmint-cli create -o new.lvk |sub
 trackmint-cli unknown -|
 CASES
 exit $failed

@@ -1,0 +1,69 @@
+#include "cli/Cli.h"
+#include "cli/Commands.h"
+#include "cli/Interrupt.h"
+#include "cli/Output.h"
+#include "cli/Usage.h"
+#include "merge/Merge.h"
+#include "merge/TrackFolder.h"
+#include "runtime/IoError.h"
+
+#include <CLI/CLI.hpp>
+#include <memory>
+#include <new>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace trackmint {
+
+namespace {
+
+struct CreateOptions
+{
+    std::string output;
+    std::string encoding = "utf-8";
+    std::vector<std::string> folders; // one, as the command line was checked
+};
+
+int RunCreate(const CreateOptions& options, CliContext& context)
+{
+    // Names are written in one page; "auto" finds one only from names in bytes.
+    if (IsAutoEncoding(options.encoding)) {
+        WriteUsageError(context.err, FindCommandUsage("create"),
+                        "--encoding: 'auto' finds the page of names already written; create "
+                        "needs the page to write them in, such as utf-8 or windows-1251");
+        return ExitUsage;
+    }
+    const std::string& folder = options.folders.front();
+    std::optional<InterruptRequest> interrupt;
+    try {
+        interrupt.emplace();
+        CreatePack(folder, options.output, options.encoding, {}, interrupt->Token());
+    } catch (const MergeStopped&) {
+        context.err << "trackmint-cli: create interrupted\n";
+        const int status = interrupt ? interrupt->ExitStatus() : 0;
+        return status != 0 ? status : ExitInterrupted;
+    } catch (const IoError& error) {
+        ReportError(context, error.Path(), error.Text());
+        return ExitPackError;
+    } catch (const std::bad_alloc&) {
+        ReportError(context, options.output, CliText::OutOfMemory);
+        return ExitPackError;
+    }
+    return ExitSuccess;
+}
+
+} // namespace
+
+void AddCreateCommand(CLI::App& app, CliContext& context)
+{
+    auto options = std::make_shared<CreateOptions>();
+    CLI::App* command = app.add_subcommand("create");
+    command->add_option("-o,--output", options->output)->required();
+    command->add_option("--encoding", options->encoding);
+    command->add_option("FOLDER", options->folders)->required();
+    command->callback([options, &context] { context.status = RunCreate(*options, context); });
+}
+
+} // namespace trackmint
