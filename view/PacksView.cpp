@@ -305,6 +305,16 @@ std::vector<size_t> PacksView::ReadAgain()
     return changed;
 }
 
+bool PacksView::ReadAgain(size_t row)
+{
+    const PackId id = m_state.Pack(row).Id;
+    if (!m_state.Refresh(row))
+        return false;
+    m_changed.insert(id);
+    Update();
+    return true;
+}
+
 std::optional<ViewMessage> PacksView::ChangedMessage(const std::vector<size_t>& rows) const
 {
     if (rows.empty())

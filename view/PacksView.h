@@ -108,6 +108,9 @@ public:
     // changed: its row, the totals and its choice (kept where it still fits)
     // follow. The rows that changed, in order.
     std::vector<size_t> ReadAgain();
+    // The same for the pack at row alone, as its Tracks window opens: true
+    // when it had changed. Raises IoError when it cannot be read.
+    bool ReadAgain(size_t row);
     // "N packs have changed on disk ...", naming them; nothing when none did.
     std::optional<ViewMessage> ChangedMessage(const std::vector<size_t>& rows) const;
 
