@@ -170,7 +170,7 @@ string(APPEND header "\n} // namespace trackmint::TextId\n
 namespace trackmint {
 
 // A text of the string tables as the Qt program names it: its context and
-// English, its id, and whether it has plural forms.
+// English, its id (the first of its plural forms, when it has them).
 struct TextEntry
 {
     const char* Context;
