@@ -173,7 +173,8 @@ PackRow PacksView::Row(size_t row) const
     return shown;
 }
 
-AddReport PacksView::Add(const std::vector<std::string>& paths, AddFrom from)
+AddReport PacksView::Add(const std::vector<std::string>& paths, AddFrom from,
+                         const std::vector<std::string>& refused)
 {
     std::vector<std::string> files;
     std::vector<std::string> ignored;
@@ -194,6 +195,7 @@ AddReport PacksView::Add(const std::vector<std::string>& paths, AddFrom from)
             ignored.push_back(ShownPathOf(path));
         }
     }
+    ignored.insert(ignored.end(), refused.begin(), refused.end());
     if (from == AddFrom::Chosen)
         std::stable_sort(files.begin(), files.end(),
                          [](const std::string& a, const std::string& b) {
@@ -287,12 +289,16 @@ void PacksView::SetLeaveOutRepeats(bool leaveOut)
 std::vector<size_t> PacksView::ReadAgain()
 {
     std::vector<size_t> changed;
+    m_dropped.clear();
     for (size_t row = 0; row < RowCount(); ++row) {
         const ListedPack& listed = m_state.Pack(row);
         try {
             if (InputFile(listed.Tracks.Path).Stamp() == listed.Tracks.Stamp)
                 continue;
-            m_state.Refresh(row, ReadPackTracks(listed.Tracks.Path));
+            PackTracks tracks = ReadPackTracks(listed.Tracks.Path);
+            if (m_state.LeftOut(row) > 0 && !KeepFits(listed.Keep, tracks.Header))
+                m_dropped.push_back(row);
+            m_state.Refresh(row, std::move(tracks));
         } catch (const IoError&) {
             // Gone or unreadable: it stays as it was read, and the merge
             // names it when it fails on it.
@@ -305,12 +311,22 @@ std::vector<size_t> PacksView::ReadAgain()
     return changed;
 }
 
+std::optional<ViewMessage> PacksView::DroppedChoiceMessage() const
+{
+    if (m_dropped.empty() || m_dropped.front() >= RowCount())
+        return std::nullopt;
+    return ViewMessage{ViewMessage::Kind::Error, m_tr.Translate(Texts::PackChanged),
+                       m_state.Pack(m_dropped.front()).ShownPath};
+}
+
 bool PacksView::ReadAgain(size_t row)
 {
-    const PackId id = m_state.Pack(row).Id;
-    if (!m_state.Refresh(row))
+    const ListedPack& listed = m_state.Pack(row);
+    PackTracks tracks = ReadPackTracks(listed.Tracks.Path);
+    if (tracks.Stamp == listed.Tracks.Stamp)
         return false;
-    m_changed.insert(id);
+    m_state.Refresh(row, std::move(tracks));
+    m_changed.insert(m_state.Pack(row).Id);
     Update();
     return true;
 }

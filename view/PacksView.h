@@ -85,8 +85,10 @@ public:
 
     // Lists the packs at paths (bytes, as the system names files), folders
     // giving the packs directly inside them (format/PackFolder); what cannot
-    // be read is left out and told in one message.
-    AddReport Add(const std::vector<std::string>& paths, AddFrom from);
+    // be read is left out and told in one message. refused is what the shell
+    // could not take as a path (shown as given), told with what is left out.
+    AddReport Add(const std::vector<std::string>& paths, AddFrom from,
+                  const std::vector<std::string>& refused = {});
     // Takes the rows out; the row to select next: the one after the last
     // deleted, or the last row, or none when the list is empty.
     std::optional<size_t> Delete(const std::vector<size_t>& rows);
@@ -108,8 +110,16 @@ public:
     // changed: its row, the totals and its choice (kept where it still fits)
     // follow. The rows that changed, in order.
     std::vector<size_t> ReadAgain();
-    // The same for the pack at row alone, as its Tracks window opens: true
-    // when it had changed. Raises IoError when it cannot be read.
+    // The rows of the last ReadAgain whose tracks left out no longer fit the
+    // pack as it is now: every track is kept again, and the choice must be
+    // made anew.
+    const std::vector<size_t>& ChoicesDropped() const { return m_dropped; }
+    // "The pack has changed since its tracks were chosen...", naming the
+    // first of them; nothing when every choice held.
+    std::optional<ViewMessage> DroppedChoiceMessage() const;
+    // Reads the pack at row again when its file has changed, as the Tracks
+    // window does before it opens; true then. Raises IoError when it cannot
+    // be read.
     bool ReadAgain(size_t row);
     // "N packs have changed on disk ...", naming them; nothing when none did.
     std::optional<ViewMessage> ChangedMessage(const std::vector<size_t>& rows) const;
@@ -139,6 +149,7 @@ private:
     const Translator& m_tr;
     ShownTotals m_totals;
     std::set<PackId> m_changed; // read again since they were listed
+    std::vector<size_t> m_dropped;
 };
 
 // The pure rules beneath Move, Drop and Delete, on a list of count rows:
