@@ -539,14 +539,19 @@ void TForm1::Changed(const std::vector<size_t>& selected)
     EnableWindow(Control(IDC_BUTTON3), m_view.RowCount() > 0);
 }
 
-void TForm1::ReadAgain()
+bool TForm1::ReadAgain()
 {
     const std::vector<size_t> changed = m_view.ReadAgain();
     if (changed.empty())
-        return;
+        return true;
     Changed(SelectedRows());
+    if (const std::optional<ViewMessage> dropped = m_view.DroppedChoiceMessage()) {
+        ShowMessage(*dropped);
+        return false;
+    }
     if (const std::optional<ViewMessage> told = m_view.ChangedMessage(changed))
         ShowMessage(*told);
+    return true;
 }
 
 std::vector<size_t> TForm1::SelectedRows() const
@@ -623,8 +628,10 @@ void TForm1::MoveSelectionTo(size_t row)
 
 void TForm1::Button3Click()
 {
-    // What the user is asked about is what the packs hold now.
-    ReadAgain();
+    // What the merge writes is what the window shows when the name is asked
+    // for: every pack read again by its stamp, and no damaged track kept.
+    if (!ReadAgain())
+        return;
     if (const std::optional<ViewMessage> damage = m_view.KeptDamageMessage()) {
         if (!m_dialogs.Confirm(m_window, WideText(damage->Text), WideText(damage->Detail),
                                WideText(m_texts.Translate(Texts::LeaveThemOutButton))))

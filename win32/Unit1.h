@@ -84,8 +84,9 @@ private:
     void AddPaths(const std::vector<std::wstring>& paths, AddFrom from);
     void ShowMessage(const ViewMessage& message);
     // Takes a fresh reading of every listed pack, shows what changed and
-    // says which did.
-    void ReadAgain();
+    // says which did; false when a choice of tracks was dropped with it, and
+    // the user is to choose again.
+    bool ReadAgain();
     void Changed(const std::vector<size_t>& selected);
     void ShowTotals();
     // Hands what the view wants hashed to the workers.

@@ -3,6 +3,7 @@
 #include "view/PacksView.h"
 #include "view/Texts.h"
 #include "win32/Dialogs.h"
+#include "win32/ErrorBox.h"
 #include "win32/Resources.h"
 #include "win32/Texts.h"
 
@@ -139,7 +140,7 @@ INT_PTR TForm3::Message(UINT message, WPARAM wParam, LPARAM lParam)
         ShowWaiting();
         return TRUE;
     case ProgressMessage:
-        ShowProgress(static_cast<int64_t>(wParam), static_cast<int64_t>(lParam));
+        ShowProgress(static_cast<int64_t>(wParam), static_cast<int64_t>(lParam), false);
         return TRUE;
     case FinishedMessage:
         MergeFinished();
@@ -197,9 +198,9 @@ void TForm3::ShowWaiting()
     SetControlText(m_window, IDC_LABEL(2), m_texts.Get(TextId::WaitingForMerge));
 }
 
-void TForm3::ShowProgress(int64_t done, int64_t total)
+void TForm3::ShowProgress(int64_t done, int64_t total, bool ended)
 {
-    if (!m_running)
+    if (!m_running && !ended)
         return;
     if (m_waiting) {
         // The other merge has ended, and this one runs.
@@ -222,21 +223,17 @@ void TForm3::ShowProgress(int64_t done, int64_t total)
 void TForm3::ShowMergeError(const MergeFailure& failure)
 {
     const IoError error(failure.Code, failure.Text, failure.Path);
-    const std::wstring text = WideText(IoErrorText(m_texts, error));
-    if (!failure.Pack || *failure.Pack >= m_request.Packs.size()) {
-        m_dialogs.ShowError(m_window, text, WideText(ShownPathOf(failure.Path)));
+    // A kept track whose data lie outside its pack is what a merge cannot
+    // read: the box says which it is, and how to save the rest.
+    if (!failure.Pack || *failure.Pack >= m_request.Packs.size() || !failure.Track ||
+        failure.Code != IoCode::ReadBeyondEnd) {
+        ShowIoError(m_dialogs, m_texts, m_window, error);
         return;
     }
     const std::string& pack = m_request.Packs[*failure.Pack].ShownPath;
-    if (!failure.Track) {
-        m_dialogs.ShowError(m_window, text, WideText(pack));
-        return;
-    }
-    // A kept track the merge cannot read: the box says which it is, and how
-    // to save the rest.
     m_dialogs.ShowError(
         m_window,
-        text + L'\n' +
+        WideText(IoErrorText(m_texts, error)) + L'\n' +
             FormatText(m_texts.Get(TextId::TrackDamaged),
                        {WideText(LevelWordText(m_texts, failure.Track->Level)),
                         std::to_wstring(failure.Track->Index + 1), WideText(FileNameOf(pack))}),
@@ -259,7 +256,9 @@ void TForm3::MergeFinished()
     unsigned caption = TextId::SaveCancelledCaption;
     unsigned label = TextId::SaveCancelled;
     if (!stopped) {
+        // What was written, whatever the last report said.
         if (saved) {
+            ShowProgress(m_outcome.Tracks, m_outcome.Tracks, true);
             const HWND bar = Control(IDC_PROGRESSBAR1);
             const LRESULT top = SendMessageW(bar, PBM_GETRANGE, FALSE, 0);
             SendMessageW(bar, PBM_SETPOS, static_cast<WPARAM>(top), 0);

@@ -50,7 +50,8 @@ private:
     void KeepTextsClearOfTheEdge();
     void StartMerge();
     void ShowWaiting();
-    void ShowProgress(int64_t done, int64_t total);
+    // The bar and its text; once the merge has ended, only with ended set.
+    void ShowProgress(int64_t done, int64_t total, bool ended);
     void MergeFinished();
     void ShowMergeError(const MergeFailure& failure);
     static LRESULT CALLBACK BarProcedure(HWND bar, UINT message, WPARAM wParam, LPARAM lParam,

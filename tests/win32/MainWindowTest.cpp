@@ -201,18 +201,6 @@ TEST(MainWindowTest, DeleteTwiceGoesOnWithTheNextRow)
     EXPECT_FALSE(IsWindowEnabled(program.Control(IDC_BUTTON3)));
 }
 
-// Ctrl+Up and Ctrl+Down, with the Ctrl key held as the keyboard holds it.
-void PressWithControl(HWND list, UINT key)
-{
-    BYTE keys[256] = {};
-    GetKeyboardState(keys);
-    keys[VK_CONTROL] = 0x80;
-    SetKeyboardState(keys);
-    SendMessageW(list, WM_KEYDOWN, key, 0);
-    keys[VK_CONTROL] = 0;
-    SetKeyboardState(keys);
-}
-
 void DragItem(HWND list, int from, int to)
 {
     RECT source{};

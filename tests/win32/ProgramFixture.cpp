@@ -58,17 +58,20 @@ std::wstring ScriptedDialogs::SaveFileName(HWND, const std::wstring&, const std:
 void ScriptedDialogs::ShowError(HWND, const std::wstring& text, const std::wstring& detail)
 {
     errors.push_back({text, detail});
+    shown.push_back(text);
 }
 
 void ScriptedDialogs::ShowNotice(HWND, const std::wstring& text, const std::wstring& detail)
 {
     notices.push_back({text, detail});
+    shown.push_back(text);
 }
 
 bool ScriptedDialogs::Confirm(HWND, const std::wstring& text, const std::wstring& detail,
                               const std::wstring& action)
 {
     questions.push_back({text, detail + L'\n' + action});
+    shown.push_back(text);
     return Next(confirmAnswers);
 }
 
@@ -211,6 +214,17 @@ void ClickAt(HWND list, POINT at)
 }
 
 } // namespace
+
+void PressWithControl(HWND window, UINT key)
+{
+    BYTE keys[256] = {};
+    GetKeyboardState(keys);
+    keys[VK_CONTROL] = 0x80;
+    SetKeyboardState(keys);
+    SendMessageW(window, WM_KEYDOWN, key, 0);
+    keys[VK_CONTROL] = 0;
+    SetKeyboardState(keys);
+}
 
 void ClickCheckBox(HWND list, int row)
 {

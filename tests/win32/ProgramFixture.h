@@ -56,6 +56,8 @@ public:
     std::vector<Message> notices;
     // The questions asked, with the action offered as the detail's last line.
     std::vector<Message> questions;
+    // The text of every box, in order: errors, notices and questions.
+    std::vector<std::wstring> shown;
 };
 
 // What the Saving window said when its merge ended.
@@ -111,6 +113,9 @@ std::string Utf8(const std::wstring& text);
 
 // The text of a list view's cell.
 std::wstring ItemText(HWND list, int row, int column);
+
+// A key pressed with Ctrl held, as the keyboard holds it.
+void PressWithControl(HWND window, UINT key);
 
 // A click on a row of the Tracks window's list, as the mouse gives it: on
 // its check box, or on its name.
