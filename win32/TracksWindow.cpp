@@ -188,10 +188,11 @@ void TracksWindow::SizeColumns()
         int widest = width(m_texts.Get(title));
         for (size_t at = 0; at < std::min(m_tracks.ShownCount(), MeasuredRows); ++at)
             widest = std::max(widest, width(WideText(CellText(m_tracks.Row(at), column))));
-        // The check box shares the first column.
-        const int extra = column == LevelColumn ? GetSystemMetrics(SM_CXSMICON) + 6 : 0;
+        // The first column holds the check box and room for an icon too.
+        const int extra =
+            column == LevelColumn ? 2 * GetSystemMetrics(SM_CXSMICON) + Scaled(m_window, 8) : 0;
         SendMessageW(list, LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(column),
-                     widest + extra + Scaled(m_window, 16));
+                     widest + extra + Scaled(m_window, 28));
     }
 }
 
@@ -350,8 +351,10 @@ LRESULT TracksWindow::ListMessage(HWND list, UINT message, WPARAM wParam, LPARAM
         hit.pt = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
         const auto at =
             static_cast<int>(SendMessageW(list, LVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)));
+        // A whole row's hit names every part of it: the box alone is a click
+        // on the box.
         if (at >= 0 && static_cast<size_t>(at) < m_tracks.ShownCount() &&
-            (hit.flags & LVHT_ONITEMSTATEICON) != 0) {
+            (hit.flags & LVHT_ONITEM) == LVHT_ONITEMSTATEICON) {
             const auto row = static_cast<size_t>(at);
             std::vector<size_t> rows = SelectedRows();
             if (std::find(rows.begin(), rows.end(), row) == rows.end())

@@ -237,7 +237,7 @@ void ClickCheckBox(HWND list, int row)
         LVHITTESTINFO hit{};
         hit.pt = {x, y};
         if (SendMessageW(list, LVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)) == row &&
-            (hit.flags & LVHT_ONITEMSTATEICON) != 0) {
+            (hit.flags & LVHT_ONITEM) == LVHT_ONITEMSTATEICON) {
             ClickAt(list, hit.pt);
             return;
         }
@@ -247,12 +247,18 @@ void ClickCheckBox(HWND list, int row)
 
 void ClickName(HWND list, int row)
 {
-    RECT name{};
-    name.top = 2; // the Name column
-    name.left = LVIR_LABEL;
-    SendMessageW(list, LVM_GETSUBITEMRECT, static_cast<WPARAM>(row),
-                 reinterpret_cast<LPARAM>(&name));
-    ClickAt(list, {(name.left + name.right) / 2, (name.top + name.bottom) / 2});
+    RECT bounds{};
+    bounds.left = LVIR_BOUNDS;
+    SendMessageW(list, LVM_GETITEMRECT, static_cast<WPARAM>(row),
+                 reinterpret_cast<LPARAM>(&bounds));
+    // Past the Level and # columns, into the Name column.
+    const auto before =
+        SendMessageW(list, LVM_GETCOLUMNWIDTH, 0, 0) + SendMessageW(list, LVM_GETCOLUMNWIDTH, 1, 0);
+    const POINT at{bounds.left + static_cast<LONG>(before) + 10, (bounds.top + bounds.bottom) / 2};
+    LVHITTESTINFO hit{};
+    hit.pt = at;
+    ASSERT_EQ(SendMessageW(list, LVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)), row);
+    ClickAt(list, at);
 }
 
 } // namespace trackmint::testing

@@ -355,6 +355,9 @@ INSTANTIATE_TEST_SUITE_P(
                      [](HWND, HWND list) {
                          ClickName(list, 1);
                          ClickName(list, 1);
+                         EXPECT_EQ(SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1),
+                                                LVNI_SELECTED),
+                                   1);
                      },
                      L"Keeping 5 of 5 tracks",
                      {1, 2, 3, 4, 5}},
