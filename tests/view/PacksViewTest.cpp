@@ -4,6 +4,7 @@
 
 #include "view/PacksView.h"
 
+#include "runtime/Folders.h"
 #include "tests/support/PackBuilder.h"
 
 #include <filesystem>
@@ -223,10 +224,11 @@ TEST(PacksView, AddingFilesAndFolders)
     std::filesystem::create_directory(listed.temp.File("empty"));
     const std::string folder = listed.temp.File("folder");
     for (const char* name : {"p10.lvk", "p2.lvk", "P1.LVK", "notes.txt"})
-        WriteFileBytes(folder + "/" + name, BuildPack(SpecA));
-    const std::string p1 = folder + "/P1.LVK";
-    const std::string p2 = folder + "/p2.lvk";
-    const std::string p10 = folder + "/p10.lvk";
+        WriteFileBytes(JoinPath(folder, name), BuildPack(SpecA));
+    const std::string p1 = JoinPath(folder, "P1.LVK");
+    const std::string p2 = JoinPath(folder, "p2.lvk");
+    const std::string p10 = JoinPath(folder, "p10.lvk");
+    const std::string notes = JoinPath(folder, "notes.txt");
 
     // Chosen together, as a folder gives them: in natural order.
     listed.Add({p10, p1, p2}, AddFrom::Chosen);
@@ -240,13 +242,13 @@ TEST(PacksView, AddingFilesAndFolders)
     // its name; an empty folder is told, not passed over.
     listed.Add({p10, p1}, AddFrom::Named);
     EXPECT_EQ(listed.Texts(), (std::vector<std::string>{p10, p1}));
-    const AddReport dropped = listed.view.Add(
-        {folder + "/notes.txt", listed.temp.File("empty"), p2}, AddFrom::Dropped, {"https://x/y"});
+    const AddReport dropped =
+        listed.view.Add({notes, listed.temp.File("empty"), p2}, AddFrom::Dropped, {"https://x/y"});
     EXPECT_EQ(dropped.Rows, (std::vector<size_t>{2}));
     ASSERT_TRUE(dropped.Notice);
     EXPECT_EQ(dropped.Notice->Text, "Only packs (*.lvk) and folders that hold them can be added.");
-    EXPECT_EQ(dropped.Notice->Detail, "Not added:\n" + folder + "/notes.txt\n" +
-                                          listed.temp.File("empty") + "\nhttps://x/y");
+    EXPECT_EQ(dropped.Notice->Detail,
+              "Not added:\n" + notes + "\n" + listed.temp.File("empty") + "\nhttps://x/y");
 
     // One that cannot be read: its error; several: one box, a line each.
     AddReport failed = listed.view.Add({listed.temp.File("gone.lvk")}, AddFrom::Named);
