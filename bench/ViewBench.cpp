@@ -44,10 +44,10 @@ BENCHMARK(AddPacks)->Arg(1000)->Arg(20000)->Unit(benchmark::kMillisecond);
 // One pack of count tracks, named "Track 0" and on, every block empty.
 std::string ManyTracks(size_t count)
 {
-    PackSpec spec;
+    PackSpec tracks;
     for (size_t i = 0; i < count; ++i)
-        spec[0].push_back({"Track " + std::to_string(i), ""});
-    return BuildPack(spec);
+        tracks[0].push_back({"Track " + std::to_string(i), ""});
+    return BuildPack(tracks);
 }
 
 void FindInNames(benchmark::State& state)
