@@ -428,6 +428,7 @@ TEST(Layout, EveryTextFitsItsControl)
             SetWindowTextW(label, shown.c_str());
             savingIcon = HasProgramIcon(window);
         };
+        program.dialogs.confirmAnswers.push_back(true); // leave the cut pack's damage out
         program.Save(Widen(program.temp.File("out.lvk")));
         EXPECT_EQ(saving, std::vector<std::string>{}) << "Saving";
         EXPECT_TRUE(savingIcon);
