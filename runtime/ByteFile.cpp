@@ -192,6 +192,12 @@ void OutputFile::Close()
     sys::Close(m_handle.Release(), m_path);
 }
 
+OutputFile StandardOutputFile(std::string path)
+{
+    UniqueHandle handle = sys::DuplicateStandardOutput(path);
+    return OutputFile(std::move(handle), std::move(path));
+}
+
 // CopyRange
 
 void CopyRange(InputFile& from, int64_t begin, int64_t length, OutputFile& to,

@@ -111,6 +111,10 @@ private:
     int64_t m_position = 0;
 };
 
+// The process's standard output as a file to write to, through a handle of
+// its own (the stream's buffers are not involved); path names it in messages.
+OutputFile StandardOutputFile(std::string path);
+
 // Copies length bytes of from, starting at begin, to the end of to, in pieces
 // of at most 1 MiB (by the kernel where it can). Raises "Read beyond end of
 // file" when from ends first. betweenPieces, when given, is called before

@@ -94,6 +94,17 @@ UniqueHandle CreateForWrite(const std::string& path, bool exclusive, bool)
     return handle;
 }
 
+UniqueHandle DuplicateStandardOutput(const std::string& path)
+{
+    CheckFault(path);
+    HANDLE copy = nullptr;
+    const HANDLE process = GetCurrentProcess();
+    if (!DuplicateHandle(process, GetStdHandle(STD_OUTPUT_HANDLE), process, &copy, 0, FALSE,
+                         DUPLICATE_SAME_ACCESS))
+        ThrowLastError(path);
+    return UniqueHandle(copy);
+}
+
 size_t Read(NativeHandle handle, const std::string& path, std::byte* data, size_t size)
 {
     CheckFault(path);
@@ -201,6 +212,15 @@ UniqueHandle CreateForWrite(const std::string& path, bool exclusive, bool isPriv
     const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (exclusive ? O_EXCL : O_TRUNC);
     const mode_t mode = isPrivate ? 0600 : 0666;
     UniqueHandle file(sys::RetryInterrupted([&] { return ::open(path.c_str(), flags, mode); }));
+    if (!file.IsValid())
+        ThrowSystemError(errno, path);
+    return file;
+}
+
+UniqueHandle DuplicateStandardOutput(const std::string& path)
+{
+    CheckFault(path);
+    UniqueHandle file(::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0));
     if (!file.IsValid())
         ThrowSystemError(errno, path);
     return file;

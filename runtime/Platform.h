@@ -36,6 +36,8 @@ extern const NativeHandle InvalidHandle;
 UniqueHandle OpenForRead(const std::string& path);
 // A private file is created readable by its owner only (POSIX).
 UniqueHandle CreateForWrite(const std::string& path, bool exclusive, bool isPrivate);
+// A handle of its own on the process's standard output.
+UniqueHandle DuplicateStandardOutput(const std::string& path);
 size_t Read(NativeHandle handle, const std::string& path, std::byte* data, size_t size);
 void WriteAll(NativeHandle handle, const std::string& path, const std::byte* data, size_t size);
 void SeekTo(NativeHandle handle, const std::string& path, int64_t position);
