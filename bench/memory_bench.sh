@@ -8,8 +8,7 @@
 #   bench/memory_bench.sh [BUILD_DIR [ENTRIES...]]
 #       (default build/release, 1000000 and 4000000)
 #
-# A merge writes one work file per track, so the 4-million merge takes
-# minutes. Needs the Debian package "time" for /usr/bin/time.
+# Needs the Debian package "time" for /usr/bin/time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build/release}
@@ -25,7 +24,6 @@ done
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/trackmint-bench.XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
-mkdir -m 0700 "$scratch/work"
 
 # Peak memory of a command in MiB, its output thrown away; a failing
 # command stops the benchmark.
@@ -43,9 +41,9 @@ for entries in "${counts[@]}"; do
     list=$(peak "$cli" list "$pack")
     json=$(peak "$cli" list --json "$pack")
     info=$(peak "$cli" info "$pack")
-    merge=$(peak "$cli" merge --work-base "$scratch/work" -o "$scratch/merged.lvk" "$pack")
+    merge=$(peak "$cli" merge -o "$scratch/merged.lvk" "$pack")
     mergeKiB=$(cat "$scratch/peak.txt")
-    unique=$(peak "$cli" merge --unique --work-base "$scratch/work" -o "$scratch/merged.lvk" "$pack")
+    unique=$(peak "$cli" merge --unique -o "$scratch/merged.lvk" "$pack")
     uniqueKiB=$(cat "$scratch/peak.txt")
     rm -f "$pack" "$scratch/merged.lvk"
     perTrack=$(awk -v u="$uniqueKiB" -v m="$mergeKiB" -v n="$entries" 'BEGIN { printf "%.1f", (u - m) * 1024 / n }')
