@@ -312,7 +312,9 @@ void CopyRun(const MergePlan& plan, const std::vector<PlannedTrack>& tracks, siz
             CopyRange(file, begin, length, out, [&] {
                 ThrowIfStopped(stop);
                 countLanded(last);
+                out.StartWriteback();
             });
+            out.StartWriteback();
             // Whatever the arithmetic above says, the copy is whole now.
             if (counted != last)
                 landed(last - counted);

@@ -166,6 +166,11 @@ void Sync(NativeHandle handle, const std::string& path)
         ThrowLastError(path);
 }
 
+bool StartWriteback(NativeHandle, const std::string&, int64_t, int64_t)
+{
+    return false; // Windows writes back on its own; FlushFileBuffers waits
+}
+
 void Close(NativeHandle handle, const std::string& path)
 {
     if (const int error = NextFault()) {
@@ -283,6 +288,20 @@ void Sync(NativeHandle handle, const std::string& path)
     CheckFault(path);
     if (::fsync(handle) != 0)
         ThrowSystemError(errno, path);
+}
+
+bool StartWriteback(NativeHandle handle, const std::string& path, int64_t offset, int64_t length)
+{
+    CheckFault(path);
+#ifdef __linux__
+    return ::sync_file_range(handle, static_cast<off_t>(offset), static_cast<off_t>(length),
+                             SYNC_FILE_RANGE_WRITE) == 0;
+#else
+    (void)handle;
+    (void)offset;
+    (void)length;
+    return false;
+#endif
 }
 
 void Close(NativeHandle handle, const std::string& path)

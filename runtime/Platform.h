@@ -44,6 +44,9 @@ void SeekTo(NativeHandle handle, const std::string& path, int64_t position);
 int64_t SizeOf(NativeHandle handle, const std::string& path);
 FileStamp StampOf(NativeHandle handle, const std::string& path);
 void Sync(NativeHandle handle, const std::string& path);
+// Asks the system to start writing a range of the file to the disk, without
+// waiting for it; false where it cannot. Errors are left for Sync to report.
+bool StartWriteback(NativeHandle handle, const std::string& path, int64_t offset, int64_t length);
 void Close(NativeHandle handle, const std::string& path);
 void CloseQuietly(NativeHandle handle) noexcept;
 
