@@ -505,7 +505,7 @@ void WriteMergedPack(const MergePlan& plan, WorkFiles& work, OutputFile& pack,
 }
 
 void CopyMergedPack(const MergePlan& plan, OutputFile& pack, const MergeProgress& progress,
-                    std::stop_token stop)
+                    const std::stop_token& stop)
 {
     const int64_t total = plan.TrackCount();
     int64_t done = 0;

@@ -122,7 +122,7 @@ void CheckPlan(const MergePlan& plan);
 // passed CheckPlan. pack is left open and unsynced: a file to be renamed
 // and standard output end differently.
 void CopyMergedPack(const MergePlan& plan, OutputFile& pack, const MergeProgress& progress = {},
-                    std::stop_token stop = {});
+                    const std::stop_token& stop = {});
 
 // Carries out a plan into plan.OutputPath, once CheckPlan passes it:
 // refuses an output that is no regular file, and writes the merged pack
