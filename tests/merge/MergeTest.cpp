@@ -111,7 +111,8 @@ TEST_F(Merging, WritesOnlyTheTracksThePlanKeeps)
            {{"A4", "a4"}, {"B3", "b3 data"}}}}},
         {"None", [](const std::string&) { return false; }, {}},
     };
-    for (const auto& [row, method] : Cross(rows, MergeMethods)) {
+    for (const auto& [each, method] : Cross(rows, MergeMethods)) {
+        const Row& row = each; // clang before 16 lets no lambda capture a binding
         SCOPED_TRACE(std::string(row.name) + " " + MethodName(method));
         m_method = method;
         MergePlan plan = PlanMerge(packs, OutputPath());

@@ -374,7 +374,8 @@ TEST_F(NothingLostFixture, WhenAPackChangesMidMerge)
         {"GrowsWhileItIsCopied", 0, 2, false},
         {"RewrittenInPlaceWhileItIsCopied", 0, 2, true},
     };
-    for (const auto& [row, method] : Cross(rows, MergeMethods)) {
+    for (const auto& [each, method] : Cross(rows, MergeMethods)) {
+        const Row& row = each; // clang before 16 lets no lambda capture a binding
         SCOPED_TRACE(std::string(row.name) + " " + MethodName(method));
         m_method = method;
         const std::string pack = m_packs[row.pack];
@@ -416,7 +417,9 @@ TEST_F(NothingLostFixture, WhenAPackIsCutAtAnyMoment)
 #ifdef _WIN32
     GTEST_SKIP() << "on Windows a pack is open without write sharing while it is merged";
 #endif
-    const PackSpec longPack = {{{{"long", std::string(3 << 20, 'L')}, {"next", "n"}}, {}, {}}};
+    // Copied in two pieces.
+    const PackSpec longPack = {
+        {{{"long", std::string((1 << 20) + 4096, 'L')}, {"next", "n"}}, {}, {}}};
     const std::string cut = WritePack("long.lvk", longPack);
     const std::string whole = ReadFileBytes(cut);
     const std::vector<std::string> packs = {m_packs[0], cut, m_packs[1]};
