@@ -10,9 +10,8 @@
 #   bench/memory_bench.sh [--no-merge] [BUILD_DIR [ENTRIES...]]
 #       (default build/release, 1000000 and 4000000)
 #
-# A merge writes one work file per track, so the 4-million merge takes
-# minutes; --no-merge leaves the merges out. Needs the Debian package "time"
-# for /usr/bin/time.
+# --no-merge leaves the merges out. Needs the Debian package "time" for
+# /usr/bin/time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 merges=1
@@ -33,7 +32,6 @@ done
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/trackmint-bench.XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
-mkdir -m 0700 "$scratch/work"
 
 # Peak memory of a command in MiB, its output thrown away; a failing
 # command stops the benchmark.
@@ -60,9 +58,9 @@ for entries in "${counts[@]}"; do
     check=$(peak "$cli" check "$pack")
     merge=- unique=- perTrack=-
     if [ "$merges" = 1 ]; then
-        merge=$(peak "$cli" merge --work-base "$scratch/work" -o "$scratch/merged.lvk" "$pack")
+        merge=$(peak "$cli" merge -o "$scratch/merged.lvk" "$pack")
         mergeKiB=$(cat "$scratch/peak.txt")
-        unique=$(peak "$cli" merge --unique --work-base "$scratch/work" -o "$scratch/merged.lvk" "$pack")
+        unique=$(peak "$cli" merge --unique -o "$scratch/merged.lvk" "$pack")
         uniqueKiB=$(cat "$scratch/peak.txt")
         perTrack=$(awk -v u="$uniqueKiB" -v m="$mergeKiB" -v n="$entries" 'BEGIN { printf "%.1f", (u - m) * 1024 / n }')
     fi

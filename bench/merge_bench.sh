@@ -1,85 +1,128 @@
 #!/usr/bin/env bash
-# Times trackmint-cli merge against cat of the same packs into one file, side
-# by side in one run, with peak memory from GNU time. A merge moves every byte
-# twice (into a work file, then into the pack), so cat is the floor; and it
-# puts the pack on the disk before it replaces the output, so "cat+sync", a
-# cat whose file is then synced, is shown too.
+# Times trackmint-cli merge side by side, in one run, against:
+#  - the floor: cat of the packs into a temporary file, then sync and mv, what
+#    any merge that replaces its output only once the new one is on the disk
+#    must at least do;
+#  - bench/inmemory_merge.py, a plain merge that reads every pack into
+#    memory and writes the result in one go (and does not even fsync);
+#  - merge --work-files, the merge in two phases through one work file per
+#    track.
+# Then the merge alone from 3,000 to 1,000,000 tracks, to show its time per
+# track. Peak memory is GNU time's maximum resident set size. Every time is the
+# best of five runs (RUNS=N for another number), taken in turns, each from a
+# warm page cache and after a sync.
 #
 #   bench/merge_bench.sh [BUILD_DIR]     (default build/release)
 #
-# Needs the Debian package "time" for /usr/bin/time.
+# Needs python3 and the Debian package "time" for /usr/bin/time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build/release}
 cli=$build/cli/trackmint-cli
 make_packs=$build/bench/bench_make_packs
-runs=3
+python_merge=bench/inmemory_merge.py
+runs=${RUNS:-5}
 
 for tool in "$cli" "$make_packs" /usr/bin/time; do
     [ -x "$tool" ] || { echo "merge_bench: $tool is missing (build first; apt-get install time)" >&2; exit 1; }
 done
+command -v python3 >/dev/null || { echo "merge_bench: python3 is missing" >&2; exit 1; }
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/trackmint-bench.XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
 mkdir -m 0700 "$scratch/work"
 
-# Runs a command under GNU time and prints "SECONDS PEAK_KIB CPU_SECONDS".
+# Runs a command under GNU time and prints "SECONDS PEAK_KIB": the wall time
+# from bash's clock, finer than GNU time's hundredths.
 measure() {
-    /usr/bin/time -v -o "$scratch/time.txt" "$@" >/dev/null
-    awk -F': ' '
-        /Elapsed \(wall clock\)/ { n = split($2, t, ":"); s = 0; for (i = 1; i <= n; i++) s = s * 60 + t[i] }
-        /Maximum resident set size/ { kib = $2 }
-        /User time|System time/ { cpu += $2 }
-        END { printf "%.3f %d %.3f\n", s, kib, cpu }' "$scratch/time.txt"
+    local start=$EPOCHREALTIME
+    /usr/bin/time -f %M -o "$scratch/time.txt" "$@" >/dev/null
+    local end=$EPOCHREALTIME
+    awk -v a="$start" -v b="$end" '{ printf "%.4f %d\n", b - a, $1 }' "$scratch/time.txt"
 }
 
-# The best of several runs, for the time; the memory of that run.
-best() {
-    local best_line="" line
-    for _ in $(seq "$runs"); do
-        line=$(measure "$@")
-        if [ -z "$best_line" ] || awk -v a="${line%% *}" -v b="${best_line%% *}" 'BEGIN { exit !(a < b) }'; then
-            best_line=$line
-        fi
-    done
-    echo "$best_line"
+# Keeps in best[NAME] the best "SECONDS PEAK_KIB" of NAME's command so far.
+declare -A best
+try() {
+    local name=$1
+    shift
+    sync # what an earlier command left unwritten is not this one's cost
+    local line
+    line=$(measure "$@")
+    if [ -z "${best[$name]-}" ] || awk -v a="${line%% *}" -v b="${best[$name]%% *}" 'BEGIN { exit !(a < b) }'; then
+        best[$name]=$line
+    fi
 }
-
-printf '%-18s %6s %5s %6s %9s %8s %6s %9s %8s %10s\n' case tracks MiB "cat s" \
-    "+sync s" "merge s" ratio "vs +sync" "cat RSS" "merge RSS"
 
 ratio() {
-    awk -v a="$1" -v b="$2" 'BEGIN { print (b > 0 ? a / b : 0) }'
+    awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }'
 }
+
+# The floor: the bytes of the packs into a temporary file, on the disk, in
+# the output's place.
+cat > "$scratch/floor.sh" <<'EOF'
+out=$1
+shift
+cat "$@" > "$out.tmp" && sync "$out.tmp" && mv "$out.tmp" "$out"
+EOF
+
+# Writes the packs of a case into FOLDER and lists them in $files.
+make_case() {
+    local folder=$1 tracks=$2 bytes=$3 packs=$4
+    mkdir -p "$folder"
+    mapfile -t files < <("$make_packs" "$folder" "$tracks" "$bytes" "$packs")
+    cat "${files[@]}" >/dev/null # every command starts from a warm cache
+}
+
+printf '%-10s %9s %5s %7s %7s %7s %7s %8s %9s %8s %8s\n' case tracks MiB "floor s" "merge s" \
+    "work s" "py s" "m/floor" "py/merge" "m RSS" "py RSS"
 
 run_case() {
     local name=$1 tracks=$2 bytes=$3 packs=$4
-    local folder="$scratch/$name"
-    mkdir "$folder"
-    mapfile -t files < <("$make_packs" "$folder" "$tracks" "$bytes" "$packs")
+    local folder="$scratch/$name" out="$scratch/$name/merged.lvk"
+    make_case "$folder" "$tracks" "$bytes" "$packs"
     local mib
     mib=$(du -cm --apparent-size "${files[@]}" | tail -1 | cut -f1)
-    cat "${files[@]}" >/dev/null # both start from a warm cache
 
-    read -r cat_s cat_kib _ < <(best sh -c 'cat "$@" > "$0"' "$folder/cat.out" "${files[@]}")
-    read -r sync_s _ _ < <(best sh -c 'cat "$@" > "$0" && sync "$0"' "$folder/cat.out" "${files[@]}")
-    read -r merge_s merge_kib merge_cpu < <(best "$cli" merge --work-base "$scratch/work" \
-        -o "$folder/merged.lvk" "${files[@]}")
-    rm -f "$folder/cat.out" "$folder/merged.lvk"
+    best=()
+    # In turns, so that a slower moment of the machine falls on all alike.
+    for _ in $(seq "$runs"); do
+        try floor sh "$scratch/floor.sh" "$out" "${files[@]}"
+        try merge "$cli" merge -o "$out" "${files[@]}"
+        try work "$cli" merge --work-files --work-base "$scratch/work" -o "$out.work" "${files[@]}"
+        try py python3 "$python_merge" "$out.py" "${files[@]}"
+    done
+    cmp -s "$out" "$out.work" || { echo "merge_bench: --work-files wrote other bytes" >&2; exit 1; }
+    cmp -s "$out" "$out.py" || { echo "merge_bench: the script wrote other bytes" >&2; exit 1; }
+    read -r floor_s _ <<<"${best[floor]}"
+    read -r merge_s merge_kib <<<"${best[merge]}"
+    read -r work_s _ <<<"${best[work]}"
+    read -r py_s py_kib <<<"${best[py]}"
 
-    printf '%-18s %6d %5d %6.2f %9.2f %8.2f %6.2f %9.2f %4d MiB %6d MiB\n' "$name" "$tracks" \
-        "$mib" "$cat_s" "$sync_s" "$merge_s" "$(ratio "$merge_s" "$cat_s")" \
-        "$(ratio "$merge_s" "$sync_s")" $((cat_kib / 1024)) $((merge_kib / 1024))
+    printf '%-10s %9d %5d %7.3f %7.3f %7.3f %7.3f %8s %9s %4d MiB %4d MiB\n' "$name" "$tracks" \
+        "$mib" "$floor_s" "$merge_s" "$work_s" "$py_s" "$(ratio "$merge_s" "$floor_s")" \
+        "$(ratio "$py_s" "$merge_s")" $((merge_kib / 1024)) $((py_kib / 1024))
     rm -rf "$folder"
-    last_merge_s=$merge_s
-    last_merge_cpu=$merge_cpu
 }
 
-run_case "large blocks" 300 700000 3
-run_case "small blocks" 3000 300 10
-small_s=$last_merge_s
-small_cpu=$last_merge_cpu
-run_case "small blocks x10" 30000 300 10
+run_case realistic 15000 2048-20480 50
+run_case tiny 30000 50-400 20
+run_case large 300 700000 3
+
 echo
-printf 'ten times the tracks: %.1f times the merge time, %.1f times its CPU time\n' \
-    "$(ratio "$last_merge_s" "$small_s")" "$(ratio "$last_merge_cpu" "$small_cpu")"
+printf '%9s %5s %7s %7s %9s %8s\n' tracks MiB "floor s" "merge s" "us/track" "m RSS"
+for tracks in 3000 30000 300000 1000000; do
+    folder="$scratch/scale"
+    make_case "$folder" "$tracks" 50-400 20
+    mib=$(du -cm --apparent-size "${files[@]}" | tail -1 | cut -f1)
+    best=()
+    for _ in $(seq "$runs"); do
+        try floor sh "$scratch/floor.sh" "$folder/merged.lvk" "${files[@]}"
+        try merge "$cli" merge -o "$folder/merged.lvk" "${files[@]}"
+    done
+    read -r floor_s _ <<<"${best[floor]}"
+    read -r merge_s merge_kib <<<"${best[merge]}"
+    printf '%9d %5d %7.3f %7.3f %9.2f %4d MiB\n' "$tracks" "$mib" "$floor_s" "$merge_s" \
+        "$(awk -v s="$merge_s" -v n="$tracks" 'BEGIN { print s * 1e6 / n }')" $((merge_kib / 1024))
+    rm -rf "$folder"
+done

@@ -22,7 +22,6 @@ done
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/trackmint-bench.XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
-mkdir -m 0700 "$scratch/work"
 
 printf '%8s %10s %10s %14s\n' packs "merge MiB" seconds "B/pack above"
 first=
@@ -34,7 +33,7 @@ for packs in "${counts[@]}"; do
     # The packs go to the program as arguments: the open files are its own.
     start=$(date +%s.%N)
     (ulimit -n 256; /usr/bin/time -f %M -o "$scratch/peak.txt" \
-        "$cli" merge --work-base "$scratch/work" -o "$scratch/merged.lvk" "${files[@]}")
+        "$cli" merge -o "$scratch/merged.lvk" "${files[@]}")
     end=$(date +%s.%N)
     kib=$(cat "$scratch/peak.txt")
     [ -n "$first" ] || first="$packs $kib"

@@ -1,41 +1,50 @@
 #!/usr/bin/env bash
-# Counts the system calls of one trackmint-cli merge of 30,000 tiny tracks
-# (16 bytes each, in 10 packs) with strace -c, per track, and times the same
-# merge without strace (best of three, warm cache).
+# Counts the system calls of trackmint-cli merge with strace -f -c (all its
+# threads), per track: 30,000 tiny tracks of 50 to 400 bytes in 20 packs, and
+# 15,000 tracks of 2 to 20 KiB in 50 packs, each by the direct merge and by
+# merge --work-files.
 #
 #   bench/syscall_bench.sh [BUILD_DIR]     (default build/release)
 #
-# Needs the Debian packages "strace" and "time".
+# Needs the Debian package "strace".
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build/release}
 cli=$build/cli/trackmint-cli
 make_packs=$build/bench/bench_make_packs
-tracks=30000
 
-for tool in "$cli" "$make_packs" /usr/bin/strace /usr/bin/time; do
-    [ -x "$tool" ] || { echo "syscall_bench: $tool is missing (build first; apt-get install strace time)" >&2; exit 1; }
+for tool in "$cli" "$make_packs" /usr/bin/strace; do
+    [ -x "$tool" ] || { echo "syscall_bench: $tool is missing (build first; apt-get install strace)" >&2; exit 1; }
 done
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/trackmint-syscalls.XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
 mkdir -m 0700 "$scratch/work"
-mapfile -t files < <("$make_packs" "$scratch" "$tracks" 16 10)
-merge=("$cli" merge --work-base "$scratch/work" -o "$scratch/merged.lvk" "${files[@]}")
-"${merge[@]}" # warms the cache and makes the work folders
 
-strace -c -o "$scratch/strace.txt" "${merge[@]}"
-awk -v tracks="$tracks" '
-    $1 ~ /^[0-9.]+$/ && $NF == "total" { total = $4 }
-    $1 ~ /^[0-9.]+$/ && $NF != "total" && $4 >= tracks / 10 {
-        printf "  %-16s %8d  %.2f per track\n", $NF, $4, $4 / tracks
-    }
-    END { printf "system calls: %d in all, %.2f per track\n", total, total / tracks }' "$scratch/strace.txt"
+# Prints the calls per track of one merge, the busiest calls first.
+count() {
+    local name=$1 tracks=$2
+    shift 2
+    "$@" # warms the cache and, with --work-files, makes the work folders
+    strace -f -c -o "$scratch/strace.txt" "$@"
+    awk -v name="$name" -v tracks="$tracks" '
+        $1 ~ /^[0-9.]+$/ && $NF == "total" { total = $4 }
+        $1 ~ /^[0-9.]+$/ && $NF != "total" {
+            if ($4 >= tracks / 100) busiest = busiest sprintf(" %s %.3f", $NF, $4 / tracks)
+        }
+        END { printf "%-28s %8d tracks %8d calls %7.3f per track:%s\n", name, tracks, total, total / tracks, busiest }' \
+        "$scratch/strace.txt"
+}
 
-best=""
-for _ in 1 2 3; do
-    /usr/bin/time -f %e -o "$scratch/time.txt" "${merge[@]}"
-    t=$(cat "$scratch/time.txt")
-    if [ -z "$best" ] || awk -v a="$t" -v b="$best" 'BEGIN { exit !(a < b) }'; then best=$t; fi
-done
-echo "time: $best s (best of 3)"
+run_case() {
+    local name=$1 tracks=$2 bytes=$3 packs=$4
+    mkdir "$scratch/$name"
+    mapfile -t files < <("$make_packs" "$scratch/$name" "$tracks" "$bytes" "$packs")
+    count "$name" "$tracks" "$cli" merge -o "$scratch/merged.lvk" "${files[@]}"
+    count "$name --work-files" "$tracks" "$cli" merge --work-files --work-base "$scratch/work" \
+        -o "$scratch/merged.lvk" "${files[@]}"
+    rm -rf "$scratch/$name"
+}
+
+run_case tiny 30000 50-400 20
+run_case realistic 15000 2048-20480 50

@@ -10,12 +10,15 @@
 
 #include <CLI/CLI.hpp>
 #include <array>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace trackmint {
@@ -29,8 +32,12 @@ struct MergeOptions
     std::vector<std::string> packs;
     std::vector<std::string> exclude; // N:LEVEL:RANGES rules, as given
     bool unique = false;
-    bool wait = false;
+    bool workFiles = false; // the merge in two phases, through work files
+    bool wait = false;      // for another merge using the work folder
 };
+
+// "-o -": the merged pack goes to standard output, so named in messages.
+constexpr std::string_view StandardOutputName = "standard output";
 
 // "Merging: DONE of TOTAL tracks" on a terminal, rewritten in place, once a
 // merge has run for a second: quick merges stay quiet. The line is cleared at
@@ -160,8 +167,7 @@ int RunMerge(const MergeOptions& options, CliContext& context)
         packs.push_back(path);
     }
 
-    const WorkFolders folders =
-        WorkFoldersUnder(options.workBase.empty() ? DefaultWorkBase() : options.workBase);
+    const bool toStandardOutput = options.output == "-";
     ProgressLine line(context.err, context.errIsTerminal);
     LeftOutCount leftOut;
     std::optional<InterruptRequest> interrupt;
@@ -170,22 +176,36 @@ int RunMerge(const MergeOptions& options, CliContext& context)
         interrupt.emplace();
         // The output exactly as given: no suffix is added. Every rule is
         // checked against the packs as planned, before anything is written.
-        MergePlan plan = PlanMerge(packs, options.output);
+        MergePlan plan =
+            PlanMerge(packs, toStandardOutput ? std::string(StandardOutputName) : options.output);
         const TrackSelection selection(rules, TrackCounts(plan));
         leftOut = ChooseTracks(
             plan, {rules.empty() ? TrackFilter() : KeepUnselected(selection), options.unique});
-        // As the desktop program does at start-up.
-        PrepareWorkFolders(folders);
         if (context.errIsTerminal)
             summary = Summary(plan);
-        const LockWait wait{options.wait, [&context] {
-                                if (context.errIsTerminal)
-                                    context.err << "waiting for another merge to end...\n"
-                                                << std::flush;
-                            }};
-        RunMergePlan(
-            plan, folders, [&line](int64_t done, int64_t total) { line.Show(done, total); },
-            interrupt->Token(), wait);
+        const MergeProgress progress = [&line](int64_t done, int64_t total) {
+            line.Show(done, total);
+        };
+        if (toStandardOutput) {
+            // One pass, the header first: nothing to replace, and nothing
+            // written before the plan passed its checks.
+            OutputFile out = StandardOutputFile(std::string(StandardOutputName));
+            CopyMergedPack(plan, out, progress, interrupt->Token());
+            out.Close();
+        } else if (options.workFiles) {
+            const WorkFolders folders =
+                WorkFoldersUnder(options.workBase.empty() ? DefaultWorkBase() : options.workBase);
+            // As the desktop program does at start-up.
+            PrepareWorkFolders(folders);
+            const LockWait wait{options.wait, [&context] {
+                                    if (context.errIsTerminal)
+                                        context.err << "waiting for another merge to end...\n"
+                                                    << std::flush;
+                                }};
+            RunWorkFileMerge(plan, folders, progress, interrupt->Token(), wait);
+        } else {
+            RunMergePlan(plan, progress, interrupt->Token());
+        }
     } catch (const SelectionError& error) {
         return RuleError(context, error, packs);
     } catch (const MergeStopped&) {
@@ -200,6 +220,11 @@ int RunMerge(const MergeOptions& options, CliContext& context)
                         << " (wait for it to end, or pass --wait)\n";
             return ExitPackError;
         }
+        // A reader of standard output that went away ends the merge quietly,
+        // as it ends cat.
+        if (toStandardOutput && error.Path() == StandardOutputName &&
+            error.Text() == std::strerror(EPIPE))
+            return ExitBrokenPipe;
         ReportError(context, error.Path(), PackErrorText(error));
         if (IsWorkFolderError(error))
             context.err << "trackmint-cli: keep the work files elsewhere with --work-base FOLDER, "
@@ -207,7 +232,8 @@ int RunMerge(const MergeOptions& options, CliContext& context)
         return ExitPackError;
     } catch (const std::bad_alloc&) {
         line.Clear();
-        ReportError(context, options.output, CliText::OutOfMemory);
+        ReportError(context, toStandardOutput ? std::string(StandardOutputName) : options.output,
+                    CliText::OutOfMemory);
         return ExitPackError;
     }
     line.Clear(); // else what follows is written onto the last progress line
@@ -230,6 +256,7 @@ void AddMergeCommand(CLI::App& app, CliContext& context)
     command->add_option("--exclude", options->exclude)
         ->allow_extra_args(false); // one rule each time: what follows may be a pack
     command->add_flag("--unique", options->unique);
+    command->add_flag("--work-files", options->workFiles);
     command->add_flag("--wait", options->wait);
     command->add_option("PACK", options->packs)->required();
     command->callback([options, &context] { context.status = RunMerge(*options, context); });

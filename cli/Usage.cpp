@@ -249,18 +249,24 @@ const std::vector<CommandUsage>& CommandUsages()
         {"merge",
          "Writes one pack with every easy track of the packs in order, then every medium, "
          "then every hard one.",
-         "-o OUTPUT [--exclude RULE]... [--unique] [--wait] [--work-base FOLDER] PACK...",
-         {{"-o", "--output", "OUTPUT", false, "The pack to write (replaced when it exists)"},
+         "-o OUTPUT [--exclude RULE]... [--unique] [--work-files [--wait] [--work-base FOLDER]] "
+         "PACK...",
+         {{"-o", "--output", "OUTPUT", false,
+           "The pack to write (replaced when it exists), or - for standard output"},
           {"", "--exclude", "RULE", true,
            "Leave out tracks N:LEVEL:RANGES, such as 2:hard:1-3,5: the hard tracks 1 to 3 "
            "and 5 of the second pack, numbered as list shows them"},
           {"", "--unique", "", true,
            "Leave out every track whose name and data repeat a track written before it at "
            "the same level"},
-          {"", "--wait", "", true, "Wait for another merge that uses the work folder to end"},
+          {"", "--work-files", "", true,
+           "Merge in two phases, through one work file per track in the work folder, as "
+           "older versions did; the same output"},
+          {"", "--wait", "", true,
+           "With --work-files: wait for another merge that uses the work folder to end"},
           {"", "--work-base", "FOLDER", false,
-           "Keep the work files under this private folder instead of the user's temporary "
-           "folder"},
+           "With --work-files: keep the work files under this private folder instead of the "
+           "user's temporary folder"},
           HelpOption},
          "  0    the output was written\n"
          "  1    a pack could not be read, or the output not written\n"

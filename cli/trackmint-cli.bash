@@ -13,7 +13,7 @@ _trackmint_cli()
         [info]="-h --help --json"
         [list]="-h --help --json --encoding"
         [check]="-h --help --json"
-        [merge]="-h --help -o --output --exclude --unique --wait --work-base"
+        [merge]="-h --help -o --output --exclude --unique --work-files --wait --work-base"
         [extract]="-h --help -C --directory --encoding --json"
         [create]="-h --help -o --output --encoding"
         [help]=""

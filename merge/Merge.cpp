@@ -212,6 +212,125 @@ PlannedPack ReadPlannedPack(const std::string& path, int64_t& headerLength)
     return PlannedPack{path, std::move(header), stamp};
 }
 
+void WriteMergedHeader(const MergePlan& plan, OutputFile& pack)
+{
+    PerLevel<size_t> counts{};
+    for (TrackLevel level : TrackLevels)
+        counts[LevelIndex(level)] = plan.Tracks[LevelIndex(level)].size();
+    WritePackHeader(pack, counts, [&plan](TrackLevel level, size_t index) {
+        const PlannedTrack& track = plan.Tracks[LevelIndex(level)][index];
+        return TrackEntryView{track.Offset, plan.Name(track)};
+    });
+}
+
+void ThrowIfStopped(const std::stop_token& stop)
+{
+    if (stop.stop_requested())
+        throw MergeStopped();
+}
+
+// Replaces plan.OutputPath with what write puts into a new file beside it,
+// once that file is complete and synced; on any failure, or a stop, the
+// output stays as it was and the new file goes.
+void ReplaceOutput(const MergePlan& plan, const std::stop_token& stop,
+                   const std::function<void(OutputFile&)>& write)
+{
+    // Resolved once: a link is written through, never replaced, and nothing
+    // in /dev or /proc is.
+    const std::string output = ResolveOutputPath(plan.OutputPath);
+    if (IsOtherThanRegularFile(output))
+        throw IoError(IoCode::OutputNotAFile, output);
+    // A replaced pack keeps its mode, a new one gets what a create gives;
+    // until just before the rename the new file is its owner's alone.
+    std::optional<uint32_t> permissions = FilePermissions(output);
+    if (!permissions)
+        permissions = NewFilePermissions();
+    // A missing folder or a full disk at the output fails here, before
+    // anything is copied.
+    RemoveAbandonedPendingFiles(output);
+    PendingFile pending(output);
+    try {
+        write(pending.File());
+        // A stop asked for while the new pack was synced still counts: the
+        // rename is the point of no return.
+        pending.Replace(permissions, [&stop] { ThrowIfStopped(stop); });
+    } catch (const IoError& error) {
+        // The user knows the output by its own name, not by the pending one.
+        if (error.Path() != pending.Path())
+            throw;
+        throw IoError(error.Code(), error.Text(), output);
+    }
+}
+
+// Raises "Pack changed while it was being merged" in place of an error of
+// the open pack itself when the pack is no longer as planned: a pack cut
+// short under a copy says so, not "Read beyond end of file".
+[[noreturn]] void RethrowForPack(const PlannedPack& pack, const InputFile& file)
+{
+    try {
+        throw;
+    } catch (const IoError& error) {
+        if (file.IsOpen() && error.Path() == pack.Path && error.Code() != IoCode::PackChanged)
+            pack.CheckUnchanged(file);
+        throw;
+    }
+}
+
+// Copies the blocks of tracks[first, end), all of one pack, to the end of
+// out, and tells landed how many more are whole in out as they land.
+void CopyRun(const MergePlan& plan, const std::vector<PlannedTrack>& tracks, size_t first,
+             size_t end, OutputFile& out, const std::stop_token& stop,
+             const std::function<void(size_t)>& landed)
+{
+    const PlannedPack& pack = plan.Packs[tracks[first].Pack];
+    // Opened only for its run, and closed before the next: Windows replaces
+    // no file that is open, and the output may be one of the packs.
+    InputFile file = pack.Open();
+    try {
+        for (size_t next = first; next < end;) {
+            // Blocks that lie next to each other in the pack go in one copy,
+            // as they do in the merged pack; an empty block joins any.
+            const int64_t begin = tracks[next].SourceBegin;
+            int64_t length = tracks[next].Size;
+            size_t last = next + 1;
+            for (; last < end; ++last) {
+                if (tracks[last].Size != 0 && tracks[last].SourceBegin != begin + length)
+                    break;
+                length += tracks[last].Size;
+            }
+            const int64_t start = out.Position();
+            size_t counted = next;
+            const auto countLanded = [&](size_t upTo) {
+                const int64_t copied = out.Position() - start;
+                size_t now = counted;
+                while (now < upTo &&
+                       int64_t{tracks[now].Offset} + tracks[now].Size - tracks[next].Offset <=
+                           copied)
+                    ++now;
+                if (now != counted) {
+                    landed(now - counted);
+                    counted = now;
+                }
+            };
+            CopyRange(file, begin, length, out, [&] {
+                ThrowIfStopped(stop);
+                countLanded(last);
+                out.StartWriteback();
+            });
+            out.StartWriteback();
+            // Whatever the arithmetic above says, the copy is whole now.
+            if (counted != last)
+                landed(last - counted);
+            next = last;
+            ThrowIfStopped(stop);
+        }
+        pack.CheckUnchanged(file);
+        file.Close();
+    } catch (const IoError&) {
+        RethrowForPack(pack, file);
+    }
+}
+
 // Lays the tracks of a plan out in the merged pack: the header, then the
 // blocks in order without gaps. Offsets past 2 GiB are left for CheckPlan to
 // refuse.
@@ -364,11 +483,8 @@ void ExtractTracks(const MergePlan& plan, WorkFiles& work, const TrackCopied& co
             }
             pack.CheckUnchanged(file);
             file.Close();
-        } catch (const IoError& error) {
-            // A pack cut short under the copy says so, not "Read beyond end".
-            if (file.IsOpen() && error.Path() == pack.Path && error.Code() != IoCode::PackChanged)
-                pack.CheckUnchanged(file);
-            throw;
+        } catch (const IoError&) {
+            RethrowForPack(pack, file);
         }
     }
 }
@@ -376,13 +492,7 @@ void ExtractTracks(const MergePlan& plan, WorkFiles& work, const TrackCopied& co
 void WriteMergedPack(const MergePlan& plan, WorkFiles& work, OutputFile& pack,
                      const TrackCopied& copied, const std::function<void()>& betweenPieces)
 {
-    PerLevel<size_t> counts{};
-    for (TrackLevel level : TrackLevels)
-        counts[LevelIndex(level)] = plan.Tracks[LevelIndex(level)].size();
-    WritePackHeader(pack, counts, [&plan](TrackLevel level, size_t index) {
-        const PlannedTrack& track = plan.Tracks[LevelIndex(level)][index];
-        return TrackEntryView{track.Offset, plan.Name(track)};
-    });
+    WriteMergedHeader(plan, pack);
     for (TrackLevel level : TrackLevels) {
         const std::vector<PlannedTrack>& tracks = plan.Tracks[LevelIndex(level)];
         for (size_t n = 1; n <= tracks.size(); ++n) {
@@ -397,8 +507,50 @@ void WriteMergedPack(const MergePlan& plan, WorkFiles& work, OutputFile& pack,
     }
 }
 
-void RunMergePlan(const MergePlan& plan, const WorkFolders& folders, const MergeProgress& progress,
-                  std::stop_token stop, const LockWait& wait)
+void CopyMergedPack(const MergePlan& plan, OutputFile& pack, const MergeProgress& progress,
+                    const std::stop_token& stop)
+{
+    const int64_t total = plan.TrackCount();
+    int64_t done = 0;
+    // One report per track, as the bar has always moved, also for the
+    // tracks of one copy.
+    const auto landed = [&](size_t count) {
+        for (size_t i = 0; i < count; ++i) {
+            ++done;
+            if (progress)
+                progress(done, total);
+        }
+    };
+    if (progress)
+        progress(0, total);
+    ThrowIfStopped(stop);
+    WriteMergedHeader(plan, pack);
+    for (const std::vector<PlannedTrack>& tracks : plan.Tracks)
+        for (size_t first = 0; first < tracks.size();) {
+            size_t end = first + 1;
+            while (end < tracks.size() && tracks[end].Pack == tracks[first].Pack)
+                ++end;
+            CopyRun(plan, tracks, first, end, pack, stop, landed);
+            first = end;
+        }
+}
+
+void RunMergePlan(const MergePlan& plan, const MergeProgress& progress, std::stop_token stop)
+{
+    CheckPlan(plan);
+    ThrowIfStopped(stop);
+    ReplaceOutput(plan, stop,
+                  [&](OutputFile& pack) { CopyMergedPack(plan, pack, progress, stop); });
+}
+
+void RunMergePlan(const MergePlan& plan, const WorkFolders& /*folders*/,
+                  const MergeProgress& progress, std::stop_token stop, const LockWait& /*wait*/)
+{
+    RunMergePlan(plan, progress, std::move(stop));
+}
+
+void RunWorkFileMerge(const MergePlan& plan, const WorkFolders& folders,
+                      const MergeProgress& progress, std::stop_token stop, const LockWait& wait)
 {
     CheckPlan(plan);
     // Opened again here: a long-running program may find its folders removed
@@ -413,57 +565,30 @@ void RunMergePlan(const MergePlan& plan, const WorkFolders& folders, const Merge
         throw IoError(IoCode::MergeBusy, folders.WorkRoot);
     RemoveLeftoverWorkFiles(open);
 
-    // Resolved once: a link is written through, never replaced, and nothing
-    // in /dev or /proc is.
-    const std::string output = ResolveOutputPath(plan.OutputPath);
-    if (IsOtherThanRegularFile(output))
-        throw IoError(IoCode::OutputNotAFile, output);
-    // A replaced pack keeps its mode, a new one gets what a create gives;
-    // until just before the rename the new file is its owner's alone.
-    std::optional<uint32_t> permissions = FilePermissions(output);
-    if (!permissions)
-        permissions = NewFilePermissions();
-    // A missing folder or a full disk at the output fails here, before
-    // anything is copied.
-    RemoveAbandonedPendingFiles(output);
-    PendingFile pending(output);
-
-    const int64_t total = plan.TrackCount();
-    int64_t copies = 0;
-    const auto report = [&] {
-        if (progress)
-            progress(copies / 2, total);
-    };
-    const auto checkStop = [&stop] {
-        if (stop.stop_requested())
-            throw MergeStopped();
-    };
-    const TrackCopied copied = [&] {
-        checkStop();
-        ++copies;
+    ReplaceOutput(plan, stop, [&](OutputFile& pack) {
+        const int64_t total = plan.TrackCount();
+        int64_t copies = 0;
+        const auto report = [&] {
+            if (progress)
+                progress(copies / 2, total);
+        };
+        const auto checkStop = [&stop] { ThrowIfStopped(stop); };
+        const TrackCopied copied = [&] {
+            checkStop();
+            ++copies;
+            report();
+        };
         report();
-    };
-    report();
-    checkStop();
-
-    WorkFiles work(open);
-    try {
-        OutputFile& pack = pending.File();
+        checkStop();
+        WorkFiles work(open);
         ExtractTracks(plan, work, copied, checkStop);
         WriteMergedPack(plan, work, pack, copied, checkStop);
-        // A stop asked for while the new pack was synced still counts: the
-        // rename is the point of no return.
-        pending.Replace(permissions, checkStop);
-    } catch (const IoError& error) {
-        // The user knows the output by its own name, not by the pending one.
-        if (error.Path() != pending.Path())
-            throw;
-        throw IoError(error.Code(), error.Text(), output);
-    }
+    });
 }
 
-void WritePackFile(const std::string& output, const PackWriter& write, std::stop_token stop)
+void WritePackFile(const std::string& path, const PackWriter& write, std::stop_token stop)
 {
+    const std::string output = ResolveOutputPath(path);
     if (IsOtherThanRegularFile(output))
         throw IoError(IoCode::OutputNotAFile, output);
     std::optional<uint32_t> permissions = FilePermissions(output);
@@ -486,13 +611,13 @@ void WritePackFile(const std::string& output, const PackWriter& write, std::stop
     }
 }
 
-void BuildMergedPack(const std::vector<std::string>& packs, const WorkFolders& folders,
+void BuildMergedPack(const std::vector<std::string>& packs, const WorkFolders& /*folders*/,
                      CollectionState& state, const MergeProgress& progress, std::stop_token stop,
-                     const TrackChoice& choice, const LockWait& wait)
+                     const TrackChoice& choice, const LockWait& /*wait*/)
 {
     MergePlan plan = PlanMerge(packs, state.OutputPath);
     ChooseTracks(plan, choice);
-    RunMergePlan(plan, folders, progress, std::move(stop), wait);
+    RunMergePlan(plan, progress, std::move(stop));
 }
 
 } // namespace trackmint

@@ -24,9 +24,9 @@ inline constexpr std::string_view Busy = IoText::MergeBusy;
 inline constexpr std::string_view TooLarge = IoText::PackTooLarge;
 } // namespace MergeText
 
-// Called as the merge goes on: tracks done so far, tracks in all. Every track
-// is copied twice, out of its pack and then into the merged one; it counts as
-// half done after the first copy.
+// Called as the merge goes on: tracks done so far, tracks in all. A track is
+// done once its block is in the merged pack; the merge through work files
+// copies every track twice and counts it as half done after the first copy.
 using MergeProgress = std::function<void(int64_t done, int64_t total)>;
 
 // Raised by a merge that stopped because it was asked to. It leaves behind
@@ -111,6 +111,31 @@ void KeepTracks(MergePlan& plan, const std::function<bool(const PlannedTrack&)>&
 void CheckFlaws(const MergePlan& plan);
 void CheckPlan(const MergePlan& plan);
 
+// Writes the merged pack of a plan to pack in one pass, from its current
+// position: the header, then every block straight out of its pack, in the
+// order of the merged pack. Blocks that follow each other in their pack go in
+// one copy. Each pack is opened for its run of tracks of a level and closed
+// again, so one is open at a time. Fails with "Pack changed while it was
+// being merged" when a pack is no longer as planned, before or after its
+// blocks are copied; raises MergeStopped once stop is requested, checked
+// between copies and at least every MiB within one. The plan must have
+// passed CheckPlan. pack is left open and unsynced: a file to be renamed
+// and standard output end differently.
+void CopyMergedPack(const MergePlan& plan, OutputFile& pack, const MergeProgress& progress = {},
+                    const std::stop_token& stop = {});
+
+// Carries out a plan into plan.OutputPath, once CheckPlan passes it:
+// refuses an output that is no regular file, and writes the merged pack
+// (CopyMergedPack) into a new file beside the output that replaces it only
+// once complete and synced. No work folder and no lock: merges into other
+// outputs, or the same one, run side by side. Raises IoError on any failure,
+// and MergeStopped once stop is requested, up to the moment the new file is
+// synced and about to replace the output; the output is then left as it was,
+// and the new file is not left behind. The new file is readable by its owner
+// only until just before that moment.
+void RunMergePlan(const MergePlan& plan, const MergeProgress& progress = {},
+                  std::stop_token stop = {});
+
 // Copies every planned track out of its pack into the next work file of its
 // level, opening one pack at a time. Fails with "Pack changed while it was
 // being merged" when a pack is no longer as planned, before or after its
@@ -124,24 +149,28 @@ void WriteMergedPack(const MergePlan& plan, WorkFiles& work, OutputFile& pack,
                      const TrackCopied& copied = {},
                      const std::function<void()>& betweenPieces = {});
 
-// What a merge does when another one holds the work folders: fail at once
-// with "Another merge is using the work folder", or with Wait, wait until
-// that one ends or a stop is requested, calling Waiting once as it begins.
+// What a merge through work files does when another one holds the work
+// folders: fail at once with "Another merge is using the work folder", or
+// with Wait, wait until that one ends or a stop is requested, calling Waiting
+// once as it begins.
 struct LockWait
 {
     bool Wait = false;
     std::function<void()> Waiting;
 };
 
-// Carries out a plan into plan.OutputPath, once CheckPlan passes it. Opens
-// the work folders and holds their lock throughout, so a second merge fails
-// at once (or waits, as wait says); deletes what a killed merge left in them;
-// refuses an output that is no regular file; and writes into a new file
-// beside the output that replaces it only once complete. Raises IoError on
-// any failure, and MergeStopped once stop is requested, up to the moment the
-// new file is synced and about to replace the output; the output is then
-// left as it was, and neither a work file nor the new file is left behind.
-// The new file is readable by its owner only until just before that moment.
+// The merge in two phases, through one work file per track: the same bytes
+// as RunMergePlan, for those who want the tracks apart on the disk on the
+// way. Opens the work folders and holds their lock throughout, so a second
+// such merge fails at once (or waits, as wait says); deletes what a killed
+// merge left in them; then does what RunMergePlan does, every work file
+// deleted however it ends.
+void RunWorkFileMerge(const MergePlan& plan, const WorkFolders& folders,
+                      const MergeProgress& progress = {}, std::stop_token stop = {},
+                      const LockWait& wait = {});
+
+// The direct merge, RunMergePlan, in the form of the work-file merge's
+// callers: folders and wait are not used, and it never waits.
 void RunMergePlan(const MergePlan& plan, const WorkFolders& folders,
                   const MergeProgress& progress = {}, std::stop_token stop = {},
                   const LockWait& wait = {});
@@ -155,8 +184,9 @@ void RunMergePlan(const MergePlan& plan, const WorkFolders& folders,
 using PackWriter = std::function<void(OutputFile& pack, const std::function<void()>& checkStop)>;
 void WritePackFile(const std::string& output, const PackWriter& write, std::stop_token stop = {});
 
-// Plans and runs the merge of packs, in list order, into state.OutputPath,
-// writing what choice keeps of them.
+// Plans and runs the direct merge of packs, in list order, into
+// state.OutputPath, writing what choice keeps of them. folders and wait are
+// not used: the direct merge has no work folder and never waits.
 void BuildMergedPack(const std::vector<std::string>& packs, const WorkFolders& folders,
                      CollectionState& state, const MergeProgress& progress = {},
                      std::stop_token stop = {}, const TrackChoice& choice = {},

@@ -179,6 +179,19 @@ void OutputFile::Sync()
     sys::Sync(m_handle.Get(), m_path);
 }
 
+void OutputFile::StartWriteback()
+{
+    // The buffered bytes have not reached the system yet.
+    const int64_t handedOver = m_position - static_cast<int64_t>(m_used);
+    if (handedOver - m_writtenBack < WritebackStep)
+        return;
+    try {
+        sys::StartWriteback(m_handle.Get(), m_path, m_writtenBack, handedOver - m_writtenBack);
+    } catch (const IoError&) {
+    }
+    m_writtenBack = handedOver;
+}
+
 void OutputFile::Close()
 {
     if (!IsOpen())
@@ -190,6 +203,12 @@ void OutputFile::Close()
         throw;
     }
     sys::Close(m_handle.Release(), m_path);
+}
+
+OutputFile StandardOutputFile(std::string path)
+{
+    UniqueHandle handle = sys::DuplicateStandardOutput(path);
+    return OutputFile(std::move(handle), std::move(path));
 }
 
 // CopyRange

@@ -100,6 +100,12 @@ public:
     void Flush();
     // Flushes and asks the system to put the data on the disk.
     void Sync();
+    // Once WritebackStep more bytes have reached the system, asks it to
+    // start putting them on the disk without waiting, so that a Sync at the
+    // end of a long write finds less left to do. Only a hint: nothing is
+    // reported here, a failure shows at Sync.
+    void StartWriteback();
+    static constexpr int64_t WritebackStep = int64_t{8} << 20;
     int64_t Position() const noexcept { return m_position; }
     void Close();
 
@@ -116,7 +122,12 @@ private:
     std::unique_ptr<std::byte[]> m_buffer;
     size_t m_used = 0;
     int64_t m_position = 0;
+    int64_t m_writtenBack = 0; // where the last StartWriteback left off
 };
+
+// The process's standard output as a file to write to, through a handle of
+// its own (the stream's buffers are not involved); path names it in messages.
+OutputFile StandardOutputFile(std::string path);
 
 // Copies length bytes of from, starting at begin, to the end of to, in pieces
 // of at most 1 MiB (by the kernel where it can). Raises "Read beyond end of

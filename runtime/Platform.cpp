@@ -94,6 +94,17 @@ UniqueHandle CreateForWrite(const std::string& path, bool exclusive, bool)
     return handle;
 }
 
+UniqueHandle DuplicateStandardOutput(const std::string& path)
+{
+    CheckFault(path);
+    HANDLE copy = nullptr;
+    const HANDLE process = GetCurrentProcess();
+    if (!DuplicateHandle(process, GetStdHandle(STD_OUTPUT_HANDLE), process, &copy, 0, FALSE,
+                         DUPLICATE_SAME_ACCESS))
+        ThrowLastError(path);
+    return UniqueHandle(copy);
+}
+
 size_t Read(NativeHandle handle, const std::string& path, std::byte* data, size_t size)
 {
     CheckFault(path);
@@ -163,6 +174,11 @@ void Sync(NativeHandle handle, const std::string& path)
         ThrowLastError(path);
 }
 
+bool StartWriteback(NativeHandle, const std::string&, int64_t, int64_t)
+{
+    return false; // Windows writes back on its own; FlushFileBuffers waits
+}
+
 void Close(NativeHandle handle, const std::string& path)
 {
     if (const int error = NextFault()) {
@@ -209,6 +225,15 @@ UniqueHandle CreateForWrite(const std::string& path, bool exclusive, bool isPriv
     const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (exclusive ? O_EXCL : O_TRUNC);
     const mode_t mode = isPrivate ? 0600 : 0666;
     UniqueHandle file(sys::RetryInterrupted([&] { return ::open(path.c_str(), flags, mode); }));
+    if (!file.IsValid())
+        ThrowSystemError(errno, path);
+    return file;
+}
+
+UniqueHandle DuplicateStandardOutput(const std::string& path)
+{
+    CheckFault(path);
+    UniqueHandle file(::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0));
     if (!file.IsValid())
         ThrowSystemError(errno, path);
     return file;
@@ -276,6 +301,20 @@ void Sync(NativeHandle handle, const std::string& path)
     CheckFault(path);
     if (::fsync(handle) != 0)
         ThrowSystemError(errno, path);
+}
+
+bool StartWriteback(NativeHandle handle, const std::string& path, int64_t offset, int64_t length)
+{
+    CheckFault(path);
+#ifdef __linux__
+    return ::sync_file_range(handle, static_cast<off_t>(offset), static_cast<off_t>(length),
+                             SYNC_FILE_RANGE_WRITE) == 0;
+#else
+    (void)handle;
+    (void)offset;
+    (void)length;
+    return false;
+#endif
 }
 
 void Close(NativeHandle handle, const std::string& path)

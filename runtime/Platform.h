@@ -36,12 +36,17 @@ extern const NativeHandle InvalidHandle;
 UniqueHandle OpenForRead(const std::string& path);
 // A private file is created readable by its owner only (POSIX).
 UniqueHandle CreateForWrite(const std::string& path, bool exclusive, bool isPrivate);
+// A handle of its own on the process's standard output.
+UniqueHandle DuplicateStandardOutput(const std::string& path);
 size_t Read(NativeHandle handle, const std::string& path, std::byte* data, size_t size);
 void WriteAll(NativeHandle handle, const std::string& path, const std::byte* data, size_t size);
 void SeekTo(NativeHandle handle, const std::string& path, int64_t position);
 int64_t SizeOf(NativeHandle handle, const std::string& path);
 FileStamp StampOf(NativeHandle handle, const std::string& path);
 void Sync(NativeHandle handle, const std::string& path);
+// Asks the system to start writing a range of the file to the disk, without
+// waiting for it; false where it cannot. Errors are left for Sync to report.
+bool StartWriteback(NativeHandle handle, const std::string& path, int64_t offset, int64_t length);
 void Close(NativeHandle handle, const std::string& path);
 void CloseQuietly(NativeHandle handle) noexcept;
 

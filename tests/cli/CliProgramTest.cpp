@@ -268,57 +268,68 @@ TEST(CliProgram, AMergeOutOfMemoryNamesTheFileItWasFor)
     ::mkdir(work.c_str(), 0700);
     ::mkdir(folder.File("out").c_str(), 0700);
     const std::string output = folder.File("out/out.lvk");
-    const std::vector<std::string> merge = {"merge", "--work-base", work, "-o", output, pack};
-    const auto run = [&](rlim_t limit) {
-        std::filesystem::remove(output);
-        return Start({merge, "/dev/null", false, false, limit}, folder);
-    };
-    const auto succeeded = [](const Ended& ended) {
-        return WIFEXITED(ended.wait) && WEXITSTATUS(ended.wait) == 0;
-    };
+    for (const bool throughWorkFiles : {false, true}) {
+        SCOPED_TRACE(throughWorkFiles ? "--work-files" : "direct");
+        std::vector<std::string> merge = {"merge", "-o", output, pack};
+        if (throughWorkFiles)
+            merge.insert(merge.begin() + 1, {"--work-files", "--work-base", work});
+        const auto run = [&](rlim_t limit) {
+            std::filesystem::remove(output);
+            return Start({merge, "/dev/null", false, false, limit}, folder);
+        };
+        const auto succeeded = [](const Ended& ended) {
+            return WIFEXITED(ended.wait) && WEXITSTATUS(ended.wait) == 0;
+        };
 
-    // The least limit, to 4 KiB, under which the merge succeeds.
-    rlim_t low = 1 << 20;
-    rlim_t high = 256 << 20;
-    ASSERT_TRUE(succeeded(run(high)));
-    while (high - low > 4096) {
-        const rlim_t middle = (low + high) / 2;
-        (succeeded(run(middle)) ? high : low) = middle;
-    }
-    const std::string workFiles = work + "/Quenlow/Temp/Assemblage/";
-    std::vector<std::string> named; // what failures named, as the limit grows
-    for (rlim_t limit = high - (1 << 20); limit < high; limit += 4096) {
-        SCOPED_TRACE(std::to_string(limit) + " bytes");
-        const Ended ended = run(limit);
-        ASSERT_TRUE(WIFEXITED(ended.wait)) << "ended by signal " << WTERMSIG(ended.wait);
-        if (WEXITSTATUS(ended.wait) == 127)
-            continue; // the program itself could not be loaded
-        if (WEXITSTATUS(ended.wait) == 0)
-            continue;
-        EXPECT_EQ(WEXITSTATUS(ended.wait), 1);
-        EXPECT_FALSE(std::filesystem::exists(output));
-        EXPECT_TRUE(std::filesystem::is_empty(folder.File("out")));
-        if (ended.err.find("Cannot start a thread") != std::string::npos)
-            continue;
-        const std::string prefix = "trackmint-cli: ";
-        const std::string suffix = ": Out of memory\n";
-        ASSERT_TRUE(ended.err.starts_with(prefix) && ended.err.ends_with(suffix)) << ended.err;
-        std::string path =
-            ended.err.substr(prefix.size(), ended.err.size() - prefix.size() - suffix.size());
-        if (path.starts_with(workFiles))
-            path = "a work file";
-        else {
-            EXPECT_TRUE(path == pack || path == output) << path;
+        // The least limit, to 4 KiB, under which the merge succeeds.
+        rlim_t low = 1 << 20;
+        rlim_t high = 256 << 20;
+        ASSERT_TRUE(succeeded(run(high)));
+        while (high - low > 4096) {
+            const rlim_t middle = (low + high) / 2;
+            (succeeded(run(middle)) ? high : low) = middle;
         }
-        if (named.empty() || named.back() != path)
-            named.push_back(path);
+        const std::string workFiles = work + "/Quenlow/Temp/Assemblage/";
+        std::vector<std::string> named; // what failures named, as the limit grows
+        for (rlim_t limit = high - (1 << 20); limit < high; limit += 4096) {
+            SCOPED_TRACE(std::to_string(limit) + " bytes");
+            const Ended ended = run(limit);
+            ASSERT_TRUE(WIFEXITED(ended.wait)) << "ended by signal " << WTERMSIG(ended.wait);
+            if (WEXITSTATUS(ended.wait) == 127)
+                continue; // the program itself could not be loaded
+            if (WEXITSTATUS(ended.wait) == 0)
+                continue;
+            EXPECT_EQ(WEXITSTATUS(ended.wait), 1);
+            EXPECT_FALSE(std::filesystem::exists(output));
+            EXPECT_TRUE(std::filesystem::is_empty(folder.File("out")));
+            if (ended.err.find("Cannot start a thread") != std::string::npos)
+                continue;
+            const std::string prefix = "trackmint-cli: ";
+            const std::string suffix = ": Out of memory\n";
+            ASSERT_TRUE(ended.err.starts_with(prefix) && ended.err.ends_with(suffix)) << ended.err;
+            std::string path =
+                ended.err.substr(prefix.size(), ended.err.size() - prefix.size() - suffix.size());
+            if (path.starts_with(workFiles))
+                path = "a work file";
+            else {
+                EXPECT_TRUE(path == pack || path == output) << path;
+            }
+            if (named.empty() || named.back() != path)
+                named.push_back(path);
+        }
+        if (!throughWorkFiles) {
+            // The new file is made before the pack is opened for its copy.
+            EXPECT_NE(std::find(named.begin(), named.end(), pack), named.end())
+                << ::testing::PrintToString(named);
+            continue;
+        }
+        // The pack is opened for its copy just before the first work file is
+        // made: the limits below those a work file runs out at name the pack.
+        const auto copying = std::find(named.begin(), named.end(), "a work file");
+        ASSERT_NE(copying, named.end()) << ::testing::PrintToString(named);
+        ASSERT_NE(copying, named.begin()) << ::testing::PrintToString(named);
+        EXPECT_EQ(*(copying - 1), pack) << ::testing::PrintToString(named);
     }
-    // The pack is opened for its copy just before the first work file is
-    // made: the limits below those a work file runs out at name the pack.
-    const auto copying = std::find(named.begin(), named.end(), "a work file");
-    ASSERT_NE(copying, named.end()) << ::testing::PrintToString(named);
-    ASSERT_NE(copying, named.begin()) << ::testing::PrintToString(named);
-    EXPECT_EQ(*(copying - 1), pack) << ::testing::PrintToString(named);
 }
 
 // A limit so tight that the merge's signal thread cannot start: an error of
@@ -400,8 +411,65 @@ TEST(CliProgram, ReportsOfAnyDamageStayWithinAMemoryLimit)
     EXPECT_EQ(listed.err, "");
 }
 
-// A merge that meets another one: refused with what to do, or with --wait
-// waiting until the other ends. A SIGHUP ignored by the parent (nohup) stays
+// "-o -" writes the merged pack to standard output, after its checks and in
+// one pass: into a pipe or into the file it was sent to, byte for byte what a
+// merge into a file writes, and no file named "-". A failure reads as other
+// failed writes of standard output do.
+TEST(CliProgram, MergeToStandardOutput)
+{
+    testing::TempFolder folder;
+    // More than a pipe holds, in blocks of both packs.
+    std::vector<testing::PackSpec> specs(2);
+    for (int i = 0; i < 600; ++i)
+        specs[static_cast<size_t>(i % 2)][static_cast<size_t>(i % 3)].push_back(
+            {std::string("T").append(std::to_string(i)),
+             std::string(static_cast<size_t>(i * 7 % 1500), static_cast<char>('a' + i % 26))});
+    const std::string a = folder.File("a.lvk");
+    const std::string b = folder.File("b.lvk");
+    testing::WriteFileBytes(a, testing::BuildPack(specs[0]));
+    testing::WriteFileBytes(b, testing::BuildPack(specs[1]));
+    const std::string merged = testing::BuildPack(testing::Combine({specs[0], specs[1], specs[0]}));
+    const std::vector<std::string> merge = {"merge", "-o", "-", a, b, a};
+
+    const Ended piped = Start({merge, ""}, folder);
+    ASSERT_TRUE(WIFEXITED(piped.wait));
+    EXPECT_EQ(WEXITSTATUS(piped.wait), 0) << piped.err;
+    EXPECT_EQ(piped.err, "");
+    EXPECT_TRUE(piped.out == merged) << piped.out.size() << " bytes of " << merged.size();
+
+    const std::string redirected = folder.File("redirected.lvk");
+    testing::WriteFileBytes(redirected, "");
+    const Ended toFile = Start({merge, redirected}, folder);
+    ASSERT_TRUE(WIFEXITED(toFile.wait));
+    EXPECT_EQ(WEXITSTATUS(toFile.wait), 0) << toFile.err;
+    EXPECT_TRUE(testing::ReadFileBytes(redirected) == merged);
+    EXPECT_FALSE(std::filesystem::exists("-"));
+    EXPECT_FALSE(std::filesystem::exists(folder.File("-")));
+
+    const Ended full = Start({merge, "/dev/full"}, folder);
+    ASSERT_TRUE(WIFEXITED(full.wait));
+    EXPECT_EQ(WEXITSTATUS(full.wait), 1);
+    EXPECT_EQ(full.err, "trackmint-cli: standard output: Disk full\n");
+
+    const Ended cut = Start({merge, "", true, true}, folder);
+    ASSERT_TRUE(WIFEXITED(cut.wait));
+    EXPECT_EQ(WEXITSTATUS(cut.wait), 141);
+    EXPECT_EQ(cut.err, "");
+
+    // A damaged track kept: refused before a byte is written.
+    const std::string damaged = folder.File("damaged.lvk");
+    testing::WriteFileBytes(damaged, testing::Int32BE(1) + testing::Int32BE(100) + "x" + '\0' +
+                                         testing::Int32BE(0) + testing::Int32BE(0));
+    const Ended refused = Start({{"merge", "-o", "-", a, damaged}, ""}, folder);
+    ASSERT_TRUE(WIFEXITED(refused.wait));
+    EXPECT_EQ(WEXITSTATUS(refused.wait), 1);
+    EXPECT_EQ(refused.out, "");
+    EXPECT_EQ(refused.err,
+              "trackmint-cli: " + damaged + ": Read beyond end of file (easy track 1)\n");
+}
+
+// A merge through work files that meets another one: refused with what to
+// do, or with --wait waiting until the other ends. A SIGHUP ignored by the parent (nohup) stays
 // ignored while it waits; otherwise it stops the wait.
 TEST(CliProgram, MergeWaitsForAnotherOne)
 {
@@ -411,7 +479,8 @@ TEST(CliProgram, MergeWaitsForAnotherOne)
     const std::string work = folder.File("work");
     ::mkdir(work.c_str(), 0700);
     const std::string output = folder.File("out.lvk");
-    const std::vector<std::string> merge = {"merge", "--work-base", work, "-o", output, pack};
+    const std::vector<std::string> merge = {"merge", "--work-files", "--work-base", work,
+                                            "-o",    output,         pack};
     // The first merge makes the work folders; the test then holds their lock.
     ASSERT_EQ(WEXITSTATUS(Start({merge, "/dev/null"}, folder).wait), 0);
     const std::string lockPath = work + "/Quenlow/Temp/Assemblage/lock";
@@ -424,6 +493,10 @@ TEST(CliProgram, MergeWaitsForAnotherOne)
     EXPECT_EQ(WEXITSTATUS(refused.wait), 1);
     EXPECT_EQ(refused.err, "trackmint-cli: Another merge is using the work folder (wait for it "
                            "to end, or pass --wait)\n");
+    // The direct merge takes no lock, and neither waits nor fails.
+    const Ended direct = Start({{"merge", "--wait", "-o", output, pack}, "/dev/null"}, folder);
+    ASSERT_TRUE(WIFEXITED(direct.wait));
+    EXPECT_EQ(WEXITSTATUS(direct.wait), 0) << direct.err;
 
     std::vector<std::string> waiting = merge;
     waiting.insert(waiting.begin() + 1, "--wait");

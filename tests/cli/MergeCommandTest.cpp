@@ -52,7 +52,8 @@ TEST_F(MergeCommand, WritesExactlyTheOutputItIsGiven)
     EXPECT_EQ(m_err, "");
 }
 
-// A merge that waited over a second for the lock shows a progress line; the
+// A merge through work files that waited over a second for their lock shows
+// a progress line; the
 // summary starts on a line of its own, once the progress line is cleared.
 TEST_F(MergeCommand, SummaryFollowsAClearedProgressLine)
 {
@@ -66,7 +67,7 @@ TEST_F(MergeCommand, SummaryFollowsAClearedProgressLine)
         std::this_thread::sleep_for(std::chrono::milliseconds(1500));
         held.reset();
     });
-    const int status = RunMerge({"--wait", "-o", output, a}, true);
+    const int status = RunMerge({"--work-files", "--wait", "-o", output, a}, true);
     other.join();
     EXPECT_EQ(status, ExitSuccess);
     const std::string summary =
@@ -105,13 +106,18 @@ TEST_F(MergeCommand, ReportsAnUnsafeWorkFolder)
     std::filesystem::permissions(m_folders.Base, std::filesystem::perms::others_read,
                                  std::filesystem::perm_options::add);
 
-    EXPECT_EQ(RunMerge({"-o", OutputPath(), WritePack("a.lvk", PackA)}), ExitPackError);
+    const std::string a = WritePack("a.lvk", PackA);
+    EXPECT_EQ(RunMerge({"--work-files", "-o", OutputPath(), a}), ExitPackError);
 
     EXPECT_EQ(m_err, "trackmint-cli: " + m_folders.Base +
                          ": Work folder has unsafe permissions\n"
                          "trackmint-cli: keep the work files elsewhere with --work-base FOLDER, "
                          "or set TMPDIR to another temporary folder\n");
     EXPECT_FALSE(std::filesystem::exists(OutputPath()));
+
+    // The direct merge has no use for it.
+    EXPECT_EQ(RunMerge({"-o", OutputPath(), a}), ExitSuccess);
+    EXPECT_EQ(ReadFileBytes(OutputPath()), BuildPack(PackA));
 }
 
 // Repeats within a pack and across packs, beside tracks that only look alike:

@@ -79,6 +79,7 @@ struct FullDiskCase
     const char* name;
     bool outputOnDisk; // else the work folder lies on it
     int64_t room;      // bytes left free once the disk is filled
+    MergeMethod method = MergeMethod::Direct;
 };
 
 std::ostream& operator<<(std::ostream& out, const FullDiskCase& row)
@@ -103,8 +104,9 @@ const std::string OldOutput = BuildPack({{{{"old", "previous merge"}}, {}, {}}})
 const FullDiskCase FullDiskCases[] = {
     {"OutputOnAFullDisk", true, 0},
     {"OutputWithRoomForPartOfThePack", true, 128 * 1024},
-    {"WorkFolderOnAFullDisk", false, 0},
-    {"WorkFolderWithRoomForSomeTracks", false, 128 * 1024},
+    {"OutputWithRoomForPartOfThePackThroughWorkFiles", true, 128 * 1024, MergeMethod::WorkFiles},
+    {"WorkFolderOnAFullDisk", false, 0, MergeMethod::WorkFiles},
+    {"WorkFolderWithRoomForSomeTracks", false, 128 * 1024, MergeMethod::WorkFiles},
 };
 
 class FullDisk : public MergeFixture, public ::testing::WithParamInterface<FullDiskCase>
@@ -114,6 +116,7 @@ class FullDisk : public MergeFixture, public ::testing::WithParamInterface<FullD
 TEST_P(FullDisk, LosesNothing)
 {
     const FullDiskCase& row = GetParam();
+    m_method = row.method;
     if (::geteuid() != 0)
         GTEST_SKIP() << "mounting a small tmpfs needs root";
     const std::string disk = m_temp.File("disk");

@@ -44,8 +44,9 @@ class MergeInterrupted : public MergeFixture
 protected:
     pid_t StartMerge(const std::vector<std::string>& packs, const std::string& errFile) const
     {
-        std::vector<std::string> args = {TRACKMINT_CLI,  "merge", "--work-base",
-                                         m_folders.Base, "-o",    OutputPath()};
+        std::vector<std::string> args = {TRACKMINT_CLI, "merge", "-o", OutputPath()};
+        if (m_method == MergeMethod::WorkFiles)
+            args.insert(args.end(), {"--work-files", "--work-base", m_folders.Base});
         args.insert(args.end(), packs.begin(), packs.end());
         std::vector<char*> argv;
         for (const std::string& arg : args)
@@ -64,20 +65,13 @@ protected:
         return error == 0 ? pid : -1;
     }
 
-    void ClearWorkFiles() const
-    {
-        for (TrackLevel level : TrackLevels)
-            for (const std::string& name : NamesIn(m_folders.LevelFolder(level)))
-                std::filesystem::remove(m_folders.LevelFolder(level) + "/" + name);
-    }
-
-    // Until the merge has written its first work file, so that the signal
-    // falls in the middle of it.
+    // Until the merge has made its new file beside the output, so that the
+    // signal falls in the middle of its copies.
     bool WaitForWork(pid_t pid) const
     {
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while (std::chrono::steady_clock::now() < end) {
-            if (!WorkFilesLeft().empty())
+            if (NamesIn(m_temp.File("out")).size() > 1)
                 return true;
             int status = 0;
             if (::waitpid(pid, &status, WNOHANG) == pid)
@@ -90,18 +84,24 @@ protected:
 
 TEST_F(MergeInterrupted, StopsCleansUpAndExitsAsTheSignalSays)
 {
-    std::vector<std::string> packs;
+    // First a pack of one sparse block of 256 MiB: a copy long enough for the
+    // signal to come while it runs, however fast the disk.
+    const std::string large =
+        WritePack("large.lvk", Int32BE(1) + Int32BE(18) + "L" + '\0' + Int32BE(0) + Int32BE(0));
+    std::filesystem::resize_file(large, 18 + (uintmax_t{256} << 20));
+    std::vector<std::string> packs = {large};
     int number = 0;
     for (const PackSpec& packSpec : BigPacks())
         packs.push_back(WritePack(std::to_string(++number) + ".lvk", packSpec));
     const std::string old = BuildPack({{{{"old", "previous merge"}}, {}, {}}});
     const std::string errFile = m_temp.File("err.txt");
 
-    const std::vector<std::pair<int, int>> rows = {{SIGINT, 130}, {SIGTERM, 143}, {SIGHUP, 129}};
-    for (const auto& [signal, status] : rows) {
-        SCOPED_TRACE(strsignal(signal));
+    const std::vector<std::pair<int, int>> signals = {{SIGINT, 130}, {SIGTERM, 143}, {SIGHUP, 129}};
+    for (const auto& [row, method] : Cross(signals, MergeMethods)) {
+        const auto& [signal, status] = row;
+        SCOPED_TRACE(std::string(strsignal(signal)) + " " + MethodName(method));
+        m_method = method;
         WriteFileBytes(OutputPath(), old);
-        ClearWorkFiles(); // a work file then tells that this merge is under way
         const pid_t pid = StartMerge(packs, errFile);
         ASSERT_GT(pid, 0);
         ASSERT_TRUE(WaitForWork(pid)) << "the merge never started copying";

@@ -53,8 +53,9 @@ protected:
     // Starts trackmint-cli merge with its output thrown away.
     pid_t StartMerge() const
     {
-        std::vector<std::string> args = {TRACKMINT_CLI,  "merge", "--work-base",
-                                         m_folders.Base, "-o",    OutputPath()};
+        std::vector<std::string> args = {TRACKMINT_CLI, "merge", "-o", OutputPath()};
+        if (m_method == MergeMethod::WorkFiles)
+            args.insert(args.end(), {"--work-files", "--work-base", m_folders.Base});
         args.insert(args.end(), m_packs.begin(), m_packs.end());
         std::vector<char*> argv;
         for (const std::string& arg : args)
@@ -92,58 +93,62 @@ TEST_F(MergeKilled, LeavesTheOldOutputOrTheNewOne)
     }
     const std::string merged = BuildPack(Combine(packSpecs));
     const std::string old = BuildPack({{{{"old", "previous merge"}}, {}, {}}});
+    for (MergeMethod method : MergeMethods) {
+        SCOPED_TRACE(MethodName(method));
+        m_method = method;
 
-    // How long a whole merge takes here sets the range the kills fall in.
-    const Clock::time_point start = Clock::now();
-    const pid_t first = StartMerge();
-    ASSERT_GT(first, 0);
-    const int firstStatus = Wait(first);
-    ASSERT_TRUE(WIFEXITED(firstStatus) && WEXITSTATUS(firstStatus) == 0);
-    const auto duration =
-        std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start);
-    ASSERT_EQ(ReadFileBytes(OutputPath()), merged);
+        // How long a whole merge takes here sets the range the kills fall in.
+        const Clock::time_point start = Clock::now();
+        const pid_t first = StartMerge();
+        ASSERT_GT(first, 0);
+        const int firstStatus = Wait(first);
+        ASSERT_TRUE(WIFEXITED(firstStatus) && WEXITSTATUS(firstStatus) == 0);
+        const auto duration =
+            std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start);
+        ASSERT_EQ(ReadFileBytes(OutputPath()), merged);
 
-    // A fixed series of moments from the start of the process to a little
-    // past the usual end.
-    std::mt19937 random(20240531);
-    std::uniform_real_distribution<double> share(0.0, 1.1);
-    int killedBeforeTheEnd = 0;
-    for (int point = 0; point < 10; ++point) {
-        const auto delay = std::chrono::microseconds(
-            static_cast<int64_t>(share(random) * static_cast<double>(duration.count())));
-        SCOPED_TRACE("killed after " + std::to_string(delay.count()) + " us");
-        WriteFileBytes(OutputPath(), old);
+        // A fixed series of moments from the start of the process to a little
+        // past the usual end.
+        std::mt19937 random(20240531);
+        std::uniform_real_distribution<double> share(0.0, 1.1);
+        int killedBeforeTheEnd = 0;
+        for (int point = 0; point < 10; ++point) {
+            const auto delay = std::chrono::microseconds(
+                static_cast<int64_t>(share(random) * static_cast<double>(duration.count())));
+            SCOPED_TRACE("killed after " + std::to_string(delay.count()) + " us");
+            WriteFileBytes(OutputPath(), old);
 
-        const pid_t pid = StartMerge();
-        ASSERT_GT(pid, 0);
-        std::this_thread::sleep_for(delay);
-        ::kill(pid, SIGKILL);
-        const int status = Wait(pid);
-        if (WIFSIGNALED(status))
-            ++killedBeforeTheEnd;
+            const pid_t pid = StartMerge();
+            ASSERT_GT(pid, 0);
+            std::this_thread::sleep_for(delay);
+            ::kill(pid, SIGKILL);
+            const int status = Wait(pid);
+            if (WIFSIGNALED(status))
+                ++killedBeforeTheEnd;
 
-        const std::string after = ReadFileBytes(OutputPath());
-        EXPECT_TRUE(after == old || after == merged)
-            << "the output holds " << after.size() << " bytes, neither pack";
-        // A process killed outright cannot remove its pending file; what it
-        // leaves is hidden and named after the output, never the output.
-        for (const std::string& name : NamesIn(m_temp.File("out")))
-            if (name != "out.lvk") {
-                EXPECT_TRUE(name.starts_with(".out.lvk.") && name.ends_with(".tmp")) << name;
-            }
+            const std::string after = ReadFileBytes(OutputPath());
+            EXPECT_TRUE(after == old || after == merged)
+                << "the output holds " << after.size() << " bytes, neither pack";
+            // A process killed outright cannot remove its pending file; what it
+            // leaves is hidden and named after the output, never the output.
+            for (const std::string& name : NamesIn(m_temp.File("out")))
+                if (name != "out.lvk") {
+                    EXPECT_TRUE(name.starts_with(".out.lvk.") && name.ends_with(".tmp")) << name;
+                }
 
-        const pid_t next = StartMerge();
-        ASSERT_GT(next, 0);
-        const int nextStatus = Wait(next);
-        EXPECT_TRUE(WIFEXITED(nextStatus) && WEXITSTATUS(nextStatus) == 0)
-            << "the next merge failed";
-        EXPECT_EQ(ReadFileBytes(OutputPath()), merged);
-        EXPECT_EQ(WorkFilesLeft(), std::vector<std::string>{});
-        // Nor does anything the killed merge left stay beside the output.
-        EXPECT_EQ(NamesIn(m_temp.File("out")), std::vector<std::string>{"out.lvk"});
+            const pid_t next = StartMerge();
+            ASSERT_GT(next, 0);
+            const int nextStatus = Wait(next);
+            EXPECT_TRUE(WIFEXITED(nextStatus) && WEXITSTATUS(nextStatus) == 0)
+                << "the next merge failed";
+            EXPECT_EQ(ReadFileBytes(OutputPath()), merged);
+            EXPECT_EQ(WorkFilesLeft(), std::vector<std::string>{});
+            // Nor does anything the killed merge left stay beside the output.
+            EXPECT_EQ(NamesIn(m_temp.File("out")), std::vector<std::string>{"out.lvk"});
+        }
+        // Else the series said nothing about a merge cut short.
+        EXPECT_GT(killedBeforeTheEnd, 0);
     }
-    // Else the series said nothing about a merge cut short.
-    EXPECT_GT(killedBeforeTheEnd, 0);
 }
 
 #else

@@ -7,9 +7,13 @@
 #include "tests/merge/MergeFixture.h"
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
+#include <future>
 #include <gtest/gtest.h>
 #include <optional>
+#include <thread>
+#include <tuple>
 
 #ifndef _WIN32
 #include <sys/stat.h>
@@ -112,15 +116,16 @@ TEST_F(Merging, WritesOnlyTheTracksThePlanKeeps)
            {{"A4", "a4"}, {"B3", "b3 data"}}}}},
         {"None", [](const std::string&) { return false; }, {}},
     };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
+    for (const auto& [each, method] : Cross(rows, MergeMethods)) {
+        const Row& row = each; // clang before 16 lets no lambda capture a binding
+        SCOPED_TRACE(std::string(row.name) + " " + MethodName(method));
+        m_method = method;
         MergePlan plan = PlanMerge(packs, OutputPath());
         KeepTracks(plan, [&](const PlannedTrack& track) {
             return row.keep(std::string(plan.Name(track)));
         });
         std::vector<std::pair<int64_t, int64_t>> calls;
-        RunMergePlan(plan, m_folders,
-                     [&calls](int64_t done, int64_t total) { calls.emplace_back(done, total); });
+        RunPlan(plan, [&calls](int64_t done, int64_t total) { calls.emplace_back(done, total); });
 
         EXPECT_EQ(ReadFileBytes(OutputPath()), BuildPack(row.expected));
         const int64_t kept = plan.TrackCount();
@@ -199,26 +204,34 @@ const MergeCase MergeCases[] = {
      {{{{"e", ""}}, {}, {}}}},
 };
 
-class MergedPack : public MergeFixture, public ::testing::WithParamInterface<MergeCase>
+class MergedPack : public MergeFixture,
+                   public ::testing::WithParamInterface<std::tuple<MergeCase, MergeMethod>>
 {
 };
 
 TEST_P(MergedPack, HoldsEveryTrackAndLeavesNothingBehind)
 {
+    const auto& [row, method] = GetParam();
+    m_method = method;
     std::vector<std::string> packs;
-    for (const std::string& bytes : GetParam().packs)
+    for (const std::string& bytes : row.packs)
         packs.push_back(WritePack(std::to_string(packs.size()) + ".lvk", bytes));
     const std::string output = OutputPath();
 
     Merge(packs, output);
 
-    EXPECT_EQ(ReadFileBytes(output), BuildPack(GetParam().expected));
+    EXPECT_EQ(ReadFileBytes(output), BuildPack(row.expected));
     EXPECT_EQ(WorkFilesLeft(), std::vector<std::string>{});
     EXPECT_EQ(NamesIn(m_temp.File("out")), std::vector<std::string>{"out.lvk"});
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, MergedPack, ::testing::ValuesIn(MergeCases),
-                         [](const auto& test) { return std::string(test.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, MergedPack,
+                         ::testing::Combine(::testing::ValuesIn(MergeCases),
+                                            ::testing::ValuesIn(MergeMethods)),
+                         [](const auto& test) {
+                             return std::string(std::get<0>(test.param).name) + "_" +
+                                    MethodName(std::get<1>(test.param));
+                         });
 
 TEST_F(Merging, EmptyPackIsTwelveZeroBytes)
 {
@@ -229,9 +242,13 @@ TEST_F(Merging, EmptyPackIsTwelveZeroBytes)
 
 TEST_F(Merging, OverAListedPackStillHoldsItsTracks)
 {
-    const std::string a = WritePack("a.lvk", PackA);
-    Merge({a, WritePack("b.lvk", PackB), a}, a);
-    EXPECT_EQ(ReadFileBytes(a), BuildPack(Combine({PackA, PackB, PackA})));
+    for (MergeMethod method : MergeMethods) {
+        SCOPED_TRACE(MethodName(method));
+        m_method = method;
+        const std::string a = WritePack("a.lvk", PackA);
+        Merge({a, WritePack("b.lvk", PackB), a}, a);
+        EXPECT_EQ(ReadFileBytes(a), BuildPack(Combine({PackA, PackB, PackA})));
+    }
 }
 
 TEST_F(Merging, CountsAreThoseOfTheTracksFoundNotTheRunningTotals)
@@ -247,14 +264,85 @@ TEST_F(Merging, CountsAreThoseOfTheTracksFoundNotTheRunningTotals)
 
 TEST_F(Merging, ReportsProgressUpToEveryTrack)
 {
-    std::vector<std::pair<int64_t, int64_t>> calls;
-    Merge({WritePack("a.lvk", PackA), WritePack("b.lvk", PackB)}, OutputPath(),
-          [&calls](int64_t done, int64_t total) { calls.emplace_back(done, total); });
+    for (MergeMethod method : MergeMethods) {
+        SCOPED_TRACE(MethodName(method));
+        m_method = method;
+        std::vector<std::pair<int64_t, int64_t>> calls;
+        Merge({WritePack("a.lvk", PackA), WritePack("b.lvk", PackB)}, OutputPath(),
+              [&calls](int64_t done, int64_t total) { calls.emplace_back(done, total); });
 
-    ASSERT_FALSE(calls.empty());
-    EXPECT_EQ(calls.front(), std::make_pair(int64_t{0}, int64_t{7}));
-    EXPECT_EQ(calls.back(), std::make_pair(int64_t{7}, int64_t{7}));
-    EXPECT_TRUE(std::is_sorted(calls.begin(), calls.end()));
+        ASSERT_FALSE(calls.empty());
+        EXPECT_EQ(calls.front(), std::make_pair(int64_t{0}, int64_t{7}));
+        EXPECT_EQ(calls.back(), std::make_pair(int64_t{7}, int64_t{7}));
+        EXPECT_TRUE(std::is_sorted(calls.begin(), calls.end()));
+    }
+}
+
+// Blocks copied together still count one by one as they land: a long run of
+// the same pack moves the bar while it is copied, not only at its end.
+TEST_F(Merging, CountsTracksWithinOneCopyAsTheyLand)
+{
+    const int64_t block = 3 << 20;
+    const std::string big(static_cast<size_t>(block), 'x');
+    const PackSpec pack = {{{{"1", big}, {"2", big}, {"3", big}, {"4", "end"}}, {}, {}}};
+    const int64_t whole = static_cast<int64_t>(BuildPack(pack).size());
+    // Per report, how much of the new pack was written by then.
+    std::vector<std::pair<int64_t, int64_t>> reports;
+    Merge({WritePack("big.lvk", pack)}, OutputPath(), [&](int64_t done, int64_t) {
+        int64_t written = -1;
+        for (const std::string& name : NamesIn(m_temp.File("out")))
+            if (name.ends_with(".tmp"))
+                written = static_cast<int64_t>(std::filesystem::file_size(OutputPath(name)));
+        reports.emplace_back(done, written);
+    });
+
+    ASSERT_EQ(reports.size(), 5u);
+    for (int64_t done = 1; done <= 3; ++done) {
+        SCOPED_TRACE(done);
+        EXPECT_EQ(reports[static_cast<size_t>(done)].first, done);
+        EXPECT_GE(reports[static_cast<size_t>(done)].second, done * block);
+        EXPECT_LT(reports[static_cast<size_t>(done)].second, whole); // the copy goes on
+    }
+    EXPECT_EQ(ReadFileBytes(OutputPath()), BuildPack(pack));
+}
+
+// Without a work folder or a lock, merges run side by side: one held in the
+// middle of its copy does not keep another from going through, into the
+// same output or while a merge through work files holds their lock.
+TEST_F(Merging, DirectMergesRunAtOnce)
+{
+    const std::string a = WritePack("a.lvk", PackA);
+    const std::string b = WritePack("b.lvk", PackB);
+    PrepareWorkFolders(m_folders);
+    const std::optional<FileLock> workFolderLock = FileLock::TryLock(m_folders.LockFile());
+    ASSERT_TRUE(workFolderLock);
+
+    std::promise<void> othersDone;
+    std::future<void> othersDoneSeen = othersDone.get_future();
+    bool othersFinishedFirst = false;
+    bool heldMergeFailed = false;
+    std::thread held([&] {
+        try {
+            Merge({a, b}, OutputPath(), [&](int64_t done, int64_t) {
+                if (done > 0 && othersDoneSeen.valid())
+                    othersFinishedFirst = othersDoneSeen.wait_for(std::chrono::seconds(60)) ==
+                                          std::future_status::ready;
+            });
+        } catch (...) {
+            heldMergeFailed = true;
+        }
+    });
+    Merge({b}, OutputPath());
+    Merge({a}, OutputPath("other.lvk"));
+    EXPECT_EQ(ReadFileBytes(OutputPath("other.lvk")), BuildPack(PackA));
+    othersDone.set_value();
+    held.join();
+
+    EXPECT_FALSE(heldMergeFailed);
+    EXPECT_TRUE(othersFinishedFirst);
+    // The held merge renamed last.
+    EXPECT_EQ(ReadFileBytes(OutputPath()), BuildPack(Combine({PackA, PackB})));
+    EXPECT_EQ(NamesIn(m_temp.File("out")), (std::vector<std::string>{"other.lvk", "out.lvk"}));
 }
 
 // A merge killed while writing leaves its pending file; the next merge into
@@ -443,6 +531,7 @@ TEST_F(Merging, WritesThroughALinkAndNeverIntoDevOrProc)
 // deletes them all, whether or not it uses those numbers itself.
 TEST_F(Merging, DeletesTheWorkFilesAKilledMergeLeft)
 {
+    m_method = MergeMethod::WorkFiles;
     PrepareWorkFolders(m_folders);
     for (const char* name : {"e/1", "e/2", "e/40", "m/1", "m/7", "h/100"})
         WriteFileBytes(JoinPath(m_folders.WorkRoot, name), "left by a killed merge");
@@ -462,6 +551,7 @@ TEST_F(Merging, DeletesTheWorkFilesAKilledMergeLeft)
 TEST_F(Merging, KeepsToTheWorkBaseItCheckedWhenItIsSwapped)
 {
     namespace fs = std::filesystem;
+    m_method = MergeMethod::WorkFiles;
     const std::vector<std::string> packs = {WritePack("a.lvk", PackA), WritePack("b.lvk", PackB)};
     PrepareWorkFolders(m_folders);
     const std::string decoy = m_temp.File("decoy");

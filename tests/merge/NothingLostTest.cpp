@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <optional>
+#include <tuple>
 
 namespace trackmint::testing {
 namespace {
@@ -79,6 +80,7 @@ struct FailureCase
 {
     const char* name;
     std::function<Failure(NothingLost&)> arrange;
+    bool ofTheWorkFolder = false; // the direct merge has none, and goes through
 };
 
 std::ostream& operator<<(std::ostream& out, const FailureCase& row)
@@ -86,7 +88,8 @@ std::ostream& operator<<(std::ostream& out, const FailureCase& row)
     return out << row.name;
 }
 
-class NothingLost : public NothingLostFixture, public ::testing::WithParamInterface<FailureCase>
+class NothingLost : public NothingLostFixture,
+                    public ::testing::WithParamInterface<std::tuple<FailureCase, MergeMethod>>
 {
 public:
     // Let the table's rows reach the fixture's helpers.
@@ -173,7 +176,8 @@ const FailureCase FailureCases[] = {
          const std::string base = t.m_folders.Base;
          return Failure{t.m_packs, t.OutputPath(), std::string(WorkFolderText::Unsafe), base,
                         [base] { fs::permissions(base, fs::perms::owner_all); }};
-     }},
+     },
+     true},
 #endif
     {"SecondMergeWhileOneHoldsTheLock",
      [](NothingLost& t) {
@@ -181,12 +185,22 @@ const FailureCase FailureCases[] = {
          t.m_lock = FileLock::TryLock(t.m_folders.LockFile());
          return Failure{t.m_packs, t.OutputPath(), std::string(MergeText::Busy),
                         t.m_folders.WorkRoot, [&t] { t.m_lock.reset(); }};
-     }},
+     },
+     true},
 };
 
 TEST_P(NothingLost, WhenAMergeFails)
 {
-    const Failure failure = GetParam().arrange(*this);
+    const auto& [row, method] = GetParam();
+    m_method = method;
+    const Failure failure = row.arrange(*this);
+    if (row.ofTheWorkFolder && method == MergeMethod::Direct) {
+        // Neither a work folder nor a lock: the direct merge goes through.
+        ASSERT_NO_THROW(Merge(failure.packs, failure.output));
+        EXPECT_EQ(ReadFileBytes(failure.output), BuildPack(Combine({PackA, PackB})));
+        failure.undo();
+        return;
+    }
     const Snapshot before = TakeSnapshot();
 
     try {
@@ -203,8 +217,13 @@ TEST_P(NothingLost, WhenAMergeFails)
     ExpectNextMergeWorks();
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, NothingLost, ::testing::ValuesIn(FailureCases),
-                         [](const auto& test) { return std::string(test.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, NothingLost,
+                         ::testing::Combine(::testing::ValuesIn(FailureCases),
+                                            ::testing::ValuesIn(MergeMethods)),
+                         [](const auto& test) {
+                             return std::string(std::get<0>(test.param).name) + "_" +
+                                    MethodName(std::get<1>(test.param));
+                         });
 
 // How an I/O call is made to fail: with which of the run time's errors, and
 // whether only that call fails or every one after it too (a disk that stays
@@ -239,8 +258,9 @@ std::string TextOf(int errorNumber)
     }
 }
 
-class NothingLostOnAnyCall : public NothingLostFixture,
-                             public ::testing::WithParamInterface<SweepMode>
+class NothingLostOnAnyCall
+    : public NothingLostFixture,
+      public ::testing::WithParamInterface<std::tuple<SweepMode, MergeMethod>>
 {
 protected:
     // The error must point at something the merge works on: a pack, the
@@ -256,7 +276,8 @@ protected:
 // the merge gets through untouched.
 TEST_P(NothingLostOnAnyCall, WhicheverIoCallFails)
 {
-    const SweepMode& mode = GetParam();
+    const SweepMode& mode = std::get<0>(GetParam());
+    m_method = std::get<1>(GetParam());
     const std::string text = TextOf(mode.errorNumber);
     const std::string merged = BuildPack(Combine({PackA, PackB}));
 
@@ -296,33 +317,40 @@ TEST_P(NothingLostOnAnyCall, WhicheverIoCallFails)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, NothingLostOnAnyCall, ::testing::ValuesIn(SweepModes),
-                         [](const auto& test) { return std::string(test.param.name); });
+INSTANTIATE_TEST_SUITE_P(Modes, NothingLostOnAnyCall,
+                         ::testing::Combine(::testing::ValuesIn(SweepModes),
+                                            ::testing::ValuesIn(MergeMethods)),
+                         [](const auto& test) {
+                             return std::string(std::get<0>(test.param).name) + "_" +
+                                    MethodName(std::get<1>(test.param));
+                         });
 
 // A stop asked for at any moment, from before the first copy to the last
 // one: the merge raises MergeStopped and cleans up as a failed one does.
 TEST_F(NothingLostFixture, WhenAMergeIsStopped)
 {
     const Snapshot before = TakeSnapshot();
-    // Progress is reported 1 + 2 * 5 times. A stop at the last report comes
-    // while the new pack is synced, and still stops it: the rename is the
-    // point of no return.
-    for (int stopAt = 1; stopAt <= 11; ++stopAt) {
-        SCOPED_TRACE("stopped at report " + std::to_string(stopAt));
-        std::stop_source source;
-        int reports = 0;
-        CollectionState state;
-        state.OutputPath = OutputPath();
-        EXPECT_THROW(BuildMergedPack(
-                         m_packs, m_folders, state,
-                         [&](int64_t, int64_t) {
-                             if (++reports == stopAt)
-                                 source.request_stop();
-                         },
-                         source.get_token()),
-                     MergeStopped);
-        EXPECT_EQ(TakeSnapshot(), before);
-        EXPECT_EQ(WorkFilesLeft(), std::vector<std::string>{});
+    for (MergeMethod method : MergeMethods) {
+        m_method = method;
+        int reportsInAll = 0;
+        Merge(m_packs, m_temp.File("counted.lvk"), [&](int64_t, int64_t) { ++reportsInAll; });
+        // A stop at the last report comes while the new pack is synced, and
+        // still stops it: the rename is the point of no return.
+        for (int stopAt = 1; stopAt <= reportsInAll; ++stopAt) {
+            SCOPED_TRACE(MethodName(method) + ": stopped at report " + std::to_string(stopAt));
+            std::stop_source source;
+            int reports = 0;
+            EXPECT_THROW(Merge(
+                             m_packs, OutputPath(),
+                             [&](int64_t, int64_t) {
+                                 if (++reports == stopAt)
+                                     source.request_stop();
+                             },
+                             source.get_token()),
+                         MergeStopped);
+            EXPECT_EQ(TakeSnapshot(), before);
+            EXPECT_EQ(WorkFilesLeft(), std::vector<std::string>{});
+        }
     }
     ExpectNextMergeWorks();
 }
@@ -351,8 +379,10 @@ TEST_F(NothingLostFixture, WhenAPackChangesMidMerge)
         {"RewrittenInPlaceWithItsTimeKept", 1, 2, Change::RewrittenTimeKept},
         {"SwappedForAFileOfTheSameSizeAndTime", 1, 2, Change::SwappedTimeKept},
     };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
+    for (const auto& [each, method] : Cross(rows, MergeMethods)) {
+        const Row& row = each; // clang before 16 lets no lambda capture a binding
+        SCOPED_TRACE(std::string(row.name) + " " + MethodName(method));
+        m_method = method;
         const std::string pack = m_packs[row.pack];
         const std::string original = ReadFileBytes(pack);
         // The same length, other data: the output would carry them.
@@ -397,6 +427,65 @@ TEST_F(NothingLostFixture, WhenAPackChangesMidMerge)
         WriteFileBytes(pack, original);
     }
     ExpectNextMergeWorks();
+}
+
+// A pack cut short at any moment of a merge, between any two of its I/O
+// calls and so also between the pieces of a long copy: the merge fails with
+// "Pack changed while it was being merged", or, once it has read all it
+// needed, writes the whole pack; the old output stays as it was otherwise.
+TEST_F(NothingLostFixture, WhenAPackIsCutAtAnyMoment)
+{
+#ifdef _WIN32
+    GTEST_SKIP() << "on Windows a pack is open without write sharing while it is merged";
+#endif
+    // Copied in two pieces.
+    const PackSpec longPack = {
+        {{{"long", std::string((1 << 20) + 4096, 'L')}, {"next", "n"}}, {}, {}}};
+    const std::string cut = WritePack("long.lvk", longPack);
+    const std::string whole = ReadFileBytes(cut);
+    const std::vector<std::string> packs = {m_packs[0], cut, m_packs[1]};
+    const std::string merged = BuildPack(Combine({PackA, longPack, PackB}));
+    for (MergeMethod method : MergeMethods) {
+        m_method = method;
+        for (int64_t cutAt = 1;; ++cutAt) {
+            SCOPED_TRACE(MethodName(method) + ": cut before I/O call " + std::to_string(cutAt));
+            ASSERT_LT(cutAt, 10000) << "the merge never got through";
+            WriteFileBytes(cut, whole);
+            WriteFileBytes(OutputPath(), OldOutput);
+            MergePlan plan = PlanMerge(packs, OutputPath());
+            ChooseTracks(plan, {});
+            bool wasCut = false;
+            FaultPlan faults{0, false, 0};
+            faults.beforeCall = [&](int64_t call) {
+                if (call != cutAt)
+                    return;
+                fs::resize_file(cut, whole.size() / 2);
+                wasCut = true;
+            };
+            std::optional<IoError> error;
+            {
+                ScopedFaultPlan scoped(faults);
+                try {
+                    RunPlan(plan);
+                } catch (const IoError& e) {
+                    error = e;
+                }
+            }
+            if (error) {
+                EXPECT_TRUE(wasCut);
+                EXPECT_EQ(error->Code(), IoCode::PackChanged) << error->Text();
+                EXPECT_EQ(error->Path(), cut);
+                EXPECT_EQ(ReadFileBytes(OutputPath()), OldOutput);
+            } else {
+                EXPECT_EQ(ReadFileBytes(OutputPath()), merged);
+            }
+            EXPECT_EQ(NamesIn(m_temp.File("out")), std::vector<std::string>{"out.lvk"});
+            EXPECT_EQ(WorkFilesLeft(), std::vector<std::string>{});
+            if (!wasCut)
+                break;
+        }
+    }
+    WriteFileBytes(cut, whole);
 }
 
 } // namespace

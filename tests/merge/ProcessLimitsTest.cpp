@@ -42,8 +42,9 @@ class MergeProcess : public MergeFixture
 protected:
     pid_t StartMerge(const std::vector<std::string>& packs, const ChildSetup& setup) const
     {
-        std::vector<std::string> args = {TRACKMINT_CLI,  "merge", "--work-base",
-                                         m_folders.Base, "-o",    OutputPath()};
+        std::vector<std::string> args = {TRACKMINT_CLI, "merge", "-o", OutputPath()};
+        if (m_method == MergeMethod::WorkFiles)
+            args.insert(args.end(), {"--work-files", "--work-base", m_folders.Base});
         args.insert(args.end(), packs.begin(), packs.end());
         std::vector<char*> argv;
         for (const std::string& arg : args)
@@ -92,7 +93,7 @@ protected:
 
 // With SIGXFSZ ignored, a write past the limit fails with EFBIG: the merge
 // says "File too large", cleans up and leaves the old output, whether the
-// limit is passed by a work file or by the merged pack.
+// limit is passed by a work file or by the merged pack, by either merge.
 TEST_F(MergeProcess, FileSizeLimitIsAnErrorThatLeavesNothingBehind)
 {
     constexpr rlim_t Limit = 64 * 1024;
@@ -100,7 +101,7 @@ TEST_F(MergeProcess, FileSizeLimitIsAnErrorThatLeavesNothingBehind)
     {
         const char* name;
         PackSpec pack;
-        bool outputNamed; // else a work file is
+        bool outputNamed; // else a work file is, through work files
     };
     const Row rows[] = {
         {"OneBlockPastTheLimit", {{{{"big", std::string(100'000, 'b')}}, {}, {}}}, false},
@@ -109,8 +110,9 @@ TEST_F(MergeProcess, FileSizeLimitIsAnErrorThatLeavesNothingBehind)
          true},
     };
     const std::string old = BuildPack({{{{"old", "previous merge"}}, {}, {}}});
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
+    for (const auto& [row, method] : Cross(rows, MergeMethods)) {
+        SCOPED_TRACE(std::string(row.name) + " " + MethodName(method));
+        m_method = method;
         WriteFileBytes(OutputPath(), old);
         const pid_t pid = StartMerge({WritePack("p.lvk", row.pack)}, {Limit});
         ASSERT_GT(pid, 0);
@@ -120,7 +122,7 @@ TEST_F(MergeProcess, FileSizeLimitIsAnErrorThatLeavesNothingBehind)
         EXPECT_EQ(WEXITSTATUS(*raw), 1);
         const std::string err = ReadFileBytes(ErrPath());
         EXPECT_TRUE(err.ends_with(": File too large\n")) << err;
-        if (row.outputNamed) {
+        if (row.outputNamed || method == MergeMethod::Direct) {
             EXPECT_EQ(err, "trackmint-cli: " + OutputPath() + ": File too large\n");
         }
         EXPECT_EQ(ReadFileBytes(OutputPath()), old);

@@ -41,9 +41,9 @@ trackmint-cli |check create extract help info list merge
 trackmint-cli m|merge
 trackmint-cli help |check create extract info list merge
 trackmint-cli -|--help --version -h
-trackmint-cli merge -|--exclude --help --output --unique --wait --work-base -h -o
-trackmint-cli merge --w|--wait --work-base
-trackmint-cli merge -o all.lvk a.lvk -|--exclude --help --output --unique --wait --work-base -h -o
+trackmint-cli merge -|--exclude --help --output --unique --wait --work-base --work-files -h -o
+trackmint-cli merge --w|--wait --work-base --work-files
+trackmint-cli merge -o all.lvk a.lvk -|--exclude --help --output --unique --wait --work-base --work-files -h -o
 trackmint-cli info -|--help --json -h
 trackmint-cli list --json -|--encoding --help --json -h
 trackmint-cli list --encoding koi|koi8-r koi8-u

@@ -293,7 +293,7 @@ private slots:
     void cancelKeepsTheOldOutput_data();
     void cancelKeepsTheOldOutput();
     void cancelInsideOneLargeBlock();
-    void waitsForAnotherMerge();
+    void doesNotWaitForAMergeThroughWorkFiles();
     void closingTheProgramMidMergeLeavesNothingBehind();
     void outputName_data();
     void outputName();
@@ -549,28 +549,16 @@ void SaveFlowTest::cancelKeepsTheOldOutput()
     QCOMPARE(ReadFileBytes(merge.output), BuildPack(ManyTracks(20)));
 }
 
-void SaveFlowTest::waitsForAnotherMerge()
+void SaveFlowTest::doesNotWaitForAMergeThroughWorkFiles()
 {
     Program program;
     const OverOldOutput merge(program, BuildPack(ManyTracks(20)));
-    auto* label = program.form3->findChild<QLabel*>("Label2");
-    const auto waiting = [&] { return label->text() == "Waiting for another merge to end..."; };
     const OpenWorkFolders open = OpenWorkFoldersOf(program.folders);
     std::optional<FileLock> other = FileLock::TryLockIn(open.Root, "lock");
     QVERIFY(other);
 
-    // Cancel stops the wait, and nothing is written.
-    merge.CheckCancelled(program, Browse(program, QString::fromStdString(merge.output), waiting,
-                                         [&] { AskToStop(*program.form3, StopBy::CancelButton); }));
-
-    // Once the other merge ends, this one runs.
-    bool waited = false;
-    const Showing showing = Browse(program, QString::fromStdString(merge.output), waiting, [&] {
-        waited = true;
-        other.reset();
-    });
-    QVERIFY(waited);
-    QCOMPARE(showing.text, QString("  Save ok!"));
+    // The merge uses no work folder, and so takes no lock and never waits.
+    QCOMPARE(Browse(program, QString::fromStdString(merge.output)).text, QString("  Save ok!"));
     QCOMPARE(ReadFileBytes(merge.output), BuildPack(ManyTracks(20)));
 }
 

@@ -82,9 +82,9 @@ TEST(SaveFlowTest, SavingWindowStartsFromPleaseWait)
     EXPECT_EQ(end.label, L"  Сохранено!");
 }
 
-// A merge that meets another one says it waits; Cancel stops the wait, and
-// once the other ends, this one runs.
-TEST(SaveFlowTest, WaitsForAnotherMerge)
+// The merge uses no work folder: another merge holding its lock neither
+// stops it nor makes it wait.
+TEST(SaveFlowTest, DoesNotWaitForAMergeThroughWorkFiles)
 {
     Program program;
     program.Add({program.WritePack("a.lvk", BuildPack(SpecA()))});
@@ -93,28 +93,7 @@ TEST(SaveFlowTest, WaitsForAnotherMerge)
     std::optional<FileLock> other = FileLock::TryLockIn(open.Root, "lock");
     ASSERT_TRUE(other);
 
-    // Each showing: once the label says it waits, act from the window thread.
-    std::jthread watcher;
-    const auto whenWaiting = [&](std::function<void(HWND)> act) {
-        program.savingShown = [&watcher, act](HWND window) {
-            watcher = std::jthread([window, act] {
-                while (WindowText(GetDlgItem(window, IDC_LABEL(2))) !=
-                       L"Waiting for another merge to end...")
-                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-                act(window);
-            });
-        };
-    };
-
-    whenWaiting([](HWND window) { PostMessageW(window, WM_COMMAND, IDCANCEL, 0); });
-    SavingEnd end = program.Save(output);
-    watcher.join();
-    EXPECT_EQ(end.label, L"  Save cancelled!");
-    EXPECT_EQ(ReadFileBytes(Utf8(output)), "old bytes");
-
-    whenWaiting([&other](HWND) { other.reset(); });
-    end = program.Save(output);
-    watcher.join();
+    const SavingEnd end = program.Save(output);
     EXPECT_EQ(end.label, L"  Save ok!");
     EXPECT_EQ(ReadFileBytes(Utf8(output)), BuildPack(SpecA()));
     EXPECT_EQ(WorkFiles(program), 0U);
