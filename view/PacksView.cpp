@@ -32,6 +32,18 @@ std::vector<size_t> SortedRows(std::vector<size_t> rows, size_t count)
     return rows;
 }
 
+// Why adding a folder left one of its entries out, as the window tells it.
+const Text& SkipReasonText(std::string_view reason)
+{
+    if (reason == SkipText::LinkOutside)
+        return Texts::LinkOutside;
+    if (reason == SkipText::LinkNowhere)
+        return Texts::LinkNowhere;
+    if (reason == SkipText::LinkLoop)
+        return Texts::LinkLoop;
+    return Texts::NotAFile;
+}
+
 } // namespace
 
 std::string ShownPathOf(const std::string& path)
@@ -181,19 +193,28 @@ PackRow PacksView::Row(size_t row) const
 AddReport PacksView::Add(const std::vector<std::string>& paths, AddFrom from,
                          const std::vector<std::string>& refused)
 {
+    // What could not be read, folders among them, is told in one box.
+    std::vector<std::string> failed;
+    std::optional<IoError> only;
     std::vector<std::string> files;
     std::vector<std::string> ignored;
     for (const std::string& path : paths) {
         if (FolderExists(path)) {
-            std::vector<std::string> inside;
+            FolderPacks inside;
             try {
-                inside = PacksInFolder(path);
-            } catch (const IoError&) {
-                // Told as a folder without packs.
+                inside = ReadPackFolder(path);
+            } catch (const IoError& error) {
+                failed.push_back(ShownPathOf(path) + ": " + IoErrorText(m_tr, error));
+                only = error;
+                continue;
             }
-            if (inside.empty())
+            if (inside.Packs.empty() && inside.Skipped.empty())
                 ignored.push_back(ShownPathOf(path));
-            files.insert(files.end(), inside.begin(), inside.end());
+            for (const SkippedEntry& entry : inside.Skipped)
+                ignored.push_back(FormatText(m_tr.Translate(Texts::SkippedLine),
+                                             {ShownPathOf(JoinPath(path, entry.Name)),
+                                              m_tr.Translate(SkipReasonText(entry.Reason))}));
+            files.insert(files.end(), inside.Packs.begin(), inside.Packs.end());
         } else if (from != AddFrom::Dropped || IsPackFileName(FileNameOf(path))) {
             files.push_back(path);
         } else {
@@ -214,9 +235,6 @@ AddReport PacksView::Add(const std::vector<std::string>& paths, AddFrom from,
                          });
 
     AddReport report;
-    std::vector<std::string> failed;
-    std::optional<IoError> only;
-    std::optional<std::string> onlyOther;
     for (const std::string& path : files) {
         // Read before listing: a pack that cannot be read is never listed
         // uncounted.

@@ -78,6 +78,13 @@ inline constexpr Text KeptDamaged{"KeptDamaged", "trackmint::TForm1",
 inline constexpr Text DamagedTrackLine{"DamagedTrackLine", "trackmint::TForm1", "%1: %2"};
 inline constexpr Text LeaveThemOutButton{"LeaveThemOutButton", "trackmint::TForm1",
                                          "Leave them out"};
+// An entry of a folder that adding the folder leaves out, and why.
+inline constexpr Text SkippedLine{"SkippedLine", "trackmint::TForm1", "%1 (%2)"};
+inline constexpr Text NotAFile{"NotAFile", "PackFolder", "not a regular file"};
+inline constexpr Text LinkOutside{"LinkOutside", "PackFolder",
+                                  "a link that leads out of the folder"};
+inline constexpr Text LinkNowhere{"LinkNowhere", "PackFolder", "a link to nothing"};
+inline constexpr Text LinkLoop{"LinkLoop", "PackFolder", "a link that leads back to itself"};
 // Levels, sizes and problems.
 inline constexpr Text Easy{"Easy", "PackInfo", "Easy: "};
 inline constexpr Text Medium{"Medium", "PackInfo", "Medium: "};
@@ -161,6 +168,11 @@ inline constexpr std::array Catalogue = {
     &KeptDamaged,
     &DamagedTrackLine,
     &LeaveThemOutButton,
+    &SkippedLine,
+    &NotAFile,
+    &LinkOutside,
+    &LinkNowhere,
+    &LinkLoop,
     &Easy,
     &Medium,
     &Hard,

@@ -117,6 +117,25 @@ Do you want to replace it?</source>
     </message>
 </context>
 <context>
+    <name>PackFolder</name>
+    <message>
+        <source>not a regular file</source>
+        <translation>не обычный файл</translation>
+    </message>
+    <message>
+        <source>a link that leads out of the folder</source>
+        <translation>ссылка, ведущая за пределы папки</translation>
+    </message>
+    <message>
+        <source>a link to nothing</source>
+        <translation>ссылка в никуда</translation>
+    </message>
+    <message>
+        <source>a link that leads back to itself</source>
+        <translation>ссылка, ведущая на саму себя</translation>
+    </message>
+</context>
+<context>
     <name>PackInfo</name>
     <message>
         <source>,</source>
@@ -345,6 +364,10 @@ Do you want to replace it?</source>
     <message>
         <source>Changed on disk</source>
         <translation>Изменён на диске</translation>
+    </message>
+    <message>
+        <source>%1 (%2)</source>
+        <translation>%1 (%2)</translation>
     </message>
     <message numerus="yes">
         <source>%n damaged tracks are kept and cannot be merged.</source>

@@ -8,6 +8,9 @@
 #include "tests/support/PackBuilder.h"
 
 #include <filesystem>
+#ifndef _WIN32
+#include <unistd.h>
+#endif
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -263,6 +266,38 @@ TEST(PacksView, AddingFilesAndFolders)
                                         listed.temp.File("y.lvk") + ": File not found");
     EXPECT_TRUE(failed.Rows.empty());
 }
+
+#ifndef _WIN32
+// A folder's links out of it, FIFOs and the like are named in the one box,
+// each with why; a folder that cannot be entered is an error of its own.
+TEST(PacksView, AFolderNamesWhatItSkips)
+{
+    Listed listed;
+    const std::string folder = listed.temp.File("packs");
+    std::filesystem::create_directory(folder);
+    WriteFileBytes(JoinPath(folder, "1.lvk"), BuildPack(SpecA));
+    WriteFileBytes(listed.temp.File("outside.lvk"), BuildPack(SpecA));
+    std::filesystem::create_symlink(listed.temp.File("outside.lvk"), JoinPath(folder, "2.lvk"));
+    std::filesystem::create_symlink(JoinPath(folder, "gone"), JoinPath(folder, "3.lvk"));
+    std::filesystem::create_directory(JoinPath(folder, "4.lvk"));
+
+    const AddReport report = listed.view.Add({folder}, AddFrom::Named);
+    EXPECT_EQ(listed.Texts(), (std::vector<std::string>{JoinPath(folder, "1.lvk")}));
+    ASSERT_TRUE(report.Notice);
+    EXPECT_EQ(report.Notice->Detail, "Not added:\n" + JoinPath(folder, "2.lvk") +
+                                         " (a link that leads out of the folder)\n" +
+                                         JoinPath(folder, "3.lvk") + " (a link to nothing)\n" +
+                                         JoinPath(folder, "4.lvk") + " (not a regular file)");
+
+    if (geteuid() != 0) { // root enters any folder
+        std::filesystem::permissions(folder, std::filesystem::perms::owner_write);
+        const AddReport closed = listed.view.Add({folder}, AddFrom::Named);
+        std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
+        ASSERT_TRUE(closed.Error);
+        EXPECT_EQ(closed.Error->Text, "File access denied");
+    }
+}
+#endif
 
 #ifndef _WIN32
 TEST(PacksView, NamesThatAreNotUtf8OpenByTheirBytes)
