@@ -1,0 +1,176 @@
+#include "state/JobCommand.h"
+
+#include <algorithm>
+#include <string_view>
+
+namespace trackmint {
+
+namespace {
+
+std::string RangesText(const std::vector<JobRange>& ranges)
+{
+    std::string text;
+    for (const JobRange& range : ranges) {
+        if (!text.empty())
+            text += ',';
+        text += std::to_string(range.First);
+        if (range.Last != range.First)
+            text += '-' + std::to_string(range.Last);
+    }
+    return text;
+}
+
+std::string TrackRule(size_t pack, TrackLevel level, const std::vector<JobRange>& ranges)
+{
+    return std::to_string(pack) + ":" + std::string(LevelName(level)) + ":" + RangesText(ranges);
+}
+
+// One output level's tracks as rules in their order: each run of tracks of
+// one pack's level becomes one rule, its ranges in the order they stand.
+std::vector<std::string> LevelRules(const std::vector<JobTrack>& tracks)
+{
+    std::vector<std::string> rules;
+    for (size_t at = 0; at < tracks.size();) {
+        const JobTrack& first = tracks[at];
+        std::vector<JobRange> ranges;
+        for (;
+             at < tracks.size() && tracks[at].Pack == first.Pack && tracks[at].Level == first.Level;
+             ++at) {
+            const size_t index = tracks[at].Index;
+            if (!ranges.empty() && ranges.back().Last + 1 == index &&
+                ranges.back().Last >= ranges.back().First)
+                ranges.back().Last = index;
+            else
+                ranges.push_back({index, index});
+        }
+        rules.push_back(TrackRule(first.Pack, first.Level, ranges));
+    }
+    return rules;
+}
+
+bool IsPosixSafe(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+           std::string_view("@%+=:,./_-").find(c) != std::string_view::npos;
+}
+
+std::string QuotePosix(const std::string& word)
+{
+    if (!word.empty() && std::all_of(word.begin(), word.end(), IsPosixSafe))
+        return word;
+    std::string quoted = "'";
+    for (const char c : word) {
+        if (c == '\'')
+            quoted += "'\\''";
+        else
+            quoted += c;
+    }
+    return quoted + "'";
+}
+
+// As CommandLineToArgvW reads it back: backslashes count only before a
+// quote, so those are doubled, and a quote is escaped.
+std::string QuoteArgv(const std::string& word, bool force)
+{
+    if (!force && !word.empty() && word.find_first_of(" \t\n\v\"") == std::string::npos)
+        return word;
+    std::string quoted = "\"";
+    size_t backslashes = 0;
+    for (const char c : word) {
+        if (c == '\\') {
+            ++backslashes;
+            continue;
+        }
+        if (c == '"')
+            quoted.append(backslashes * 2 + 1, '\\');
+        else
+            quoted.append(backslashes, '\\');
+        backslashes = 0;
+        quoted += c;
+    }
+    quoted.append(backslashes * 2, '\\');
+    return quoted + "\"";
+}
+
+// And as cmd.exe passes it on: its special characters are plain within
+// quotes, save %, ! and the quote itself; a word that holds one of those has
+// every special character escaped with ^, quotes too, so that cmd never
+// takes it as quoted.
+std::string QuoteWindows(const std::string& word)
+{
+    constexpr std::string_view special = "&|<>^()%!\"";
+    if (!word.empty() && word.find_first_of(" \t\n\v") == std::string::npos &&
+        word.find_first_of(special) == std::string::npos)
+        return word;
+    const std::string quoted = QuoteArgv(word, true);
+    if (word.find_first_of("%!\"") == std::string::npos)
+        return quoted;
+    std::string escaped;
+    for (const char c : quoted) {
+        if (special.find(c) != std::string_view::npos)
+            escaped += '^';
+        escaped += c;
+    }
+    return escaped;
+}
+
+} // namespace
+
+std::vector<std::string> MergeArguments(const Job& job)
+{
+    std::vector<std::string> words = {"merge"};
+    if (job.Arrangement) {
+        for (TrackLevel level : TrackLevels)
+            for (std::string& rule : LevelRules(job.Arrangement->Levels[LevelIndex(level)])) {
+                words.push_back("--" + std::string(LevelName(level)));
+                words.push_back(std::move(rule));
+            }
+        for (const JobRename& rename : job.Arrangement->Renames) {
+            words.emplace_back("--rename");
+            words.push_back(std::to_string(rename.Track.Pack) + ":" +
+                            std::string(LevelName(rename.Track.Level)) + ":" +
+                            std::to_string(rename.Track.Index) + "=" + rename.Name);
+        }
+    } else {
+        for (size_t pack = 0; pack < job.Packs.size(); ++pack)
+            for (TrackLevel level : TrackLevels) {
+                const std::vector<JobRange>& ranges = job.Packs[pack].LeftOut[LevelIndex(level)];
+                if (ranges.empty())
+                    continue;
+                words.emplace_back("--exclude");
+                words.push_back(TrackRule(pack + 1, level, ranges));
+            }
+    }
+    if (job.LeaveOutRepeats)
+        words.emplace_back("--unique");
+    if (!job.Output.empty()) {
+        words.emplace_back("-o");
+        words.push_back(job.Output);
+    }
+    if (std::any_of(job.Packs.begin(), job.Packs.end(),
+                    [](const JobPack& pack) { return pack.Path.starts_with('-'); }))
+        words.emplace_back("--");
+    for (const JobPack& pack : job.Packs)
+        words.push_back(pack.Path);
+    return words;
+}
+
+std::string QuoteCommandLine(const std::vector<std::string>& words, CommandShell shell)
+{
+    std::string line;
+    for (const std::string& word : words) {
+        if (!line.empty())
+            line += ' ';
+        line += shell == CommandShell::Posix ? QuotePosix(word) : QuoteWindows(word);
+    }
+    return line;
+}
+
+std::string JobCommandLine(const Job& job, CommandShell shell)
+{
+    std::vector<std::string> words = MergeArguments(job);
+    words.insert(words.begin(), "trackmint-cli");
+    return QuoteCommandLine(words, shell);
+}
+
+} // namespace trackmint
