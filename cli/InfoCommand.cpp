@@ -1,5 +1,6 @@
 #include "cli/Cli.h"
 #include "cli/Commands.h"
+#include "cli/JobOptions.h"
 #include "cli/Output.h"
 #include "format/PackCheck.h"
 #include "format/PackHeader.h"
@@ -22,6 +23,8 @@ struct InfoOptions
 {
     bool json = false;
     std::vector<std::string> packs;
+    std::string job; // in place of packs
+    bool refresh = false;
 };
 
 // "Easy: ", "Medium: ", "Hard: ": the captions of the main window's totals.
@@ -100,6 +103,8 @@ void WriteJsonReport(std::ostream& out, const std::vector<PackCounts>& packs,
 
 int RunInfo(const InfoOptions& options, CliContext& context)
 {
+    if (!options.job.empty())
+        return RunInfoJob(options.job, options.refresh, options.json, context);
     // The same totals as the main window: a pack that cannot be read is
     // reported and left out of them.
     CollectionState state;
@@ -142,7 +147,9 @@ void AddInfoCommand(CLI::App& app, CliContext& context)
         app.add_subcommand("info", "Shows the easy, medium and hard counts of packs and their "
                                    "totals");
     command->add_flag("--json", options->json);
-    command->add_option("PACK", options->packs)->required();
+    command->add_option("--job", options->job);
+    command->add_flag("--refresh", options->refresh);
+    command->add_option("PACK", options->packs); // or --job: checked with the command line
     command->callback([options, &context] { context.status = RunInfo(*options, context); });
 }
 

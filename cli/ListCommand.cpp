@@ -1,5 +1,6 @@
 #include "cli/Cli.h"
 #include "cli/Commands.h"
+#include "cli/JobOptions.h"
 #include "cli/Output.h"
 #include "format/PackHeader.h"
 #include "runtime/CodePage.h"
@@ -22,6 +23,8 @@ struct ListOptions
     bool json = false;
     std::string encoding; // empty: names escaped byte by byte; "auto": found per pack
     std::vector<std::string> packs;
+    std::string job; // in place of packs
+    bool refresh = false;
 };
 
 // A pack as listed: its header, and the page its names are decoded from.
@@ -146,6 +149,8 @@ std::optional<CodePage> PageOf(const std::string& encoding, const PackSummary& c
 
 int RunList(const ListOptions& options, CliContext& context)
 {
+    if (!options.job.empty())
+        return RunListJob(options.job, options.refresh, options.json, options.encoding, context);
     // The encoding was checked with the command line.
     std::vector<ListedPack> packs;
     std::vector<PackArgument> failures;
@@ -183,7 +188,9 @@ void AddListCommand(CLI::App& app, CliContext& context)
     CLI::App* command = app.add_subcommand("list");
     command->add_flag("--json", options->json);
     command->add_option("--encoding", options->encoding);
-    command->add_option("PACK", options->packs)->required();
+    command->add_option("--job", options->job);
+    command->add_flag("--refresh", options->refresh);
+    command->add_option("PACK", options->packs); // or --job: checked with the command line
     command->callback([options, &context] { context.status = RunList(*options, context); });
 }
 

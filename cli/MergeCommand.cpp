@@ -1,6 +1,7 @@
 #include "cli/Cli.h"
 #include "cli/Commands.h"
 #include "cli/Interrupt.h"
+#include "cli/JobOptions.h"
 #include "cli/Output.h"
 #include "cli/Usage.h"
 #include "merge/Merge.h"
@@ -30,6 +31,9 @@ struct MergeOptions
     std::vector<std::string> exclude; // N:LEVEL:RANGES rules, as given
     bool unique = false;
     bool wait = false;
+    std::string job;     // merge what it says
+    std::string saveJob; // write the job of the rest, and merge nothing
+    bool refresh = false;
 };
 
 // "Merging: DONE of TOTAL tracks" on a terminal, rewritten in place, once a
@@ -125,6 +129,13 @@ int RuleError(CliContext& context, const SelectionError& error)
 
 int RunMerge(const MergeOptions& options, CliContext& context)
 {
+    if (!options.job.empty())
+        return RunMergeJob(
+            {options.job, options.output, options.workBase, options.wait, options.refresh},
+            context);
+    if (!options.saveJob.empty())
+        return SaveMergeJob(options.saveJob, options.packs, options.exclude, options.unique,
+                            options.output, context);
     std::vector<ExcludeRule> rules;
     try {
         for (const std::string& rule : options.exclude)
@@ -203,13 +214,17 @@ void AddMergeCommand(CLI::App& app, CliContext& context)
 {
     auto options = std::make_shared<MergeOptions>();
     CLI::App* command = app.add_subcommand("merge");
-    command->add_option("-o,--output", options->output)->required();
+    // Whether an output and packs are needed was checked with the command line.
+    command->add_option("-o,--output", options->output);
     command->add_option("--work-base", options->workBase);
     command->add_option("--exclude", options->exclude)
         ->allow_extra_args(false); // one rule each time: what follows may be a pack
     command->add_flag("--unique", options->unique);
     command->add_flag("--wait", options->wait);
-    command->add_option("PACK", options->packs)->required();
+    command->add_option("--job", options->job);
+    command->add_option("--save-job", options->saveJob);
+    command->add_flag("--refresh", options->refresh);
+    command->add_option("PACK", options->packs);
     command->callback([options, &context] { context.status = RunMerge(*options, context); });
 }
 

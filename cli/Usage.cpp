@@ -1,6 +1,7 @@
 #include "cli/Usage.h"
 
 #include "cli/Commands.h"
+#include "cli/JobOptions.h"
 #include "cli/Output.h"
 #include "format/TrackLevel.h"
 #include "merge/Selection.h"
@@ -17,6 +18,12 @@ namespace {
 
 constexpr OptionUsage HelpOption = {"-h", "--help", "", true, "Show this help"};
 constexpr OptionUsage JsonOption = {"", "--json", "", true, "Print one JSON object"};
+constexpr OptionUsage InfoJobOption = {"", "--job", "FILE", false,
+                                       "Show what the job FILE (.lvkjob) would write, in place of "
+                                       "packs"};
+constexpr OptionUsage RefreshOption = {"", "--refresh", "", true,
+                                       "With --job: take a pack that changed since the job was "
+                                       "saved as it is now, instead of refusing it"};
 constexpr std::string_view PackFolderText =
     "A folder stands for the packs directly inside it, in natural order\n"
     "(2.lvk before 10.lvk).";
@@ -196,11 +203,16 @@ UsageCheck CheckCommandWords(const CommandUsage& command, const std::vector<std:
         words.push_back(std::string(option->Long) + (value ? "=" + *value : ""));
     }
     const std::string commandName(command.Name);
-    if (command.Name == "merge" &&
-        std::none_of(seen.begin(), seen.end(),
-                     [](const OptionUsage* option) { return option->Long == "--output"; }))
+    const auto given = [&seen](std::string_view name) {
+        return std::any_of(seen.begin(), seen.end(),
+                           [name](const OptionUsage* option) { return option->Long == name; });
+    };
+    if (std::optional<std::string> error = CheckJobOptions(command, seen, !operands.empty()))
+        return Failed(&command, std::move(*error));
+    if (command.Name == "merge" && !given("--output") && !given(JobOption::Job) &&
+        !given(JobOption::SaveJob))
         return Failed(&command, "merge needs an output: -o OUTPUT");
-    if (operands.empty())
+    if (operands.empty() && NeedsPacks(seen))
         return Failed(&command, commandName + " needs a pack: " + commandName + " PACK...");
     words.emplace_back("--");
     words.insert(words.end(), operands.begin(), operands.end());
@@ -214,8 +226,9 @@ const std::vector<CommandUsage>& CommandUsages()
     static const std::vector<CommandUsage> commands = {
         {"info",
          "Shows the easy, medium and hard counts of packs and their totals.",
-         "[--json] PACK...",
-         {JsonOption, HelpOption},
+         "[--json] PACK...\n"
+         "[--json] --job FILE [--refresh]",
+         {JsonOption, InfoJobOption, RefreshOption, HelpOption},
          "  0    every pack was read\n"
          "  1    a pack could not be read (the others are counted)\n"
          "  2    the command line is wrong\n"
@@ -224,12 +237,17 @@ const std::vector<CommandUsage>& CommandUsages()
          "  trackmint-cli info --json packs/\n"},
         {"list",
          "Lists every track of packs: level, index, offset, data size and name.",
-         "[--json] [--encoding ENCODING] PACK...",
+         "[--json] [--encoding ENCODING] PACK...\n"
+         "[--json] [--encoding ENCODING] --job FILE [--refresh]",
          {JsonOption,
           {"", "--encoding", "ENCODING", false,
            "Show names decoded from this code page: auto (found from the names), "
            "windows-1251, cp866, koi8-r, iso-8859-5, utf-8 and the like, or an alias "
            "such as cp1251, latin1 or ibm866"},
+          {"", "--job", "FILE", false,
+           "List the tracks the job FILE (.lvkjob) would write, as the merged pack holds "
+           "them, in place of packs; auto shows each pack's names in the page the job keeps"},
+          RefreshOption,
           HelpOption},
          "  0    every pack was listed\n"
          "  1    a pack could not be read\n"
@@ -240,7 +258,9 @@ const std::vector<CommandUsage>& CommandUsages()
         {"merge",
          "Writes one pack with every easy track of the packs in order, then every medium, "
          "then every hard one.",
-         "-o OUTPUT [--exclude RULE]... [--unique] [--wait] [--work-base FOLDER] PACK...",
+         "-o OUTPUT [--exclude RULE]... [--unique] [--wait] [--work-base FOLDER] PACK...\n"
+         "--job FILE [-o OUTPUT] [--refresh] [--wait] [--work-base FOLDER]\n"
+         "--save-job FILE [-o OUTPUT] [--exclude RULE]... [--unique] PACK...",
          {{"-o", "--output", "OUTPUT", false, "The pack to write (replaced when it exists)"},
           {"", "--exclude", "RULE", true,
            "Leave out tracks N:LEVEL:RANGES, such as 2:hard:1-3,5: the hard tracks 1 to 3 "
@@ -248,6 +268,13 @@ const std::vector<CommandUsage>& CommandUsages()
           {"", "--unique", "", true,
            "Leave out every track whose name and data repeat a track written before it at "
            "the same level"},
+          {"", "--job", "FILE", false,
+           "Merge what the job FILE (.lvkjob) says: its packs, choices and output; -o writes "
+           "elsewhere"},
+          {"", "--save-job", "FILE", false,
+           "Write the job that the rest of the command line stands for to FILE, and merge "
+           "nothing"},
+          RefreshOption,
           {"", "--wait", "", true, "Wait for another merge that uses the work folder to end"},
           {"", "--work-base", "FOLDER", false,
            "Keep the work files under this private folder instead of the user's temporary "
@@ -259,7 +286,9 @@ const std::vector<CommandUsage>& CommandUsages()
          "  130  the merge was interrupted (129 by SIGHUP, 143 by SIGTERM); the output is\n"
          "       left as it was\n",
          "  trackmint-cli merge -o all.lvk a.lvk b.lvk\n"
-         "  trackmint-cli merge --unique --exclude 2:hard:1-3 -o all.lvk packs/\n"},
+         "  trackmint-cli merge --unique --exclude 2:hard:1-3 -o all.lvk packs/\n"
+         "  trackmint-cli merge --save-job all.lvkjob -o all.lvk a.lvk b.lvk\n"
+         "  trackmint-cli merge --job all.lvkjob\n"},
         {"check",
          "Checks that packs are sound: a whole header, and every data block inside the file, "
          "after the header and in file order.",
@@ -311,11 +340,21 @@ std::string HelpText(const CommandUsage* command)
         return text;
     };
     if (command != nullptr) {
-        const std::string head = "Usage: trackmint-cli " + std::string(command->Name) + " ";
-        return head + Wrapped(command->Synopsis, head.size(), head.size()) + "\n\n" +
-               Wrapped(command->Summary, 0, 0) + "\n" + std::string(PackFolderText) + "\n\n" +
-               optionLines(command->Options) + "\nExit status:\n" + std::string(command->Statuses) +
-               "\nExamples:\n" + std::string(command->Examples);
+        // One line per form of the command, the later ones after "or:".
+        std::string usage;
+        std::string_view forms = command->Synopsis;
+        for (bool first = true; !forms.empty(); first = false) {
+            const size_t end = forms.find('\n');
+            const std::string head = std::string(first ? "Usage: " : "   or: ") + "trackmint-cli " +
+                                     std::string(command->Name) + " ";
+            usage += (first ? "" : "\n") + head +
+                     Wrapped(forms.substr(0, end), head.size(), head.size());
+            forms = end == std::string_view::npos ? std::string_view() : forms.substr(end + 1);
+        }
+        return usage + "\n\n" + Wrapped(command->Summary, 0, 0) + "\n" +
+               std::string(PackFolderText) + "\n\n" + optionLines(command->Options) +
+               "\nExit status:\n" + std::string(command->Statuses) + "\nExamples:\n" +
+               std::string(command->Examples);
     }
     std::string text = "Usage: trackmint-cli COMMAND [OPTION]... PACK...\n\n"
                        "Counts, lists, checks and merges Trackmint track packs (.lvk).\n\n"

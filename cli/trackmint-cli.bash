@@ -10,10 +10,11 @@ _trackmint_cli()
     # is one word here.
     local -A options=(
         [trackmint-cli]="-h --help --version"
-        [info]="-h --help --json"
-        [list]="-h --help --json --encoding"
+        [info]="-h --help --json --job --refresh"
+        [list]="-h --help --json --encoding --job --refresh"
         [check]="-h --help --json"
-        [merge]="-h --help -o --output --exclude --unique --wait --work-base"
+        [merge]="-h --help -o --output --exclude --unique --wait --work-base --job --save-job
+            --refresh"
         [help]=""
     )
     # The options that take a value, by what the value names.
@@ -21,6 +22,7 @@ _trackmint_cli()
         [-o]=pack [--output]=pack
         [--work-base]=folder
         [--encoding]=encoding [--exclude]=rule
+        [--job]=job [--save-job]=job
     )
 
     case ${values[$prev]-} in
@@ -30,6 +32,10 @@ _trackmint_cli()
         ;;
     folder)
         _filedir -d
+        return
+        ;;
+    job)
+        _filedir lvkjob
         return
         ;;
     encoding)

@@ -14,7 +14,7 @@ folder=$(mktemp -d)
 trap 'rm -rf "$folder"' EXIT
 cd "$folder" || exit 1
 mkdir sub
-touch a.lvk B.LVK notes.txt
+touch a.lvk B.LVK notes.txt all.lvkjob
 
 # The candidates for the last word of line, sorted, on one line.
 complete_line() {
@@ -41,11 +41,14 @@ trackmint-cli |check help info list merge
 trackmint-cli m|merge
 trackmint-cli help |check info list merge
 trackmint-cli -|--help --version -h
-trackmint-cli merge -|--exclude --help --output --unique --wait --work-base -h -o
+trackmint-cli merge -|--exclude --help --job --output --refresh --save-job --unique --wait --work-base -h -o
 trackmint-cli merge --w|--wait --work-base
-trackmint-cli merge -o all.lvk a.lvk -|--exclude --help --output --unique --wait --work-base -h -o
-trackmint-cli info -|--help --json -h
-trackmint-cli list --json -|--encoding --help --json -h
+trackmint-cli merge -o all.lvk a.lvk -|--exclude --help --job --output --refresh --save-job --unique --wait --work-base -h -o
+trackmint-cli merge --job |all.lvkjob sub
+trackmint-cli merge --save-job a|all.lvkjob
+trackmint-cli info -|--help --job --json --refresh -h
+trackmint-cli info --job |all.lvkjob sub
+trackmint-cli list --json -|--encoding --help --job --json --refresh -h
 trackmint-cli list --encoding koi|koi8-r koi8-u
 trackmint-cli list --encoding a|auto
 trackmint-cli check |B.LVK a.lvk sub
