@@ -1,0 +1,70 @@
+#include "cli/Cli.h"
+#include "state/Job.h"
+#include "state/JobCommand.h"
+#include "tests/merge/MergeFixture.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <sstream>
+
+namespace trackmint::testing {
+namespace {
+
+const PackSpec PackA = {{{{"A1", "a1 data"}, {"A2", "a2"}}, {{"A3", "a3"}}, {{"R", "same"}}}};
+const PackSpec PackB = {{{{"B1", "b1"}}, {}, {{"R", "same"}, {"B3", "b3 data"}}}};
+
+// Pack names that each shell takes for something else unless quoted.
+std::vector<std::string> HostileNames()
+{
+    std::vector<std::string> names = {"it's a pack.lvk", "-dash.lvk", "100% & <b> (c) ^d!.lvk",
+                                      "Трасса.lvk"};
+#ifndef _WIN32
+    names.insert(names.end(), {"$HOME `echo x` \"q\" \\.lvk", "\xE9t\xE9.lvk", "tab\there.lvk"});
+#endif
+    return names;
+}
+
+int RunIn(const std::vector<std::string>& args)
+{
+    std::ostringstream out;
+    std::ostringstream err;
+    return RunCli(args, out, err);
+}
+
+class JobShell : public MergeFixture
+{
+};
+
+// The command line a job shows, run by the platform's shell, writes the
+// very bytes the job does.
+TEST_F(JobShell, RunsTheJobsCommandLineToTheSameBytes)
+{
+    std::vector<std::string> packs;
+    for (const std::string& name : HostileNames())
+        packs.push_back(WritePack(name, packs.size() % 2 == 0 ? PackA : PackB));
+    const std::string job = m_temp.File("all.lvkjob");
+    std::vector<std::string> save = {
+        "merge",     "--save-job", job,        "-o", OutputPath("shell's out.lvk"),
+        "--exclude", "1:easy:2",   "--unique", "--"};
+    save.insert(save.end(), packs.begin(), packs.end());
+    ASSERT_EQ(RunIn(save), ExitSuccess);
+    ASSERT_EQ(
+        RunIn({"merge", "--work-base", m_folders.Base, "--job", job, "-o", OutputPath("job.lvk")}),
+        ExitSuccess);
+
+    std::vector<std::string> words = MergeArguments(ReadJob(job));
+    words.insert(words.begin(), TRACKMINT_CLI_PROGRAM);
+    words.insert(words.begin() + 2, {"--work-base", m_folders.Base});
+#ifdef _WIN32
+    // cmd takes the whole line between one more pair of quotes.
+    const std::string line = "\"" + QuoteCommandLine(words, CommandShell::Windows) + "\"";
+#else
+    const std::string line = QuoteCommandLine(words, CommandShell::Posix);
+#endif
+    ASSERT_EQ(std::system(line.c_str()), 0) << line;
+    EXPECT_EQ(ReadFileBytes(OutputPath("shell's out.lvk")), ReadFileBytes(OutputPath("job.lvk")));
+}
+
+} // namespace
+} // namespace trackmint::testing
