@@ -10,10 +10,11 @@ _trackmint_cli()
     # is one word here.
     local -A options=(
         [trackmint-cli]="-h --help --version"
-        [info]="-h --help --json"
-        [list]="-h --help --json --encoding"
+        [info]="-h --help --json --exclude --easy --medium --hard --rename --encoding --unique"
+        [list]="-h --help --json --encoding --exclude --easy --medium --hard --rename --unique"
         [check]="-h --help --json"
-        [merge]="-h --help -o --output --exclude --unique --wait --work-base"
+        [merge]="-h --help -o --output --exclude --easy --medium --hard --rename --encoding
+            --unique --wait --work-base"
         [help]=""
     )
     # The options that take a value, by what the value names.
@@ -21,6 +22,7 @@ _trackmint_cli()
         [-o]=pack [--output]=pack
         [--work-base]=folder
         [--encoding]=encoding [--exclude]=rule
+        [--easy]=rule [--medium]=rule [--hard]=rule [--rename]=rule
     )
 
     case ${values[$prev]-} in
