@@ -1,3 +1,4 @@
+#include "cli/ArrangeOptions.h"
 #include "cli/Cli.h"
 #include "cli/Commands.h"
 #include "cli/JobOptions.h"
@@ -11,6 +12,7 @@
 #include <array>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,6 +24,7 @@ namespace {
 struct InfoOptions
 {
     bool json = false;
+    ArrangeOptions arrange;
     std::vector<std::string> packs;
     std::string job; // in place of packs
     bool refresh = false;
@@ -47,8 +50,23 @@ struct PackFailure
     std::string error;
 };
 
-void WriteText(std::ostream& out, const std::vector<PackCounts>& packs,
-               const CollectionState& state)
+// The totals under the table.
+struct Totals
+{
+    PerLevel<int64_t> levels{};
+    int64_t tracks = 0;
+};
+
+Totals TotalsOf(const CollectionState& state)
+{
+    Totals totals;
+    for (TrackLevel level : TrackLevels)
+        totals.levels[LevelIndex(level)] = state.Total(level);
+    totals.tracks = state.TrackTotal();
+    return totals;
+}
+
+void WriteText(std::ostream& out, const std::vector<PackCounts>& packs, const Totals& totals)
 {
     std::vector<std::vector<std::string>> rows = {{"Easy", "Medium", "Hard", "Pack"}};
     for (const PackCounts& pack : packs) {
@@ -65,13 +83,13 @@ void WriteText(std::ostream& out, const std::vector<PackCounts>& packs,
     };
     out << '\n';
     for (TrackLevel level : TrackLevels)
-        total(LevelCaption(level), state.Total(level));
-    total("Tracks: ", state.TrackTotal());
+        total(LevelCaption(level), totals.levels[LevelIndex(level)]);
+    total("Tracks: ", totals.tracks);
     total("Files: ", static_cast<int64_t>(packs.size()));
 }
 
 void WriteJsonReport(std::ostream& out, const std::vector<PackCounts>& packs,
-                     const std::vector<PackFailure>& failures, const CollectionState& state)
+                     const std::vector<PackFailure>& failures, const Totals& totals)
 {
     nlohmann::ordered_json document;
     nlohmann::ordered_json& list = document["packs"] = nlohmann::ordered_json::array();
@@ -86,8 +104,8 @@ void WriteJsonReport(std::ostream& out, const std::vector<PackCounts>& packs,
         list.push_back(std::move(item));
     }
     for (TrackLevel level : TrackLevels)
-        document[std::string(LevelName(level))] = state.Total(level);
-    document["tracks"] = state.TrackTotal();
+        document[std::string(LevelName(level))] = totals.levels[LevelIndex(level)];
+    document["tracks"] = totals.tracks;
     document["files"] = packs.size();
     if (!failures.empty()) {
         nlohmann::ordered_json& errors = document["errors"] = nlohmann::ordered_json::array();
@@ -101,10 +119,38 @@ void WriteJsonReport(std::ostream& out, const std::vector<PackCounts>& packs,
     WriteJson(out, document);
 }
 
+// What merge would write with the options given: per pack the tracks it
+// gives each level of the merged pack, and the merged pack's counts.
+int RunInfoOfMerge(const InfoOptions& options, CliContext& context)
+{
+    const std::optional<MergePlan> plan =
+        PlanChosenMerge(options.packs, options.arrange, "info", context);
+    if (!plan)
+        return context.status;
+    std::vector<PackCounts> packs;
+    for (const PlannedPack& pack : plan->Packs)
+        packs.push_back({pack.Path, {}, {}});
+    Totals totals;
+    for (TrackLevel level : TrackLevels) {
+        for (const PlannedTrack& track : plan->Tracks[LevelIndex(level)])
+            ++packs[track.Pack].counts[LevelIndex(level)];
+        totals.levels[LevelIndex(level)] =
+            static_cast<int64_t>(plan->Tracks[LevelIndex(level)].size());
+    }
+    totals.tracks = plan->TrackCount();
+    if (options.json)
+        WriteJsonReport(context.out, packs, {}, totals);
+    else
+        WriteText(context.out, packs, totals);
+    return ExitSuccess;
+}
+
 int RunInfo(const InfoOptions& options, CliContext& context)
 {
     if (!options.job.empty())
         return RunInfoJob(options.job, options.refresh, options.json, context);
+    if (options.arrange.Any())
+        return RunInfoOfMerge(options, context);
     // The same totals as the main window: a pack that cannot be read is
     // reported and left out of them.
     CollectionState state;
@@ -132,9 +178,9 @@ int RunInfo(const InfoOptions& options, CliContext& context)
         }
     }
     if (options.json)
-        WriteJsonReport(context.out, packs, failures, state);
+        WriteJsonReport(context.out, packs, failures, TotalsOf(state));
     else if (!packs.empty()) // with none read, the errors say it all
-        WriteText(context.out, packs, state);
+        WriteText(context.out, packs, TotalsOf(state));
     return failures.empty() ? ExitSuccess : ExitPackError;
 }
 
@@ -147,6 +193,7 @@ void AddInfoCommand(CLI::App& app, CliContext& context)
         app.add_subcommand("info", "Shows the easy, medium and hard counts of packs and their "
                                    "totals");
     command->add_flag("--json", options->json);
+    AddArrangeOptions(*command, options->arrange);
     command->add_option("--job", options->job);
     command->add_flag("--refresh", options->refresh);
     command->add_option("PACK", options->packs); // or --job: checked with the command line

@@ -1,5 +1,6 @@
 #include "cli/JobOptions.h"
 
+#include "cli/ArrangeOptions.h"
 #include "cli/Cli.h"
 #include "cli/Commands.h"
 #include "cli/Output.h"
@@ -29,7 +30,8 @@ bool Given(const std::vector<const OptionUsage*>& seen, std::string_view name)
 }
 
 // The options that say what to merge, which a job says itself.
-constexpr std::array<std::string_view, 2> ChoiceOptions = {"--exclude", "--unique"};
+constexpr std::array<std::string_view, 7> ChoiceOptions = {
+    "--exclude", "--easy", "--medium", "--hard", "--rename", "--unique", "--encoding"};
 
 // A job opened for the command line: every pack there, and none changed
 // unless refresh takes it as it is now. Reports what stands in the way.
@@ -106,9 +108,15 @@ std::optional<JobPlan> PlanJob(const std::string& path, bool refresh, CliContext
         return std::nullopt;
     JobPlan planned;
     try {
-        ListJob(*job, LoadJobPacks(*job, path), planned.state);
+        const ListedJob listed = ListJob(*job, LoadJobPacks(*job, path), planned.state);
         planned.plan = PlanMerge(planned.state.Paths(), job->Output);
-        ChooseTracks(planned.plan, planned.state.Choice());
+        TrackChoice choice = planned.state.Choice();
+        // An arrangement lists the tracks to write, as its rules do.
+        if (listed.Arrangement) {
+            choice.Keep = {};
+            choice.Order = std::make_shared<const Arrangement>(ArrangementOf(*listed.Arrangement));
+        }
+        ChooseTracks(planned.plan, choice);
         return planned;
     } catch (const JobError& error) {
         ReportError(context, error.Path(), error.Text());
@@ -178,21 +186,8 @@ int RunMergeJob(const MergeJobOptions& options, CliContext& context)
 }
 
 int SaveMergeJob(const std::string& jobPath, const std::vector<std::string>& packWords,
-                 const std::vector<std::string>& exclude, bool unique, const std::string& output,
-                 CliContext& context)
+                 const ArrangeOptions& arrange, const std::string& output, CliContext& context)
 {
-    std::vector<ExcludeRule> rules;
-    const auto ruleError = [&context](const SelectionError& error) {
-        WriteUsageError(context.err, FindCommandUsage("merge"),
-                        "--exclude: '" + EscapePath(error.Rule()) + "': " + error.Text());
-        return ExitUsage;
-    };
-    try {
-        for (const std::string& rule : exclude)
-            rules.push_back(ParseExcludeRule(rule));
-    } catch (const SelectionError& error) {
-        return ruleError(error);
-    }
     // The packs listed as the window lists them, so that the job is the one
     // the window would save.
     CollectionState state;
@@ -211,14 +206,19 @@ int SaveMergeJob(const std::string& jobPath, const std::vector<std::string>& pac
             return ExitPackError;
         }
     }
+    std::optional<JobArrangement> arrangement;
     try {
-        std::vector<PerLevel<size_t>> counts;
-        for (size_t pack = 0; pack < state.Count(); ++pack) {
-            PerLevel<size_t>& count = counts.emplace_back();
-            for (TrackLevel level : TrackLevels)
-                count[LevelIndex(level)] = state.Pack(pack).Tracks.Header.EntryCount(level);
-        }
-        const TrackSelection selection(rules, counts);
+        // Planned and checked as merge does, repeats aside, which only a
+        // merge reads the data for.
+        MergePlan plan = PlanMerge(state.Paths(), output);
+        ArrangeOptions choice = arrange;
+        choice.unique = false;
+        ApplyArrangeOptions(plan, choice);
+
+        std::vector<ExcludeRule> rules;
+        for (const std::string& rule : arrange.exclude)
+            rules.push_back(ParseExcludeRule(rule));
+        const TrackSelection selection(rules, TrackCounts(plan));
         for (size_t pack = 0; pack < state.Count(); ++pack) {
             TrackKeep keep = state.Pack(pack).Keep;
             for (TrackLevel level : TrackLevels)
@@ -226,13 +226,35 @@ int SaveMergeJob(const std::string& jobPath, const std::vector<std::string>& pac
                     keep[LevelIndex(level)][i] = !selection.IsLeftOut(pack, level, i);
             state.SetChoice(pack, std::move(keep));
         }
+        // The tracks as the plan now holds them, under their new names.
+        if (arrange.ListsTracks() || !arrange.rename.empty()) {
+            JobArrangement& laid = arrangement.emplace();
+            for (TrackLevel level : TrackLevels)
+                for (const PlannedTrack& track : plan.Tracks[LevelIndex(level)]) {
+                    const JobTrack at{size_t{track.Pack} + 1, track.Level, size_t{track.Index} + 1};
+                    laid.Levels[LevelIndex(level)].push_back(at);
+                    if (track.NewName != 0 &&
+                        std::none_of(laid.Renames.begin(), laid.Renames.end(),
+                                     [&](const JobRename& rename) { return rename.Track == at; }))
+                        laid.Renames.push_back({at, std::string(plan.Name(track))});
+                }
+        }
+    } catch (const OptionRuleError& error) {
+        return ReportRuleError(context, "merge", error);
     } catch (const SelectionError& error) {
-        return ruleError(error);
+        return ReportRuleError(context, "merge",
+                               OptionRuleError("--exclude", error.Rule(), error.Text()));
+    } catch (const IoError& error) {
+        ReportError(context, error.Path(), error.Text());
+        return ExitPackError;
+    } catch (const std::bad_alloc&) {
+        ReportError(context, jobPath, CliText::OutOfMemory);
+        return ExitPackError;
     }
-    state.SetLeaveOutRepeats(unique);
+    state.SetLeaveOutRepeats(arrange.unique);
     state.OutputPath = output;
     try {
-        SaveJob(JobOf(state), jobPath);
+        SaveJob(JobOf(state, std::move(arrangement)), jobPath);
     } catch (const IoError& error) {
         ReportError(context, error.Path(), error.Text());
         return ExitPackError;
@@ -312,39 +334,44 @@ int RunListJob(const std::string& job, bool refresh, bool json, const std::strin
         const std::optional<CodePage>& page = pages[track.Pack];
         return page ? page->Decode(bytes) : EscapeName(bytes);
     };
-    // As `list` shows the merged pack, with the pack each track comes from.
+    // As list shows what merge would write with the same options.
     if (json) {
-        context.out << "{\"job\":" << JsonString(job) << ",\"entries\":[";
-        bool first = true;
+        nlohmann::ordered_json entries = nlohmann::ordered_json::array();
         for (TrackLevel level : TrackLevels) {
-            const std::vector<PlannedTrack>& tracks = plan.Tracks[LevelIndex(level)];
-            for (size_t i = 0; i < tracks.size() && context.out; ++i) {
-                const PlannedTrack& track = tracks[i];
-                context.out << (first ? "{" : ",{")
-                            << "\"pack\":" << JsonString(planned->state.Pack(track.Pack).ShownPath)
-                            << ",\"level\":\"" << LevelName(level) << "\",\"index\":" << i + 1
-                            << ",\"offset\":" << track.Offset << ",\"size\":" << track.Size
-                            << ",\"name\":"
-                            << JsonString(pages[track.Pack] ? name(track)
-                                                            : std::string(plan.Name(track)))
-                            << ",\"name_hex\":\"" << HexBytes(plan.Name(track)) << "\"}";
-                first = false;
+            size_t index = 0;
+            for (const PlannedTrack& track : plan.Tracks[LevelIndex(level)]) {
+                nlohmann::ordered_json entry;
+                entry["level"] = LevelName(level);
+                entry["index"] = ++index;
+                entry["offset"] = track.Offset;
+                entry["size"] = track.Size;
+                entry["name"] = pages[track.Pack] ? name(track) : std::string(plan.Name(track));
+                entry["name_hex"] = HexBytes(plan.Name(track));
+                nlohmann::ordered_json from;
+                from["pack"] = uint64_t{track.Pack} + 1;
+                AddJsonPath(from, plan.Packs[track.Pack].Path);
+                from["level"] = LevelName(track.Level);
+                from["index"] = uint64_t{track.Index} + 1;
+                entry["from"] = std::move(from);
+                entries.push_back(std::move(entry));
             }
         }
-        context.out << "]}\n";
+        nlohmann::ordered_json document;
+        document["job"] = job;
+        document["entries"] = std::move(entries);
+        WriteJson(context.out, document);
         return ExitSuccess;
     }
     std::vector<std::vector<std::string>> rows = {
-        {"Pack", "Level", "Index", "Offset", "Size", "Name"}};
+        {"Level", "Index", "Offset", "Size", "From", "Name"}};
     for (TrackLevel level : TrackLevels) {
-        const std::vector<PlannedTrack>& tracks = plan.Tracks[LevelIndex(level)];
-        for (size_t i = 0; i < tracks.size(); ++i)
-            rows.push_back({EscapePath(planned->state.Pack(tracks[i].Pack).ShownPath),
-                            std::string(LevelName(level)), std::to_string(i + 1),
-                            std::to_string(tracks[i].Offset), std::to_string(tracks[i].Size),
-                            name(tracks[i])});
+        size_t index = 0;
+        for (const PlannedTrack& track : plan.Tracks[LevelIndex(level)])
+            rows.push_back({std::string(LevelName(level)), std::to_string(++index),
+                            std::to_string(track.Offset), std::to_string(track.Size),
+                            RuleName(track), name(track)});
     }
-    WriteColumns(context.out, rows, {false, false, true, true, true, false});
+    WriteColumns(context.out, rows, {false, true, true, true, false, false});
     return ExitSuccess;
 }
 

@@ -9,6 +9,7 @@
 
 namespace trackmint {
 
+struct ArrangeOptions;
 struct CliContext;
 struct CommandUsage;
 struct OptionUsage;
@@ -41,9 +42,9 @@ int RunMergeJob(const MergeJobOptions& options, CliContext& context);
 
 // merge --save-job: writes the job of the rest of the command line, and
 // merges nothing.
+// What merge would refuse of it is refused here, before the job is written.
 int SaveMergeJob(const std::string& jobPath, const std::vector<std::string>& packWords,
-                 const std::vector<std::string>& exclude, bool unique, const std::string& output,
-                 CliContext& context);
+                 const ArrangeOptions& arrange, const std::string& output, CliContext& context);
 
 // info --job and list --job: the tracks the job would write, per pack or
 // one by one as the merged pack holds them.

@@ -1,3 +1,4 @@
+#include "cli/ArrangeOptions.h"
 #include "cli/Cli.h"
 #include "cli/Commands.h"
 #include "cli/JobOptions.h"
@@ -21,7 +22,8 @@ namespace {
 struct ListOptions
 {
     bool json = false;
-    std::string encoding; // empty: names escaped byte by byte; "auto": found per pack
+    // Its encoding too: empty, names escaped byte by byte; "auto", found per pack.
+    ArrangeOptions arrange;
     std::vector<std::string> packs;
     std::string job; // in place of packs
     bool refresh = false;
@@ -135,22 +137,83 @@ void WriteJsonReport(std::ostream& out, const std::vector<ListedPack>& packs,
 
 // The page of one pack's names: the one asked for, or with "auto" the one
 // found over all its names.
-std::optional<CodePage> PageOf(const std::string& encoding, const PackSummary& contents)
+std::optional<CodePage> PageOf(const std::string& encoding, const PackHeader& header)
 {
     if (encoding.empty())
         return std::nullopt;
     if (!IsAutoEncoding(encoding))
         return CodePage::Find(encoding);
     std::vector<std::string_view> names;
-    ForEachEntry(contents, [&](TrackLevel, size_t, const TrackEntryView& entry,
-                               const BlockExtent&) { names.push_back(entry.Name); });
+    for (TrackLevel level : TrackLevels)
+        for (size_t i = 0; i < header.EntryCount(level); ++i)
+            names.push_back(header.Entry(level, i).Name);
     return CodePage::Find(CodePage::Detect(names));
+}
+
+// The tracks merge would write with the options given, in its order, as
+// list would show the merged pack, each with the track it comes from.
+int RunListOfMerge(const ListOptions& options, CliContext& context)
+{
+    const std::optional<MergePlan> plan =
+        PlanChosenMerge(options.packs, options.arrange, "list", context);
+    if (!plan)
+        return context.status;
+    // A name is shown in the page of the pack it comes from, where a new
+    // name is written too.
+    std::vector<std::optional<CodePage>> pages;
+    for (const PlannedPack& pack : plan->Packs)
+        pages.push_back(PageOf(options.arrange.encoding, pack.Header));
+    const auto shown = [&](const PlannedTrack& track) {
+        const std::optional<CodePage>& page = pages[track.Pack];
+        return page ? page->Decode(plan->Name(track)) : EscapeName(plan->Name(track));
+    };
+
+    if (options.json) {
+        nlohmann::ordered_json entries = nlohmann::ordered_json::array();
+        for (TrackLevel level : TrackLevels) {
+            size_t index = 0;
+            for (const PlannedTrack& track : plan->Tracks[LevelIndex(level)]) {
+                nlohmann::ordered_json entry;
+                entry["level"] = LevelName(level);
+                entry["index"] = ++index;
+                entry["offset"] = track.Offset;
+                entry["size"] = track.Size;
+                entry["name"] = pages[track.Pack] ? shown(track) : std::string(plan->Name(track));
+                entry["name_hex"] = HexBytes(plan->Name(track));
+                nlohmann::ordered_json from;
+                from["pack"] = uint64_t{track.Pack} + 1;
+                AddJsonPath(from, plan->Packs[track.Pack].Path);
+                from["level"] = LevelName(track.Level);
+                from["index"] = uint64_t{track.Index} + 1;
+                entry["from"] = std::move(from);
+                entries.push_back(std::move(entry));
+            }
+        }
+        nlohmann::ordered_json document;
+        document["entries"] = std::move(entries);
+        WriteJson(context.out, document);
+        return ExitSuccess;
+    }
+    std::vector<std::vector<std::string>> rows = {
+        {"Level", "Index", "Offset", "Size", "From", "Name"}};
+    for (TrackLevel level : TrackLevels) {
+        size_t index = 0;
+        for (const PlannedTrack& track : plan->Tracks[LevelIndex(level)])
+            rows.push_back({std::string(LevelName(level)), std::to_string(++index),
+                            std::to_string(track.Offset), std::to_string(track.Size),
+                            RuleName(track), shown(track)});
+    }
+    WriteColumns(context.out, rows, {false, true, true, true, false, false});
+    return ExitSuccess;
 }
 
 int RunList(const ListOptions& options, CliContext& context)
 {
     if (!options.job.empty())
-        return RunListJob(options.job, options.refresh, options.json, options.encoding, context);
+        return RunListJob(options.job, options.refresh, options.json, options.arrange.encoding,
+                          context);
+    if (options.arrange.Any())
+        return RunListOfMerge(options, context);
     // The encoding was checked with the command line.
     std::vector<ListedPack> packs;
     std::vector<PackArgument> failures;
@@ -165,7 +228,7 @@ int RunList(const ListOptions& options, CliContext& context)
         }
         try {
             PackSummary contents = ReadPackSummary(path);
-            std::optional<CodePage> page = PageOf(options.encoding, contents);
+            std::optional<CodePage> page = PageOf(options.arrange.encoding, contents.Header);
             packs.push_back({path, std::move(contents), std::move(page)});
         } catch (const IoError& failure) {
             fail(failure.Path(), failure.Text());
@@ -187,7 +250,7 @@ void AddListCommand(CLI::App& app, CliContext& context)
     auto options = std::make_shared<ListOptions>();
     CLI::App* command = app.add_subcommand("list");
     command->add_flag("--json", options->json);
-    command->add_option("--encoding", options->encoding);
+    AddArrangeOptions(*command, options->arrange);
     command->add_option("--job", options->job);
     command->add_flag("--refresh", options->refresh);
     command->add_option("PACK", options->packs); // or --job: checked with the command line

@@ -1,3 +1,4 @@
+#include "cli/ArrangeOptions.h"
 #include "cli/Cli.h"
 #include "cli/Commands.h"
 #include "cli/Interrupt.h"
@@ -5,7 +6,6 @@
 #include "cli/Output.h"
 #include "cli/Usage.h"
 #include "merge/Merge.h"
-#include "merge/Selection.h"
 #include "merge/TrackChoice.h"
 #include "runtime/IoError.h"
 
@@ -28,8 +28,7 @@ struct MergeOptions
     std::string output;
     std::string workBase;
     std::vector<std::string> packs;
-    std::vector<std::string> exclude; // N:LEVEL:RANGES rules, as given
-    bool unique = false;
+    ArrangeOptions arrange;
     bool wait = false;
     std::string job;     // merge what it says
     std::string saveJob; // write the job of the rest, and merge nothing
@@ -118,15 +117,6 @@ std::string Summary(const MergePlan& plan)
            EscapePath(plan.OutputPath) + ", " + Size(plan.Length);
 }
 
-// An --exclude rule that the packs refuse: a usage error, as a rule that
-// does not read.
-int RuleError(CliContext& context, const SelectionError& error)
-{
-    WriteUsageError(context.err, FindCommandUsage("merge"),
-                    "--exclude: '" + EscapePath(error.Rule()) + "': " + error.Text());
-    return ExitUsage;
-}
-
 int RunMerge(const MergeOptions& options, CliContext& context)
 {
     if (!options.job.empty())
@@ -134,15 +124,8 @@ int RunMerge(const MergeOptions& options, CliContext& context)
             {options.job, options.output, options.workBase, options.wait, options.refresh},
             context);
     if (!options.saveJob.empty())
-        return SaveMergeJob(options.saveJob, options.packs, options.exclude, options.unique,
-                            options.output, context);
-    std::vector<ExcludeRule> rules;
-    try {
-        for (const std::string& rule : options.exclude)
-            rules.push_back(ParseExcludeRule(rule));
-    } catch (const SelectionError& error) {
-        return RuleError(context, error);
-    }
+        return SaveMergeJob(options.saveJob, options.packs, options.arrange, options.output,
+                            context);
     std::vector<std::string> packs;
     for (const auto& [path, error] : ExpandFolders(options.packs)) {
         if (!error.empty()) {
@@ -163,9 +146,7 @@ int RunMerge(const MergeOptions& options, CliContext& context)
         // The output exactly as given: no suffix is added. Every rule is
         // checked against the packs as planned, before anything is written.
         MergePlan plan = PlanMerge(packs, options.output);
-        const TrackSelection selection(rules, TrackCounts(plan));
-        leftOut = ChooseTracks(
-            plan, {rules.empty() ? TrackFilter() : KeepUnselected(selection), options.unique});
+        leftOut = ApplyArrangeOptions(plan, options.arrange);
         // As the desktop program does at start-up.
         PrepareWorkFolders(folders);
         if (context.errIsTerminal)
@@ -178,8 +159,9 @@ int RunMerge(const MergeOptions& options, CliContext& context)
         RunMergePlan(
             plan, folders, [&line](int64_t done, int64_t total) { line.Show(done, total); },
             interrupt->Token(), wait);
-    } catch (const SelectionError& error) {
-        return RuleError(context, error);
+    } catch (const OptionRuleError& error) {
+        // A rule that the packs refuse, as one that does not read.
+        return ReportRuleError(context, "merge", error);
     } catch (const MergeStopped&) {
         line.Clear();
         context.err << "trackmint-cli: merge interrupted\n";
@@ -200,7 +182,7 @@ int RunMerge(const MergeOptions& options, CliContext& context)
         return ExitPackError;
     }
     line.Clear(); // else what follows is written onto the last progress line
-    if (!rules.empty() || options.unique)
+    if (!options.arrange.exclude.empty() || options.arrange.unique)
         context.err << "Left out " << Tracks(leftOut.Total()) << ": " << leftOut.Excluded
                     << " excluded, " << leftOut.Repeats << " repeated\n";
     if (summary)
@@ -217,9 +199,7 @@ void AddMergeCommand(CLI::App& app, CliContext& context)
     // Whether an output and packs are needed was checked with the command line.
     command->add_option("-o,--output", options->output);
     command->add_option("--work-base", options->workBase);
-    command->add_option("--exclude", options->exclude)
-        ->allow_extra_args(false); // one rule each time: what follows may be a pack
-    command->add_flag("--unique", options->unique);
+    AddArrangeOptions(*command, options->arrange);
     command->add_flag("--wait", options->wait);
     command->add_option("--job", options->job);
     command->add_option("--save-job", options->saveJob);

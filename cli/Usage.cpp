@@ -4,6 +4,7 @@
 #include "cli/JobOptions.h"
 #include "cli/Output.h"
 #include "format/TrackLevel.h"
+#include "merge/Arrangement.h"
 #include "merge/Selection.h"
 #include "runtime/CodePage.h"
 #include "runtime/Folders.h"
@@ -24,6 +25,32 @@ constexpr OptionUsage InfoJobOption = {"", "--job", "FILE", false,
 constexpr OptionUsage RefreshOption = {"", "--refresh", "", true,
                                        "With --job: take a pack that changed since the job was "
                                        "saved as it is now, instead of refusing it"};
+constexpr OptionUsage ExcludeOption = {
+    "", "--exclude", "RULE", true,
+    "Leave out tracks N:LEVEL:RANGES, such as 2:hard:1-3,5: the hard tracks 1 to 3 "
+    "and 5 of the second pack, numbered as list shows them"};
+constexpr OptionUsage EasyOption = {
+    "", "--easy", "RULE", true,
+    "Write these tracks at the easy level, in the order given: N:LEVEL[:RANGES], such as "
+    "2:hard (every hard track of the second pack) or 1:easy:5,1-3 (its easy tracks 5, 1, 2 "
+    "and 3). Once --easy, --medium or --hard is given, every level holds exactly the tracks "
+    "they list, and a level none names is empty"};
+constexpr OptionUsage MediumOption = {"", "--medium", "RULE", true,
+                                      "Write these tracks at the medium level, as --easy does"};
+constexpr OptionUsage HardOption = {"", "--hard", "RULE", true,
+                                    "Write these tracks at the hard level, as --easy does"};
+constexpr OptionUsage RenameOption = {
+    "", "--rename", "N:LEVEL:INDEX=NAME", true,
+    "Write the track under NAME, such as 2:hard:3=Canyon: its bytes as given, or encoded in "
+    "the --encoding given"};
+constexpr OptionUsage RenameEncodingOption = {
+    "", "--encoding", "ENCODING", false,
+    "Encode the names of --rename in this code page: auto (each track's own pack's page), "
+    "windows-1251, cp866, koi8-r, utf-8 and the like, or an alias such as cp1251"};
+constexpr OptionUsage UniqueOption = {
+    "", "--unique", "", true,
+    "Leave out every track whose name and data repeat a track written before it at the same "
+    "level"};
 constexpr std::string_view PackFolderText =
     "A folder stands for the packs directly inside it, in natural order\n"
     "(2.lvk before 10.lvk).";
@@ -96,18 +123,32 @@ std::optional<std::string> CheckValue(const OptionUsage& option, const std::stri
             return std::nullopt;
         return name + ": " + Quoted(value) + " is no known encoding; known: " + KnownEncodings();
     }
-    if (option.Long == "--exclude") {
-        const size_t first = value.find(':');
-        const size_t second = first == std::string::npos ? first : value.find(':', first + 1);
-        if (second != std::string::npos && value.find(':', second + 1) == std::string::npos) {
+    const bool listsTracks =
+        option.Long == "--easy" || option.Long == "--medium" || option.Long == "--hard";
+    const bool renames = option.Long == "--rename";
+    if (option.Long == "--exclude" || listsTracks || renames) {
+        // The level of a rule with as many fields as its kind takes.
+        const std::string_view rule =
+            renames ? std::string_view(value).substr(0, value.find('=')) : std::string_view(value);
+        const auto colons = static_cast<size_t>(std::count(rule.begin(), rule.end(), ':'));
+        const bool fields = (colons == 2 || (colons == 1 && listsTracks)) &&
+                            (!renames || value.find('=') != std::string::npos);
+        const size_t first = rule.find(':');
+        const size_t second = rule.find(':', first + 1);
+        if (fields) {
             const std::string_view level =
-                std::string_view(value).substr(first + 1, second - first - 1);
+                rule.substr(first + 1, second == std::string::npos ? second : second - first - 1);
             if (std::none_of(TrackLevels.begin(), TrackLevels.end(),
                              [&](TrackLevel l) { return LevelName(l) == level; }))
                 return name + ": " + Quoted(value) + " has no level " + Quoted(level);
         }
         try {
-            ParseExcludeRule(value);
+            if (renames)
+                ParseRenameRule(value);
+            else if (listsTracks)
+                ParseArrangeRule(value);
+            else
+                ParseExcludeRule(value);
         } catch (const SelectionError& error) {
             return name + ": " + Quoted(value) + ": " + error.Text();
         }
@@ -202,11 +243,19 @@ UsageCheck CheckCommandWords(const CommandUsage& command, const std::vector<std:
                 return Failed(&command, std::move(*error));
         words.push_back(std::string(option->Long) + (value ? "=" + *value : ""));
     }
-    const std::string commandName(command.Name);
     const auto given = [&seen](std::string_view name) {
         return std::any_of(seen.begin(), seen.end(),
                            [name](const OptionUsage* option) { return option->Long == name; });
     };
+    if (given("--exclude"))
+        for (std::string_view lists : {"--easy", "--medium", "--hard"})
+            if (given(lists))
+                return Failed(&command,
+                              "--exclude cannot be given with " + std::string(lists) +
+                                  ": once --easy, --medium or --hard is given, the merged pack "
+                                  "holds only the tracks they list, so leave a track out by not "
+                                  "listing it");
+    const std::string commandName(command.Name);
     if (std::optional<std::string> error = CheckJobOptions(command, seen, !operands.empty()))
         return Failed(&command, std::move(*error));
     if (command.Name == "merge" && !given("--output") && !given(JobOption::Job) &&
@@ -225,25 +274,40 @@ const std::vector<CommandUsage>& CommandUsages()
 {
     static const std::vector<CommandUsage> commands = {
         {"info",
-         "Shows the easy, medium and hard counts of packs and their totals.",
-         "[--json] PACK...\n"
+         "Shows the easy, medium and hard counts of packs and their totals. With the options "
+         "of merge, the counts of what merge would write: per pack the tracks it gives each "
+         "level.",
+         "[--json] [--exclude RULE]... [--easy RULE]... [--medium RULE]... [--hard RULE]... "
+         "[--rename N:LEVEL:INDEX=NAME]... [--encoding ENCODING] [--unique] PACK...\n"
          "[--json] --job FILE [--refresh]",
-         {JsonOption, InfoJobOption, RefreshOption, HelpOption},
+         {JsonOption, ExcludeOption, EasyOption, MediumOption, HardOption, RenameOption,
+          RenameEncodingOption, UniqueOption, InfoJobOption, RefreshOption, HelpOption},
          "  0    every pack was read\n"
          "  1    a pack could not be read (the others are counted)\n"
          "  2    the command line is wrong\n"
          "  141  the output was cut off (a closed pipe)\n",
          "  trackmint-cli info a.lvk b.lvk\n"
-         "  trackmint-cli info --json packs/\n"},
+         "  trackmint-cli info --json packs/\n"
+         "  trackmint-cli info --easy 2:hard --easy 1:easy a.lvk b.lvk\n"},
         {"list",
-         "Lists every track of packs: level, index, offset, data size and name.",
-         "[--json] [--encoding ENCODING] PACK...\n"
+         "Lists every track of packs: level, index, offset, data size and name. With the "
+         "options of merge, the tracks merge would write, in its order, as list would show "
+         "the merged pack, and where each comes from (N:LEVEL:INDEX).",
+         "[--json] [--encoding ENCODING] [--exclude RULE]... [--easy RULE]... "
+         "[--medium RULE]... [--hard RULE]... [--rename N:LEVEL:INDEX=NAME]... [--unique] "
+         "PACK...\n"
          "[--json] [--encoding ENCODING] --job FILE [--refresh]",
          {JsonOption,
           {"", "--encoding", "ENCODING", false,
-           "Show names decoded from this code page: auto (found from the names), "
-           "windows-1251, cp866, koi8-r, iso-8859-5, utf-8 and the like, or an alias "
-           "such as cp1251, latin1 or ibm866"},
+           "Show names decoded from this code page, in which --rename writes them too: auto "
+           "(found from each pack's names), windows-1251, cp866, koi8-r, iso-8859-5, utf-8 and "
+           "the like, or an alias such as cp1251, latin1 or ibm866"},
+          ExcludeOption,
+          EasyOption,
+          MediumOption,
+          HardOption,
+          RenameOption,
+          UniqueOption,
           {"", "--job", "FILE", false,
            "List the tracks the job FILE (.lvkjob) would write, as the merged pack holds "
            "them, in place of packs; auto shows each pack's names in the page the job keeps"},
@@ -254,23 +318,29 @@ const std::vector<CommandUsage>& CommandUsages()
          "  2    the command line is wrong\n"
          "  141  the output was cut off (a closed pipe)\n",
          "  trackmint-cli list --encoding auto a.lvk\n"
-         "  trackmint-cli list --json a.lvk b.lvk\n"},
+         "  trackmint-cli list --json a.lvk b.lvk\n"
+         "  trackmint-cli list --easy 1:easy:5,1-3 --rename 1:easy:5=Canyon a.lvk\n"},
         {"merge",
          "Writes one pack with every easy track of the packs in order, then every medium, "
          "then every hard one.",
-         "-o OUTPUT [--exclude RULE]... [--unique] [--wait] [--work-base FOLDER] PACK...\n"
+         "-o OUTPUT [--exclude RULE]... [--easy RULE]... [--medium RULE]... [--hard RULE]... "
+         "[--rename N:LEVEL:INDEX=NAME]... [--encoding ENCODING] [--unique] [--wait] "
+         "[--work-base FOLDER] PACK...\n"
          "--job FILE [-o OUTPUT] [--refresh] [--wait] [--work-base FOLDER]\n"
-         "--save-job FILE [-o OUTPUT] [--exclude RULE]... [--unique] PACK...",
+         "--save-job FILE [-o OUTPUT] [--exclude RULE]... [--easy RULE]... [--medium RULE]... "
+         "[--hard RULE]... [--rename N:LEVEL:INDEX=NAME]... [--encoding ENCODING] [--unique] "
+         "PACK...",
          {{"-o", "--output", "OUTPUT", false, "The pack to write (replaced when it exists)"},
-          {"", "--exclude", "RULE", true,
-           "Leave out tracks N:LEVEL:RANGES, such as 2:hard:1-3,5: the hard tracks 1 to 3 "
-           "and 5 of the second pack, numbered as list shows them"},
-          {"", "--unique", "", true,
-           "Leave out every track whose name and data repeat a track written before it at "
-           "the same level"},
+          ExcludeOption,
+          EasyOption,
+          MediumOption,
+          HardOption,
+          RenameOption,
+          RenameEncodingOption,
+          UniqueOption,
           {"", "--job", "FILE", false,
-           "Merge what the job FILE (.lvkjob) says: its packs, choices and output; -o writes "
-           "elsewhere"},
+           "Merge what the job FILE (.lvkjob) says: its packs, choices, arrangement and "
+           "output; -o writes elsewhere"},
           {"", "--save-job", "FILE", false,
            "Write the job that the rest of the command line stands for to FILE, and merge "
            "nothing"},
@@ -287,6 +357,8 @@ const std::vector<CommandUsage>& CommandUsages()
          "       left as it was\n",
          "  trackmint-cli merge -o all.lvk a.lvk b.lvk\n"
          "  trackmint-cli merge --unique --exclude 2:hard:1-3 -o all.lvk packs/\n"
+         "  trackmint-cli merge --easy 2:hard:3 --easy 1:easy --medium 1:medium -o new.lvk "
+         "a.lvk b.lvk\n"
          "  trackmint-cli merge --save-job all.lvkjob -o all.lvk a.lvk b.lvk\n"
          "  trackmint-cli merge --job all.lvkjob\n"},
         {"check",

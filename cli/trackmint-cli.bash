@@ -10,11 +10,13 @@ _trackmint_cli()
     # is one word here.
     local -A options=(
         [trackmint-cli]="-h --help --version"
-        [info]="-h --help --json --job --refresh"
-        [list]="-h --help --json --encoding --job --refresh"
+        [info]="-h --help --json --exclude --easy --medium --hard --rename --encoding --unique
+            --job --refresh"
+        [list]="-h --help --json --encoding --exclude --easy --medium --hard --rename --unique
+            --job --refresh"
         [check]="-h --help --json"
-        [merge]="-h --help -o --output --exclude --unique --wait --work-base --job --save-job
-            --refresh"
+        [merge]="-h --help -o --output --exclude --easy --medium --hard --rename --encoding
+            --unique --wait --work-base --job --save-job --refresh"
         [help]=""
     )
     # The options that take a value, by what the value names.
@@ -22,6 +24,7 @@ _trackmint_cli()
         [-o]=pack [--output]=pack
         [--work-base]=folder
         [--encoding]=encoding [--exclude]=rule
+        [--easy]=rule [--medium]=rule [--hard]=rule [--rename]=rule
         [--job]=job [--save-job]=job
     )
 

@@ -48,6 +48,17 @@ public:
     // reads back unambiguously, as escaped names do.
     std::string Decode(std::string_view bytes) const;
 
+    // Text in UTF-8 as this page writes it, for a name typed by the user.
+    // Missing holds each character the page has no bytes for, once and in
+    // the order met (a byte that is no UTF-8 as \xNN, and U+0000, which
+    // would end a name); Bytes the rest.
+    struct Encoded
+    {
+        std::string Bytes;
+        std::vector<std::string> Missing;
+    };
+    Encoded Encode(std::string_view text) const;
+
 private:
     struct Converter;
 

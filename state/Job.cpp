@@ -31,6 +31,12 @@ constexpr int DeepestJson = 16;
 
 constexpr std::string_view Damaged = "Damaged job: ";
 
+JobError TooManyPacks(const std::string& jobPath)
+{
+    return JobError(jobPath, "Job lists more than " + std::to_string(MostJobPacks) +
+                                 " packs, the most a job holds");
+}
+
 // Paths are UTF-8 within Trackmint; std::filesystem takes them in the
 // system's own form.
 fs::path FsPath(const std::string& path)
@@ -366,6 +372,12 @@ public:
                 if (std::any_of(arrangement.Renames.begin(), arrangement.Renames.end(),
                                 [&](const JobRename& r) { return r.Track == rename.Track; }))
                     Fail(at, "renames a track renamed before");
+                if (std::none_of(arrangement.Levels.begin(), arrangement.Levels.end(),
+                                 [&](const std::vector<JobTrack>& tracks) {
+                                     return std::find(tracks.begin(), tracks.end(), rename.Track) !=
+                                            tracks.end();
+                                 }))
+                    Fail(at, "renames a track the arrangement does not hold");
                 arrangement.Renames.push_back(std::move(rename));
             }
         }
@@ -386,9 +398,7 @@ public:
         Job job;
         const Json& packs = Array(Member(document, "", "packs"), "packs");
         if (packs.size() > MostJobPacks)
-            throw JobError(m_jobPath, "Job lists " + std::to_string(packs.size()) +
-                                          " packs; a job holds at most " +
-                                          std::to_string(MostJobPacks));
+            throw TooManyPacks(m_jobPath);
         for (size_t i = 0; i < packs.size(); ++i)
             job.Packs.push_back(Pack(packs[i], "packs[" + std::to_string(i) + "]"));
         if (const auto unique = document.find("leave_out_repeats"); unique != document.end())
@@ -491,9 +501,14 @@ Job ParseJob(std::string_view text, const std::string& jobPath)
                                     " MiB, more than any job needs");
     Json document;
     try {
-        document = Json::parse(text, [&jobPath](int depth, Json::parse_event_t, Json&) {
+        // The packs are counted as they are read (objects two deep are
+        // nothing else), so that a job of too many costs no more than a few.
+        size_t packs = 0;
+        document = Json::parse(text, [&](int depth, Json::parse_event_t event, Json&) {
             if (depth > DeepestJson)
                 throw JobError(jobPath, "Not a job file: its JSON is nested deeper than a job's");
+            if (event == Json::parse_event_t::object_start && depth == 2 && ++packs > MostJobPacks)
+                throw TooManyPacks(jobPath);
             return true;
         });
     } catch (const Json::parse_error& error) {
@@ -540,6 +555,38 @@ void SaveJob(const Job& job, const std::string& path)
         DeleteFileQuietly(pending);
         throw;
     }
+}
+
+Arrangement ArrangementOf(const JobArrangement& arrangement)
+{
+    Arrangement order;
+    for (TrackLevel level : TrackLevels)
+        for (const JobTrack& track : arrangement.Levels[LevelIndex(level)]) {
+            ArrangedTrack& arranged = order.Levels[LevelIndex(level)].emplace_back();
+            arranged.Pack = static_cast<uint32_t>(track.Pack - 1);
+            arranged.Level = track.Level;
+            arranged.Index = static_cast<uint32_t>(track.Index - 1);
+            for (const JobRename& rename : arrangement.Renames)
+                if (rename.Track == track)
+                    arranged.Name = rename.Name;
+        }
+    return order;
+}
+
+JobArrangement JobArrangementOf(const Arrangement& arrangement)
+{
+    JobArrangement job;
+    for (TrackLevel level : TrackLevels)
+        for (const ArrangedTrack& arranged : arrangement.Levels[LevelIndex(level)]) {
+            const JobTrack track{size_t{arranged.Pack} + 1, arranged.Level,
+                                 size_t{arranged.Index} + 1};
+            job.Levels[LevelIndex(level)].push_back(track);
+            if (arranged.Name &&
+                std::none_of(job.Renames.begin(), job.Renames.end(),
+                             [&](const JobRename& rename) { return rename.Track == track; }))
+                job.Renames.push_back({track, *arranged.Name});
+        }
+    return job;
 }
 
 PerLevel<std::vector<JobRange>> LeftOutRanges(const TrackKeep& keep)
@@ -661,7 +708,12 @@ ListedJob ListJob(const Job& job, std::vector<LoadedPack> loaded, CollectionStat
                     arrangement.Levels[LevelIndex(level)].push_back(*kept);
         for (const JobRename& rename : job.Arrangement->Renames)
             if (const std::optional<JobTrack> kept = renumber(rename.Track))
-                arrangement.Renames.push_back({*kept, rename.Name});
+                if (std::any_of(arrangement.Levels.begin(), arrangement.Levels.end(),
+                                [&](const std::vector<JobTrack>& tracks) {
+                                    return std::find(tracks.begin(), tracks.end(), *kept) !=
+                                           tracks.end();
+                                }))
+                    arrangement.Renames.push_back({*kept, rename.Name});
     }
     return listed;
 }

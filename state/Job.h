@@ -6,6 +6,7 @@
 
 #include "format/TrackLevel.h"
 #include "runtime/ByteFile.h"
+#include "state/Arrangement.h"
 #include "state/PackTracks.h"
 
 #include <cstddef>
@@ -81,6 +82,12 @@ struct JobArrangement
 
     bool operator==(const JobArrangement&) const = default;
 };
+
+// The arrangement a merge lays a plan out by: each new name given wherever
+// its track stands.
+Arrangement ArrangementOf(const JobArrangement& arrangement);
+// And back: a track's first new name stands for all its places.
+JobArrangement JobArrangementOf(const Arrangement& arrangement);
 
 struct JobPack
 {

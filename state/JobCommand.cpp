@@ -1,6 +1,7 @@
 #include "state/JobCommand.h"
 
 #include <algorithm>
+#include <optional>
 #include <string_view>
 
 namespace trackmint {
@@ -37,8 +38,7 @@ std::vector<std::string> LevelRules(const std::vector<JobTrack>& tracks)
              at < tracks.size() && tracks[at].Pack == first.Pack && tracks[at].Level == first.Level;
              ++at) {
             const size_t index = tracks[at].Index;
-            if (!ranges.empty() && ranges.back().Last + 1 == index &&
-                ranges.back().Last >= ranges.back().First)
+            if (!ranges.empty() && ranges.back().Last + 1 == index)
                 ranges.back().Last = index;
             else
                 ranges.push_back({index, index});
@@ -119,7 +119,29 @@ std::string QuoteWindows(const std::string& word)
 std::vector<std::string> MergeArguments(const Job& job)
 {
     std::vector<std::string> words = {"merge"};
-    if (job.Arrangement) {
+    const bool arrangedEmpty =
+        job.Arrangement &&
+        std::all_of(job.Arrangement->Levels.begin(), job.Arrangement->Levels.end(),
+                    [](const std::vector<JobTrack>& tracks) { return tracks.empty(); });
+    if (arrangedEmpty) {
+        // A rule that lists no track: a level with none, whole; failing
+        // one, every track left out writes the same empty pack.
+        std::optional<std::string> none;
+        for (size_t pack = 0; pack < job.Packs.size() && !none; ++pack)
+            for (TrackLevel level : TrackLevels)
+                if (!none && job.Packs[pack].Tracks[LevelIndex(level)] == 0)
+                    none = std::to_string(pack + 1) + ":" + std::string(LevelName(level));
+        if (none) {
+            words.emplace_back("--easy");
+            words.push_back(*none);
+        }
+        for (size_t pack = 0; pack < job.Packs.size() && !none; ++pack)
+            for (TrackLevel level : TrackLevels)
+                if (const size_t count = job.Packs[pack].Tracks[LevelIndex(level)]; count > 0) {
+                    words.emplace_back("--exclude");
+                    words.push_back(TrackRule(pack + 1, level, {{1, count}}));
+                }
+    } else if (job.Arrangement) {
         for (TrackLevel level : TrackLevels)
             for (std::string& rule : LevelRules(job.Arrangement->Levels[LevelIndex(level)])) {
                 words.push_back("--" + std::string(LevelName(level)));

@@ -78,12 +78,18 @@ TEST_P(SavedMerges, WriteTheBytesOfTheDirectCommand)
 
 INSTANTIATE_TEST_SUITE_P(
     JobCommand, SavedMerges,
-    ::testing::Values(SavedMerge{"Plain", {}},
-                      SavedMerge{"Excluded",
-                                 {"--exclude", "1:easy:2", "--exclude", "3:hard:1", "--exclude",
-                                  "1:easy:1"}},
-                      SavedMerge{"Unique", {"--unique"}},
-                      SavedMerge{"ExcludedAndUnique", {"--exclude", "2:hard:2", "--unique"}}),
+    ::testing::Values(
+        SavedMerge{"Plain", {}},
+        SavedMerge{"Excluded",
+                   {"--exclude", "1:easy:2", "--exclude", "3:hard:1", "--exclude", "1:easy:1"}},
+        SavedMerge{"Unique", {"--unique"}},
+        SavedMerge{"ExcludedAndUnique", {"--exclude", "2:hard:2", "--unique"}},
+        SavedMerge{"Arranged",
+                   {"--easy", "2:hard:2", "--easy", "1:easy:2,1", "--hard", "3:medium", "--easy",
+                    "2:hard:2", "--rename", "1:easy:1=New", "--unique"}},
+        SavedMerge{"Renamed", {"--rename", "2:hard:1=\xCD\xEE\xE2\xE0\xFF"}},
+        SavedMerge{"RenamedInAPage", {"--rename", "3:hard:1=Новая", "--encoding", "windows-1251"}},
+        SavedMerge{"ArrangedEmpty", {"--easy", "2:medium"}}),
     [](const ::testing::TestParamInfo<SavedMerge>& row) { return std::string(row.param.name); });
 
 TEST_F(JobCommand, AFolderIsSavedAsThePacksInIt)
@@ -95,41 +101,26 @@ TEST_F(JobCommand, AFolderIsSavedAsThePacksInIt)
     EXPECT_EQ(job.Packs[1].Path, m_b);
 }
 
-// info and list show what the job would write: list as the merged pack
-// holds it, with the pack each track comes from.
-TEST_F(JobCommand, InfoAndListShowWhatTheJobWouldWrite)
+// info and list show what the job would write, as they show the merge of
+// the same command line.
+TEST_F(JobCommand, InfoAndListShowWhatTheDirectCommandShows)
 {
-    ASSERT_EQ(Run({"merge", "--save-job", m_job, "-o", OutputPath(), m_a, m_b, "--exclude",
-                   "1:easy:1", "--unique"}),
-              ExitSuccess);
-    ASSERT_EQ(Run({"info", "--job", m_job}), ExitSuccess) << m_err;
-    EXPECT_EQ(m_out, "Easy  Medium  Hard  Pack\n"
-                     "   1       1     1  " +
-                         m_a +
-                         "\n"
-                         "   1       0     1  " +
-                         m_b +
-                         "\n"
-                         "\n"
-                         "Easy:   2\nMedium: 1\nHard:   2\nTracks: 5\nFiles:  2\n");
-
-    ASSERT_EQ(Run({"list", "--job", m_job}), ExitSuccess) << m_err;
-    const std::string listed = m_out;
-    ASSERT_EQ(Run({"merge", "--job", m_job}), ExitSuccess) << m_err;
-    ASSERT_EQ(Run({"list", OutputPath()}), ExitSuccess);
-    std::istringstream jobRows(listed);
-    std::istringstream packRows(m_out);
-    std::string jobRow;
-    std::string packRow;
-    std::vector<std::string> packs;
-    while (std::getline(jobRows, jobRow) && std::getline(packRows, packRow)) {
-        // The Pack column, then the merged pack's own row.
-        const size_t width = jobRow.size() - packRow.size();
-        EXPECT_EQ(jobRow.substr(width), packRow);
-        packs.push_back(jobRow.substr(0, jobRow.find(' ')));
+    for (const std::vector<std::string>& options :
+         {std::vector<std::string>{"--exclude", "1:easy:1", "--unique"},
+          std::vector<std::string>{"--hard", "2:hard:2,1", "--easy", "1:medium", "--rename",
+                                   "1:medium:1=\xCD\xEE"}}) {
+        std::vector<std::string> save = {"merge", "--save-job", m_job, m_a, m_b};
+        save.insert(save.end(), options.begin(), options.end());
+        ASSERT_EQ(Run(save), ExitSuccess) << m_err;
+        for (const std::string command : {"info", "list"}) {
+            std::vector<std::string> direct = {command, m_a, m_b};
+            direct.insert(direct.end(), options.begin(), options.end());
+            ASSERT_EQ(Run(direct), ExitSuccess) << m_err;
+            const std::string expected = m_out;
+            ASSERT_EQ(Run({command, "--job", m_job}), ExitSuccess) << m_err;
+            EXPECT_EQ(m_out, expected) << command;
+        }
     }
-    EXPECT_FALSE(std::getline(jobRows, jobRow) || std::getline(packRows, packRow));
-    EXPECT_EQ(packs, (std::vector<std::string>{"Pack", m_a, m_b, m_a, m_a, m_b}));
 }
 
 // A pack that changed is refused, naming it, unless --refresh takes it as it

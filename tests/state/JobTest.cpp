@@ -267,7 +267,7 @@ std::vector<HostileJob> HostileJobCases()
                        }
                        Write(path, JobWith(packs));
                    },
-                   "Job lists 100000 packs; a job holds at most 10000"},
+                   "Job lists more than 10000 packs, the most a job holds"},
         HostileJob{
             "LongName",
             [](auto& path, auto&) {
