@@ -33,13 +33,30 @@ bool Given(const std::vector<const OptionUsage*>& seen, std::string_view name)
 constexpr std::array<std::string_view, 7> ChoiceOptions = {
     "--exclude", "--easy", "--medium", "--hard", "--rename", "--unique", "--encoding"};
 
+// "trackmint-cli: PATH: TEXT", or without a path for an error of none (the
+// 2 GiB bound of a plan without an output).
+void ReportIoError(CliContext& context, const IoError& error)
+{
+    if (error.Path().empty())
+        context.err << "trackmint-cli: " << error.Text() << '\n';
+    else
+        ReportIoError(context, error);
+}
+
+// A job and its packs as read for the command line.
+struct OpenedJob
+{
+    Job job;
+    std::vector<LoadedPack> loaded;
+};
+
 // A job opened for the command line: every pack there, and none changed
 // unless refresh takes it as it is now. Reports what stands in the way.
-std::optional<Job> OpenJob(const std::string& path, bool refresh, CliContext& context)
+std::optional<OpenedJob> OpenJob(const std::string& path, bool refresh, CliContext& context)
 {
     try {
         Job job = ReadJob(path);
-        const std::vector<LoadedPack> loaded = LoadJobPacks(job, path);
+        std::vector<LoadedPack> loaded = LoadJobPacks(job, path);
         bool usable = true;
         for (size_t i = 0; i < job.Packs.size(); ++i) {
             const JobPack& pack = job.Packs[i];
@@ -83,11 +100,11 @@ std::optional<Job> OpenJob(const std::string& path, bool refresh, CliContext& co
         }
         if (!usable)
             return std::nullopt;
-        return job;
+        return OpenedJob{std::move(job), std::move(loaded)};
     } catch (const JobError& error) {
         ReportError(context, error.Path(), error.Text());
     } catch (const IoError& error) {
-        ReportError(context, error.Path(), error.Text());
+        ReportIoError(context, error);
     } catch (const std::bad_alloc&) {
         ReportError(context, path, CliText::OutOfMemory);
     }
@@ -103,13 +120,13 @@ struct JobPlan
 
 std::optional<JobPlan> PlanJob(const std::string& path, bool refresh, CliContext& context)
 {
-    const std::optional<Job> job = OpenJob(path, refresh, context);
-    if (!job)
+    std::optional<OpenedJob> opened = OpenJob(path, refresh, context);
+    if (!opened)
         return std::nullopt;
     JobPlan planned;
     try {
-        const ListedJob listed = ListJob(*job, LoadJobPacks(*job, path), planned.state);
-        planned.plan = PlanMerge(planned.state.Paths(), job->Output);
+        const ListedJob listed = ListJob(opened->job, std::move(opened->loaded), planned.state);
+        planned.plan = PlanMerge(planned.state.Paths(), {});
         TrackChoice choice = planned.state.Choice();
         // An arrangement lists the tracks to write, as its rules do.
         if (listed.Arrangement) {
@@ -121,7 +138,7 @@ std::optional<JobPlan> PlanJob(const std::string& path, bool refresh, CliContext
     } catch (const JobError& error) {
         ReportError(context, error.Path(), error.Text());
     } catch (const IoError& error) {
-        ReportError(context, error.Path(), error.Text());
+        ReportIoError(context, error);
     } catch (const std::bad_alloc&) {
         ReportError(context, path, CliText::OutOfMemory);
     }
@@ -164,18 +181,19 @@ bool NeedsPacks(const std::vector<const OptionUsage*>& seen)
 
 int RunMergeJob(const MergeJobOptions& options, CliContext& context)
 {
-    std::optional<Job> job = OpenJob(options.job, options.refresh, context);
-    if (!job)
+    std::optional<OpenedJob> opened = OpenJob(options.job, options.refresh, context);
+    if (!opened)
         return ExitPackError;
+    Job& job = opened->job;
     if (!options.output.empty())
-        job->Output = options.output;
-    if (job->Output.empty()) {
+        job.Output = options.output;
+    if (job.Output.empty()) {
         WriteUsageError(context.err, FindCommandUsage("merge"),
                         "merge needs an output: the job has none, so give -o OUTPUT");
         return ExitUsage;
     }
     // The very command line the job shows as, so that both write one pack.
-    std::vector<std::string> words = MergeArguments(*job);
+    std::vector<std::string> words = MergeArguments(job);
     std::vector<std::string> own;
     if (!options.workBase.empty())
         own = {"--work-base", options.workBase};
@@ -245,7 +263,7 @@ int SaveMergeJob(const std::string& jobPath, const std::vector<std::string>& pac
         return ReportRuleError(context, "merge",
                                OptionRuleError("--exclude", error.Rule(), error.Text()));
     } catch (const IoError& error) {
-        ReportError(context, error.Path(), error.Text());
+        ReportIoError(context, error);
         return ExitPackError;
     } catch (const std::bad_alloc&) {
         ReportError(context, jobPath, CliText::OutOfMemory);
@@ -256,7 +274,7 @@ int SaveMergeJob(const std::string& jobPath, const std::vector<std::string>& pac
     try {
         SaveJob(JobOf(state, std::move(arrangement)), jobPath);
     } catch (const IoError& error) {
-        ReportError(context, error.Path(), error.Text());
+        ReportIoError(context, error);
         return ExitPackError;
     }
     return ExitSuccess;
