@@ -1,7 +1,11 @@
 #include "state/JobCommand.h"
 
+#include "runtime/CodePage.h"
+#include "runtime/Utf8.h"
+
 #include <algorithm>
 #include <optional>
+#include <stdexcept>
 #include <string_view>
 
 namespace trackmint {
@@ -114,9 +118,47 @@ std::string QuoteWindows(const std::string& word)
     return escaped;
 }
 
+std::string TrackName(const JobTrack& track)
+{
+    return std::to_string(track.Pack) + ":" + std::string(LevelName(track.Level)) + ":" +
+           std::to_string(track.Index);
+}
+
+// The new names as a command line gives them: their bytes, or for Windows,
+// when one is no UTF-8, all as text in the one page their packs share,
+// which "--encoding" then names.
+std::vector<std::string> NewNames(const Job& job, CommandShell shell,
+                                  std::optional<std::string>& encoding)
+{
+    const std::vector<JobRename>& renames = job.Arrangement->Renames;
+    std::vector<std::string> names;
+    for (const JobRename& rename : renames)
+        names.push_back(rename.Name);
+    if (shell == CommandShell::Posix ||
+        std::all_of(names.begin(), names.end(), [](const std::string& n) { return IsUtf8(n); }))
+        return names;
+    const auto pageOf = [&job](const JobTrack& track) {
+        const std::string& page = job.Packs.at(track.Pack - 1).NamesIn;
+        return page.empty() ? std::string(CodePage::SystemName()) : page;
+    };
+    const std::string page = pageOf(renames.front().Track);
+    const std::optional<CodePage> decoder = CodePage::Find(page);
+    for (size_t i = 0; i < renames.size(); ++i) {
+        const std::string text = decoder ? decoder->Decode(renames[i].Name) : std::string();
+        // Decode marks what it cannot show with a backslash.
+        if (pageOf(renames[i].Track) != page || !decoder || text.find('\\') != std::string::npos ||
+            decoder->Encode(text).Bytes != renames[i].Name)
+            throw std::invalid_argument("The new name of " + TrackName(renames[i].Track) +
+                                        " cannot be typed on a Windows command line");
+        names[i] = text;
+    }
+    encoding = page;
+    return names;
+}
+
 } // namespace
 
-std::vector<std::string> MergeArguments(const Job& job)
+std::vector<std::string> MergeArguments(const Job& job, CommandShell shell)
 {
     std::vector<std::string> words = {"merge"};
     const bool arrangedEmpty =
@@ -147,11 +189,15 @@ std::vector<std::string> MergeArguments(const Job& job)
                 words.push_back("--" + std::string(LevelName(level)));
                 words.push_back(std::move(rule));
             }
-        for (const JobRename& rename : job.Arrangement->Renames) {
+        std::optional<std::string> encoding;
+        const std::vector<std::string> names = NewNames(job, shell, encoding);
+        for (size_t i = 0; i < names.size(); ++i) {
             words.emplace_back("--rename");
-            words.push_back(std::to_string(rename.Track.Pack) + ":" +
-                            std::string(LevelName(rename.Track.Level)) + ":" +
-                            std::to_string(rename.Track.Index) + "=" + rename.Name);
+            words.push_back(TrackName(job.Arrangement->Renames[i].Track) + "=" + names[i]);
+        }
+        if (encoding) {
+            words.emplace_back("--encoding");
+            words.push_back(*encoding);
         }
     } else {
         for (size_t pack = 0; pack < job.Packs.size(); ++pack)
@@ -190,7 +236,7 @@ std::string QuoteCommandLine(const std::vector<std::string>& words, CommandShell
 
 std::string JobCommandLine(const Job& job, CommandShell shell)
 {
-    std::vector<std::string> words = MergeArguments(job);
+    std::vector<std::string> words = MergeArguments(job, shell);
     words.insert(words.begin(), "trackmint-cli");
     return QuoteCommandLine(words, shell);
 }

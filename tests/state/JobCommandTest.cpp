@@ -1,6 +1,8 @@
 #include "state/JobCommand.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -62,6 +64,34 @@ TEST(JobCommandLine, GivesAnArrangementAsRulesInItsOrder)
               (std::vector<std::string>{"merge", "--easy", "1:hard:5,1-3", "--easy", "2:easy:1",
                                         "--easy", "1:hard:3", "--hard", "2:medium:2,2", "--rename",
                                         "2:easy:1=\xCD\xEE \x01", "a.lvk", "b.lvk"}));
+}
+
+// Windows takes a command line as text: a name that is no UTF-8 goes as
+// text in its pack's page, which --encoding names; one that no page gives
+// back cannot go at all.
+TEST(JobCommandLine, GivesWindowsNewNamesAsTextInTheirPage)
+{
+    Job job;
+    job.Packs = {PackAt("a.lvk"), PackAt("b.lvk")};
+    job.Packs[0].NamesIn = "windows-1251";
+    job.Packs[1].NamesIn = "windows-1251";
+    JobArrangement& arrangement = job.Arrangement.emplace();
+    arrangement.Levels[0] = {{1, TrackLevel::Easy, 1}, {2, TrackLevel::Easy, 1}};
+    arrangement.Renames = {{{1, TrackLevel::Easy, 1}, "\xCD\xEE\xE2\xE0\xFF"},
+                           {{2, TrackLevel::Easy, 1}, "Plain"}};
+    const std::vector<std::string> posix = MergeArguments(job);
+    EXPECT_EQ(posix[6], "1:easy:1=\xCD\xEE\xE2\xE0\xFF");
+    EXPECT_EQ(std::find(posix.begin(), posix.end(), "--encoding"), posix.end());
+    EXPECT_EQ(MergeArguments(job, CommandShell::Windows),
+              (std::vector<std::string>{"merge", "--easy", "1:easy:1", "--easy", "2:easy:1",
+                                        "--rename", "1:easy:1=Новая", "--rename", "2:easy:1=Plain",
+                                        "--encoding", "windows-1251", "a.lvk", "b.lvk"}));
+
+    job.Packs[1].NamesIn = "koi8-r";
+    EXPECT_THROW(MergeArguments(job, CommandShell::Windows), std::invalid_argument);
+    job.Packs[1].NamesIn = "windows-1251";
+    arrangement.Renames[1].Name = "back\\slash \x01";
+    EXPECT_THROW(JobCommandLine(job, CommandShell::Windows), std::invalid_argument);
 }
 
 struct QuoteCase
