@@ -10,7 +10,7 @@
 #include "runtime/Utf16.h"
 
 #include <memory>
-#include <shellapi.h>
+#include <shellapi.h> // after windows.h, which it needs
 #include <windows.h>
 #endif
 
