@@ -10,8 +10,10 @@
 #include "runtime/Utf16.h"
 
 #include <memory>
-#include <shellapi.h> // after windows.h, which it needs
+// clang-format off: shellapi.h needs windows.h before it.
+#include <shellapi.h>
 #include <windows.h>
+// clang-format on
 #endif
 
 namespace trackmint {
