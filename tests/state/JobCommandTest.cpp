@@ -10,9 +10,10 @@
 #include "runtime/Utf16.h"
 
 #include <memory>
-// clang-format off: shellapi.h needs windows.h before it.
-#include <shellapi.h>
+// shellapi.h needs windows.h before it.
+// clang-format off
 #include <windows.h>
+#include <shellapi.h>
 // clang-format on
 #endif
 
