@@ -269,6 +269,10 @@ int SaveMergeJob(const std::string& jobPath, const std::vector<std::string>& pac
         ReportError(context, jobPath, CliText::OutOfMemory);
         return ExitPackError;
     }
+    // A pack whose new names were written in a page shows its names in it.
+    if (arrangement && !arrange.encoding.empty() && !IsAutoEncoding(arrange.encoding))
+        for (const JobRename& rename : arrangement->Renames)
+            state.SetNamesIn(rename.Track.Pack - 1, arrange.encoding);
     state.SetLeaveOutRepeats(arrange.unique);
     state.OutputPath = output;
     try {

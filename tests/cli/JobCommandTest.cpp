@@ -101,6 +101,22 @@ TEST_F(JobCommand, AFolderIsSavedAsThePacksInIt)
     EXPECT_EQ(job.Packs[1].Path, m_b);
 }
 
+// A name written in a page is kept as its bytes, and the pack's names are
+// shown in that page from then on.
+TEST_F(JobCommand, ANewNameInAPageKeepsItsBytesAndThePage)
+{
+    ASSERT_EQ(Run({"merge", "--save-job", m_job, m_a, m_b, "--rename", "2:hard:1=Новая",
+                   "--encoding", "windows-1251"}),
+              ExitSuccess)
+        << m_err;
+    const Job job = ReadJob(m_job);
+    ASSERT_TRUE(job.Arrangement);
+    EXPECT_EQ(job.Arrangement->Renames,
+              (std::vector<JobRename>{{{2, TrackLevel::Hard, 1}, "\xCD\xEE\xE2\xE0\xFF"}}));
+    EXPECT_EQ(job.Packs[1].NamesIn, "windows-1251");
+    EXPECT_NE(job.Packs[0].NamesIn, "windows-1251");
+}
+
 // info and list show what the job would write, as they show the merge of
 // the same command line.
 TEST_F(JobCommand, InfoAndListShowWhatTheDirectCommandShows)
