@@ -75,7 +75,9 @@ TEST_F(JobShell, RunsTheJobsCommandLineToTheSameBytes)
         words.insert(words.begin() + 2, {"--work-base", m_folders.Base});
 #ifdef _WIN32
         // cmd takes the whole line between one more pair of quotes.
-        const std::string line = "\"" + QuoteCommandLine(words, CommandShell::Windows) + "\"";
+        std::string line = "\"";
+        line += QuoteCommandLine(words, CommandShell::Windows);
+        line += '"';
 #else
         const std::string line = QuoteCommandLine(words, CommandShell::Posix);
 #endif
