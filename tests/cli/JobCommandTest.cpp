@@ -18,9 +18,10 @@ class JobCommand : public MergeFixture
 protected:
     JobCommand()
     {
-        m_a = WritePack("a.lvk", PackA);
-        m_b = WritePack("b.lvk", PackB);
-        m_job = m_temp.File("all.lvkjob");
+        // As a job gives them back.
+        m_a = NativePath(WritePack("a.lvk", PackA));
+        m_b = NativePath(WritePack("b.lvk", PackB));
+        m_job = NativePath(m_temp.File("all.lvkjob"));
     }
 
     int Run(std::vector<std::string> args)

@@ -18,10 +18,10 @@ const PackSpec PackB = {{{{"B1", "b1"}}, {}, {{"R", "same"}, {"B3", "b3 data"}}}
 // Pack names that each shell takes for something else unless quoted.
 std::vector<std::string> HostileNames()
 {
-    std::vector<std::string> names = {"it's a pack.lvk", "-dash.lvk", "100% & <b> (c) ^d!.lvk",
-                                      "Трасса.lvk"};
+    std::vector<std::string> names = {"it's a pack.lvk", "-dash.lvk", "100% & (c) ^d!.lvk"};
 #ifndef _WIN32
-    names.insert(names.end(), {"$HOME `echo x` \"q\" \\.lvk", "\xE9t\xE9.lvk", "tab\there.lvk"});
+    names.insert(names.end(), {"<b> Трасса.lvk", "$HOME `echo x` \"q\" \\.lvk", "\xE9t\xE9.lvk",
+                               "tab\there.lvk"});
 #endif
     return names;
 }

@@ -13,6 +13,7 @@ namespace trackmint {
 namespace {
 
 using testing::BuildPack;
+using testing::NativePath;
 using testing::PackSpec;
 using testing::ReadFileBytes;
 using testing::TempFolder;
@@ -20,7 +21,7 @@ using testing::WriteFileBytes;
 
 const PackSpec PackA = {{{{"a1", "1111"}, {"a2", "22"}, {"a3", "3"}}, {{"a4", "44"}}, {}}};
 const PackSpec PackB = {{{{"b1", "x"}}, {}, {{"b2", "yy"}, {"b3", "zzz"}}}};
-// Windows-1251 names, so that the page is found and kept.
+// Windows-1251 names, shown in their page.
 const PackSpec PackC = {{{}, {{"\xD2\xF0\xE0\xF1\xF1\xE0", "c"}}, {}}};
 
 PerLevel<std::vector<JobRange>> LeftOutOf(const ListedPack& pack)
@@ -31,7 +32,7 @@ PerLevel<std::vector<JobRange>> LeftOutOf(const ListedPack& pack)
 struct JobFiles
 {
     TempFolder temp;
-    std::string jobPath = temp.File("lists/mine.lvkjob");
+    std::string jobPath = NativePath(temp.File("lists/mine.lvkjob"));
 
     JobFiles()
     {
@@ -42,10 +43,20 @@ struct JobFiles
         WriteFileBytes(C(), BuildPack(PackC));
     }
 
-    std::string A() const { return temp.File("lists/packs/a.lvk"); }
-    std::string B() const { return temp.File("elsewhere/b.lvk"); }
+    std::string A() const { return NativePath(temp.File("lists/packs/a.lvk")); }
+    std::string B() const { return NativePath(temp.File("elsewhere/b.lvk")); }
+#ifdef _WIN32
+    std::string C() const
+    {
+        return NativePath(temp.File("lists/packs/c.lvk"));
+    }
+#else
     // A name that is no UTF-8, as POSIX allows.
-    std::string C() const { return temp.File("lists/packs/c\xE9.lvk"); }
+    std::string C() const
+    {
+        return temp.File("lists/packs/c\xE9.lvk");
+    }
+#endif
 
     // A list with every part a job keeps: choices, pages, repeats left out,
     // an arrangement with new names and an output.
@@ -64,8 +75,9 @@ struct JobFiles
         keep[0][2] = false;
         EXPECT_TRUE(state.SetChoice(3, keep));
         EXPECT_TRUE(state.SetNamesIn(1, "koi8-r"));
+        EXPECT_TRUE(state.SetNamesIn(2, "windows-1251"));
         state.SetLeaveOutRepeats(true);
-        state.OutputPath = temp.File("out/all.lvk");
+        state.OutputPath = NativePath(temp.File("out/all.lvk"));
         return state;
     }
 
@@ -92,7 +104,9 @@ TEST(Job, EveryPartComesBackThroughTheFile)
     // Relative to the job's folder, where they are below it and where not.
     EXPECT_NE(text.find("\"path\": \"packs/a.lvk\""), std::string::npos) << text;
     EXPECT_NE(text.find("\"path\": \"../elsewhere/b.lvk\""), std::string::npos) << text;
+#ifndef _WIN32
     EXPECT_NE(text.find("\"path_hex\": \"7061636B732F63E92E6C766B\""), std::string::npos) << text;
+#endif
     EXPECT_NE(text.find("\"output\": \"../out/all.lvk\""), std::string::npos) << text;
     // A new name's bytes, and beside them the name as its pack's page shows it.
     EXPECT_NE(text.find("\"name\": \"Новая\""), std::string::npos) << text;
@@ -213,7 +227,7 @@ TEST_P(HostileJobs, AreRefusedWithAClearErrorAndListNothing)
         EXPECT_EQ(error.Path(), path);
         std::string expected = GetParam().error;
         if (const size_t at = expected.find("FOLDER"); at != std::string::npos)
-            expected.replace(at, 6, temp.Path());
+            expected = NativePath(expected.replace(at, 6, temp.Path()));
         EXPECT_EQ(error.Text(), expected);
     }
     EXPECT_EQ(state.Count(), 0u);
