@@ -164,7 +164,12 @@ public:
     // where names the object: empty for the document itself.
     static std::string Within(const std::string& where, const std::string& name)
     {
-        return where.empty() ? name : where + "." + name;
+        if (where.empty())
+            return name;
+        std::string path = where;
+        path += '.';
+        path += name;
+        return path;
     }
 
     const Json& Member(const Json& object, const std::string& where, const char* name) const
@@ -268,7 +273,7 @@ public:
         for (TrackLevel level : TrackLevels) {
             const std::string name(LevelName(level));
             pack.Tracks[LevelIndex(level)] = static_cast<size_t>(
-                Integer(Member(tracks, tracksWhere, name.c_str()), tracksWhere + "." + name, 0,
+                Integer(Member(tracks, tracksWhere, name.c_str()), Within(tracksWhere, name), 0,
                         std::numeric_limits<int32_t>::max()));
         }
         if (const auto leftOut = value.find("left_out"); leftOut != value.end()) {
@@ -280,7 +285,7 @@ public:
                 if (ranges == leftOut->end())
                     continue;
                 const size_t count = pack.Tracks[LevelIndex(level)];
-                pack.LeftOut[LevelIndex(level)] = Ranges(*ranges, leftWhere + "." + name, count);
+                pack.LeftOut[LevelIndex(level)] = Ranges(*ranges, Within(leftWhere, name), count);
             }
         }
         if (const auto page = value.find("names_in"); page != value.end()) {
@@ -344,7 +349,7 @@ public:
             const auto tracks = value.find(name);
             if (tracks == value.end())
                 continue;
-            const std::string levelWhere = where + "." + name;
+            const std::string levelWhere = Within(where, name);
             Array(*tracks, levelWhere);
             for (size_t i = 0; i < tracks->size(); ++i)
                 arrangement.Levels[LevelIndex(level)].push_back(

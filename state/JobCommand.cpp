@@ -106,7 +106,7 @@ std::string QuoteWindows(const std::string& word)
     if (!word.empty() && word.find_first_of(" \t\n\v") == std::string::npos &&
         word.find_first_of(special) == std::string::npos)
         return word;
-    const std::string quoted = QuoteArgv(word, true);
+    std::string quoted = QuoteArgv(word, true);
     if (word.find_first_of("%!\"") == std::string::npos)
         return quoted;
     std::string escaped;
@@ -132,6 +132,7 @@ std::vector<std::string> NewNames(const Job& job, CommandShell shell,
 {
     const std::vector<JobRename>& renames = job.Arrangement->Renames;
     std::vector<std::string> names;
+    names.reserve(renames.size());
     for (const JobRename& rename : renames)
         names.push_back(rename.Name);
     if (shell == CommandShell::Posix ||
