@@ -519,6 +519,8 @@ Job ParseJob(std::string_view text, const std::string& jobPath)
     } catch (const Json::parse_error& error) {
         throw JobError(jobPath, "Not a job file: it is no JSON (at byte " +
                                     std::to_string(error.byte) + ")");
+    } catch (const Json::out_of_range&) {
+        throw JobError(jobPath, "Not a job file: it holds a number too large for any job");
     }
     return JobReader(jobPath).Read(document);
 }
