@@ -1,5 +1,7 @@
+#include "cli/ArrangeOptions.h"
 #include "cli/Cli.h"
 #include "cli/Commands.h"
+#include "cli/JobOptions.h"
 #include "cli/Output.h"
 #include "format/PackCheck.h"
 #include "format/PackHeader.h"
@@ -22,7 +24,10 @@ namespace {
 struct InfoOptions
 {
     bool json = false;
+    ArrangeOptions arrange;
     std::vector<std::string> packs;
+    std::string job; // in place of packs
+    bool refresh = false;
 };
 
 // "Easy: ", "Medium: ", "Hard: ": the captions of the main window's totals.
@@ -147,8 +152,40 @@ void WriteJsonEnd(std::ostream& out, const std::vector<PackFailure>& failures, c
     out << end << "}\n";
 }
 
+// What merge would write with the options given: per pack the tracks it
+// gives each level of the merged pack, and the merged pack's counts.
+int RunInfoOfMerge(const InfoOptions& options, CliContext& context)
+{
+    const std::optional<MergePlan> plan =
+        PlanChosenMerge(options.packs, options.arrange, "info", context);
+    if (!plan)
+        return context.status;
+    std::vector<PackCounts> packs;
+    for (const PlannedPack& pack : plan->Packs)
+        packs.push_back({pack.Path, {}, 0});
+    for (TrackLevel level : TrackLevels)
+        for (const PlannedTrack& track : plan->Tracks[LevelIndex(level)])
+            ++packs[track.Pack].counts[LevelIndex(level)];
+    Totals totals;
+    for (const PackCounts& pack : packs)
+        totals.Add(pack.counts);
+    if (options.json) {
+        context.out << "{\"packs\":[";
+        for (size_t i = 0; i < packs.size(); ++i)
+            WriteJsonPack(context.out, i == 0, packs[i], {});
+        WriteJsonEnd(context.out, {}, totals);
+    } else {
+        WriteText(context.out, packs, totals);
+    }
+    return ExitSuccess;
+}
+
 int RunInfo(const InfoOptions& options, CliContext& context)
 {
+    if (!options.job.empty())
+        return RunInfoJob(options.job, options.refresh, options.json, context);
+    if (options.arrange.Any())
+        return RunInfoOfMerge(options, context);
     // The same totals as the main window: a pack that cannot be read is
     // reported and left out of them. A pack's counts and problems come from
     // one check of its header, which keeps none of it.
@@ -206,7 +243,10 @@ void AddInfoCommand(CLI::App& app, CliContext& context)
         app.add_subcommand("info", "Shows the easy, medium and hard counts of packs and their "
                                    "totals");
     command->add_flag("--json", options->json);
-    command->add_option("PACK", options->packs)->required();
+    AddArrangeOptions(*command, options->arrange);
+    command->add_option("--job", options->job);
+    command->add_flag("--refresh", options->refresh);
+    command->add_option("PACK", options->packs); // or --job: checked with the command line
     command->callback([options, &context] { context.status = RunInfo(*options, context); });
 }
 

@@ -1,5 +1,7 @@
+#include "cli/ArrangeOptions.h"
 #include "cli/Cli.h"
 #include "cli/Commands.h"
+#include "cli/JobOptions.h"
 #include "cli/Output.h"
 #include "format/PackHeader.h"
 #include "runtime/CodePage.h"
@@ -20,8 +22,11 @@ namespace {
 struct ListOptions
 {
     bool json = false;
-    std::string encoding; // empty: names escaped byte by byte; "auto": found per pack
+    // arrange.encoding: empty, names escaped byte by byte; "auto", found per pack
+    ArrangeOptions arrange;
     std::vector<std::string> packs;
+    std::string job; // in place of packs
+    bool refresh = false;
 };
 
 // A pack to list, as the first walk over its header found it.
@@ -185,8 +190,85 @@ void WriteJsonReport(std::ostream& out, const std::vector<ListedPack>& packs,
     out << "}\n";
 }
 
+// The page of one pack's names: the one asked for, or with "auto" the one
+// found over all its names.
+std::optional<CodePage> PageOf(const std::string& encoding, const PackHeader& header)
+{
+    if (encoding.empty())
+        return std::nullopt;
+    if (!IsAutoEncoding(encoding))
+        return CodePage::Find(encoding);
+    std::vector<std::string_view> names;
+    for (TrackLevel level : TrackLevels)
+        for (size_t i = 0; i < header.EntryCount(level); ++i)
+            names.push_back(header.Entry(level, i).Name);
+    return CodePage::Find(CodePage::Detect(names));
+}
+
+// The tracks merge would write with the options given, in its order, as
+// list would show the merged pack, each with the track it comes from.
+int RunListOfMerge(const ListOptions& options, CliContext& context)
+{
+    const std::optional<MergePlan> plan =
+        PlanChosenMerge(options.packs, options.arrange, "list", context);
+    if (!plan)
+        return context.status;
+    // A name is shown in the page of the pack it comes from, where a new
+    // name is written too.
+    std::vector<std::optional<CodePage>> pages;
+    for (const PlannedPack& pack : plan->Packs)
+        pages.push_back(PageOf(options.arrange.encoding, pack.Header));
+    const auto shown = [&](const PlannedTrack& track) {
+        const std::optional<CodePage>& page = pages[track.Pack];
+        return page ? page->Decode(plan->Name(track)) : EscapeName(plan->Name(track));
+    };
+
+    if (options.json) {
+        nlohmann::ordered_json entries = nlohmann::ordered_json::array();
+        for (TrackLevel level : TrackLevels) {
+            size_t index = 0;
+            for (const PlannedTrack& track : plan->Tracks[LevelIndex(level)]) {
+                nlohmann::ordered_json entry;
+                entry["level"] = LevelName(level);
+                entry["index"] = ++index;
+                entry["offset"] = track.Offset;
+                entry["size"] = track.Size;
+                entry["name"] = pages[track.Pack] ? shown(track) : std::string(plan->Name(track));
+                entry["name_hex"] = HexBytes(plan->Name(track));
+                nlohmann::ordered_json from;
+                from["pack"] = uint64_t{track.Pack} + 1;
+                AddJsonPath(from, plan->Packs[track.Pack].Path);
+                from["level"] = LevelName(track.Level);
+                from["index"] = uint64_t{track.Index} + 1;
+                entry["from"] = std::move(from);
+                entries.push_back(std::move(entry));
+            }
+        }
+        nlohmann::ordered_json document;
+        document["entries"] = std::move(entries);
+        WriteJson(context.out, document);
+        return ExitSuccess;
+    }
+    std::vector<std::vector<std::string>> rows = {
+        {"Level", "Index", "Offset", "Size", "From", "Name"}};
+    for (TrackLevel level : TrackLevels) {
+        size_t index = 0;
+        for (const PlannedTrack& track : plan->Tracks[LevelIndex(level)])
+            rows.push_back({std::string(LevelName(level)), std::to_string(++index),
+                            std::to_string(track.Offset), std::to_string(track.Size),
+                            RuleName(track), shown(track)});
+    }
+    WriteColumns(context.out, rows, {false, true, true, true, false, false});
+    return ExitSuccess;
+}
+
 int RunList(const ListOptions& options, CliContext& context)
 {
+    if (!options.job.empty())
+        return RunListJob(options.job, options.refresh, options.json, options.arrange.encoding,
+                          context);
+    if (options.arrange.Any())
+        return RunListOfMerge(options, context);
     // The encoding was checked with the command line.
     std::vector<ListedPack> packs;
     std::vector<PackArgument> failures;
@@ -210,7 +292,7 @@ int RunList(const ListOptions& options, CliContext& context)
             ListedPack pack{path, 0, std::nullopt};
             InputFile file(path);
             pack.fileSize = file.Size();
-            const bool detect = IsAutoEncoding(options.encoding);
+            const bool detect = IsAutoEncoding(options.arrange.encoding);
             CodePage::Detection detection;
             ForEachEntry(file, pack.fileSize,
                          [&](TrackLevel level, size_t index, int32_t offset, std::string_view name,
@@ -224,8 +306,8 @@ int RunList(const ListOptions& options, CliContext& context)
             file.Close();
             if (detect)
                 pack.page = CodePage::Find(detection.Page());
-            else if (!options.encoding.empty())
-                pack.page = CodePage::Find(options.encoding);
+            else if (!options.arrange.encoding.empty())
+                pack.page = CodePage::Find(options.arrange.encoding);
             packWidth = std::max(packWidth, EscapePath(path).size());
             packs.push_back(std::move(pack));
         } catch (const IoError& failure) {
@@ -257,8 +339,10 @@ void AddListCommand(CLI::App& app, CliContext& context)
     auto options = std::make_shared<ListOptions>();
     CLI::App* command = app.add_subcommand("list");
     command->add_flag("--json", options->json);
-    command->add_option("--encoding", options->encoding);
-    command->add_option("PACK", options->packs)->required();
+    AddArrangeOptions(*command, options->arrange);
+    command->add_option("--job", options->job);
+    command->add_flag("--refresh", options->refresh);
+    command->add_option("PACK", options->packs); // or --job: checked with the command line
     command->callback([options, &context] { context.status = RunList(*options, context); });
 }
 

@@ -1,10 +1,11 @@
+#include "cli/ArrangeOptions.h"
 #include "cli/Cli.h"
 #include "cli/Commands.h"
 #include "cli/Interrupt.h"
+#include "cli/JobOptions.h"
 #include "cli/Output.h"
 #include "cli/Usage.h"
 #include "merge/Merge.h"
-#include "merge/Selection.h"
 #include "merge/TrackChoice.h"
 #include "runtime/IoError.h"
 
@@ -30,10 +31,12 @@ struct MergeOptions
     std::string output;
     std::string workBase;
     std::vector<std::string> packs;
-    std::vector<std::string> exclude; // N:LEVEL:RANGES rules, as given
-    bool unique = false;
+    ArrangeOptions arrange;
     bool workFiles = false; // the merge in two phases, through work files
     bool wait = false;      // for another merge using the work folder
+    std::string job;        // merge what it says
+    std::string saveJob;    // write the job of the rest, and merge nothing
+    bool refresh = false;
 };
 
 // "-o -": the merged pack goes to standard output, so named in messages.
@@ -121,24 +124,6 @@ std::string Summary(const MergePlan& plan)
            EscapePath(plan.OutputPath) + ", " + Size(plan.Length);
 }
 
-// An --exclude rule that the packs refuse: a usage error, as a rule that
-// does not read. The pack it numbers is named too, as the user knows it.
-int RuleError(CliContext& context, const SelectionError& error,
-              const std::vector<std::string>& packs = {})
-{
-    std::string text = error.Text();
-    try {
-        const ExcludeRule rule = ParseExcludeRule(error.Rule());
-        const std::string pack = "Pack " + std::to_string(rule.Pack) + " ";
-        if (rule.Pack >= 1 && rule.Pack <= packs.size() && text.starts_with(pack))
-            text.insert(pack.size(), "(" + EscapePath(packs[rule.Pack - 1]) + ") ");
-    } catch (const SelectionError&) {
-    }
-    text = "--exclude: '" + EscapePath(error.Rule()) + "': " + text;
-    WriteUsageError(context.err, FindCommandUsage("merge"), text);
-    return ExitUsage;
-}
-
 // Whether an error is one of the work folder's own, which another folder
 // mends.
 bool IsWorkFolderError(const IoError& error)
@@ -151,13 +136,13 @@ bool IsWorkFolderError(const IoError& error)
 
 int RunMerge(const MergeOptions& options, CliContext& context)
 {
-    std::vector<ExcludeRule> rules;
-    try {
-        for (const std::string& rule : options.exclude)
-            rules.push_back(ParseExcludeRule(rule));
-    } catch (const SelectionError& error) {
-        return RuleError(context, error);
-    }
+    if (!options.job.empty())
+        return RunMergeJob(
+            {options.job, options.output, options.workBase, options.wait, options.refresh},
+            context);
+    if (!options.saveJob.empty())
+        return SaveMergeJob(options.saveJob, options.packs, options.arrange, options.output,
+                            context);
     std::vector<std::string> packs;
     for (const auto& [path, error] : ExpandFolders(options.packs, context)) {
         if (!error.empty()) {
@@ -178,9 +163,7 @@ int RunMerge(const MergeOptions& options, CliContext& context)
         // checked against the packs as planned, before anything is written.
         MergePlan plan =
             PlanMerge(packs, toStandardOutput ? std::string(StandardOutputName) : options.output);
-        const TrackSelection selection(rules, TrackCounts(plan));
-        leftOut = ChooseTracks(
-            plan, {rules.empty() ? TrackFilter() : KeepUnselected(selection), options.unique});
+        leftOut = ApplyArrangeOptions(plan, options.arrange);
         if (context.errIsTerminal)
             summary = Summary(plan);
         const MergeProgress progress = [&line](int64_t done, int64_t total) {
@@ -206,8 +189,9 @@ int RunMerge(const MergeOptions& options, CliContext& context)
         } else {
             RunMergePlan(plan, progress, interrupt->Token());
         }
-    } catch (const SelectionError& error) {
-        return RuleError(context, error, packs);
+    } catch (const OptionRuleError& error) {
+        // A rule that the packs refuse, as one that does not read.
+        return ReportRuleError(context, "merge", error);
     } catch (const MergeStopped&) {
         line.Clear();
         context.err << "trackmint-cli: merge interrupted\n";
@@ -237,7 +221,7 @@ int RunMerge(const MergeOptions& options, CliContext& context)
         return ExitPackError;
     }
     line.Clear(); // else what follows is written onto the last progress line
-    if (!rules.empty() || options.unique)
+    if (!options.arrange.exclude.empty() || options.arrange.unique)
         context.err << "Left out " << Tracks(leftOut.Total()) << ": " << leftOut.Excluded
                     << " excluded, " << leftOut.Repeats << " repeated\n";
     if (summary)
@@ -251,14 +235,16 @@ void AddMergeCommand(CLI::App& app, CliContext& context)
 {
     auto options = std::make_shared<MergeOptions>();
     CLI::App* command = app.add_subcommand("merge");
-    command->add_option("-o,--output", options->output)->required();
+    // Whether an output and packs are needed was checked with the command line.
+    command->add_option("-o,--output", options->output);
     command->add_option("--work-base", options->workBase);
-    command->add_option("--exclude", options->exclude)
-        ->allow_extra_args(false); // one rule each time: what follows may be a pack
-    command->add_flag("--unique", options->unique);
+    AddArrangeOptions(*command, options->arrange);
     command->add_flag("--work-files", options->workFiles);
     command->add_flag("--wait", options->wait);
-    command->add_option("PACK", options->packs)->required();
+    command->add_option("--job", options->job);
+    command->add_option("--save-job", options->saveJob);
+    command->add_flag("--refresh", options->refresh);
+    command->add_option("PACK", options->packs);
     command->callback([options, &context] { context.status = RunMerge(*options, context); });
 }
 

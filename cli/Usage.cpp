@@ -1,8 +1,10 @@
 #include "cli/Usage.h"
 
 #include "cli/Commands.h"
+#include "cli/JobOptions.h"
 #include "cli/Output.h"
 #include "format/TrackLevel.h"
+#include "merge/Arrangement.h"
 #include "merge/Selection.h"
 #include "runtime/CodePage.h"
 #include "runtime/Folders.h"
@@ -17,6 +19,38 @@ namespace {
 
 constexpr OptionUsage HelpOption = {"-h", "--help", "", true, "Show this help"};
 constexpr OptionUsage JsonOption = {"", "--json", "", true, "Print one JSON object"};
+constexpr OptionUsage InfoJobOption = {"", "--job", "FILE", false,
+                                       "Show what the job FILE (.lvkjob) would write, in place of "
+                                       "packs"};
+constexpr OptionUsage RefreshOption = {"", "--refresh", "", true,
+                                       "With --job: take a pack that changed since the job was "
+                                       "saved as it is now, instead of refusing it"};
+constexpr OptionUsage ExcludeOption = {
+    "", "--exclude", "RULE", true,
+    "Leave out tracks N:LEVEL:RANGES, such as 2:hard:1-3,5: the hard tracks 1 to 3 "
+    "and 5 of the second pack, numbered as list shows them"};
+constexpr OptionUsage EasyOption = {
+    "", "--easy", "RULE", true,
+    "Write these tracks at the easy level, in the order given: N:LEVEL[:RANGES], such as "
+    "2:hard (every hard track of the second pack) or 1:easy:5,1-3 (its easy tracks 5, 1, 2 "
+    "and 3). Once --easy, --medium or --hard is given, every level holds exactly the tracks "
+    "they list, and a level none names is empty"};
+constexpr OptionUsage MediumOption = {"", "--medium", "RULE", true,
+                                      "Write these tracks at the medium level, as --easy does"};
+constexpr OptionUsage HardOption = {"", "--hard", "RULE", true,
+                                    "Write these tracks at the hard level, as --easy does"};
+constexpr OptionUsage RenameOption = {
+    "", "--rename", "N:LEVEL:INDEX=NAME", true,
+    "Write the track under NAME, such as 2:hard:3=Canyon: its bytes as given, or encoded in "
+    "the --encoding given"};
+constexpr OptionUsage RenameEncodingOption = {
+    "", "--encoding", "ENCODING", false,
+    "Encode the names of --rename in this code page: auto (each track's own pack's page), "
+    "windows-1251, cp866, koi8-r, utf-8 and the like, or an alias such as cp1251"};
+constexpr OptionUsage UniqueOption = {
+    "", "--unique", "", true,
+    "Leave out every track whose name and data repeat a track written before it at the same "
+    "level"};
 constexpr std::string_view PackFolderText =
     "A folder stands for the packs directly inside it, in natural order\n"
     "(2.lvk before 10.lvk), and for links to packs beside them; any other entry\n"
@@ -90,18 +124,32 @@ std::optional<std::string> CheckValue(const OptionUsage& option, const std::stri
             return std::nullopt;
         return name + ": " + Quoted(value) + " is no known encoding; known: " + KnownEncodings();
     }
-    if (option.Long == "--exclude") {
-        const size_t first = value.find(':');
-        const size_t second = first == std::string::npos ? first : value.find(':', first + 1);
-        if (second != std::string::npos && value.find(':', second + 1) == std::string::npos) {
+    const bool listsTracks =
+        option.Long == "--easy" || option.Long == "--medium" || option.Long == "--hard";
+    const bool renames = option.Long == "--rename";
+    if (option.Long == "--exclude" || listsTracks || renames) {
+        // The level of a rule with as many fields as its kind takes.
+        const std::string_view rule =
+            renames ? std::string_view(value).substr(0, value.find('=')) : std::string_view(value);
+        const auto colons = static_cast<size_t>(std::count(rule.begin(), rule.end(), ':'));
+        const bool fields = (colons == 2 || (colons == 1 && listsTracks)) &&
+                            (!renames || value.find('=') != std::string::npos);
+        const size_t first = rule.find(':');
+        const size_t second = rule.find(':', first + 1);
+        if (fields) {
             const std::string_view level =
-                std::string_view(value).substr(first + 1, second - first - 1);
+                rule.substr(first + 1, second == std::string::npos ? second : second - first - 1);
             if (std::none_of(TrackLevels.begin(), TrackLevels.end(),
                              [&](TrackLevel l) { return LevelName(l) == level; }))
                 return name + ": " + Quoted(value) + " has no level " + Quoted(level);
         }
         try {
-            ParseExcludeRule(value);
+            if (renames)
+                ParseRenameRule(value);
+            else if (listsTracks)
+                ParseArrangeRule(value);
+            else
+                ParseExcludeRule(value);
         } catch (const SelectionError& error) {
             return name + ": " + Quoted(value) + ": " + error.Text();
         }
@@ -196,15 +244,28 @@ UsageCheck CheckCommandWords(const CommandUsage& command, const std::vector<std:
                 return Failed(&command, std::move(*error));
         words.push_back(std::string(option->Long) + (value ? "=" + *value : ""));
     }
+    const auto given = [&seen](std::string_view name) {
+        return std::any_of(seen.begin(), seen.end(),
+                           [name](const OptionUsage* option) { return option->Long == name; });
+    };
+    if (given("--exclude"))
+        for (std::string_view lists : {"--easy", "--medium", "--hard"})
+            if (given(lists))
+                return Failed(&command,
+                              "--exclude cannot be given with " + std::string(lists) +
+                                  ": once --easy, --medium or --hard is given, the merged pack "
+                                  "holds only the tracks they list, so leave a track out by not "
+                                  "listing it");
     const std::string commandName(command.Name);
-    if ((command.Name == "merge" || command.Name == "create") &&
-        std::none_of(seen.begin(), seen.end(),
-                     [](const OptionUsage* option) { return option->Long == "--output"; }))
+    if (std::optional<std::string> error = CheckJobOptions(command, seen, !operands.empty()))
+        return Failed(&command, std::move(*error));
+    if ((command.Name == "merge" || command.Name == "create") && !given("--output") &&
+        !given(JobOption::Job) && !given(JobOption::SaveJob))
         return Failed(&command, commandName + " needs an output: -o OUTPUT");
     std::string operand(command.Operand);
     std::transform(operand.begin(), operand.end(), operand.begin(),
                    [](char c) { return static_cast<char>(c - 'A' + 'a'); });
-    if (operands.empty())
+    if (operands.empty() && NeedsPacks(seen))
         return Failed(&command, commandName + " needs a " + operand + ": " + commandName + " " +
                                     std::string(command.Operand) +
                                     (command.OneOperand ? "" : "..."));
@@ -222,46 +283,81 @@ const std::vector<CommandUsage>& CommandUsages()
 {
     static const std::vector<CommandUsage> commands = {
         {"info",
-         "Shows the easy, medium and hard counts of packs and their totals.",
-         "[--json] PACK...",
-         {JsonOption, HelpOption},
+         "Shows the easy, medium and hard counts of packs and their totals. With the options "
+         "of merge, the counts of what merge would write: per pack the tracks it gives each "
+         "level.",
+         "[--json] [--exclude RULE]... [--easy RULE]... [--medium RULE]... [--hard RULE]... "
+         "[--rename N:LEVEL:INDEX=NAME]... [--encoding ENCODING] [--unique] PACK...\n"
+         "[--json] --job FILE [--refresh]",
+         {JsonOption, ExcludeOption, EasyOption, MediumOption, HardOption, RenameOption,
+          RenameEncodingOption, UniqueOption, InfoJobOption, RefreshOption, HelpOption},
          "  0    every pack was read\n"
          "  1    a pack could not be read (the others are counted)\n"
          "  2    the command line is wrong\n"
          "  141  the output was cut off (a closed pipe)\n",
          "  trackmint-cli info a.lvk b.lvk\n"
-         "  trackmint-cli info --json packs/\n"},
+         "  trackmint-cli info --json packs/\n"
+         "  trackmint-cli info --easy 2:hard --easy 1:easy a.lvk b.lvk\n"},
         {"list",
-         "Lists every track of packs: level, index, offset, data size and name.",
-         "[--json] [--encoding ENCODING] PACK...",
+         "Lists every track of packs: level, index, offset, data size and name. With the "
+         "options of merge, the tracks merge would write, in its order, as list would show "
+         "the merged pack, and where each comes from (N:LEVEL:INDEX).",
+         "[--json] [--encoding ENCODING] [--exclude RULE]... [--easy RULE]... "
+         "[--medium RULE]... [--hard RULE]... [--rename N:LEVEL:INDEX=NAME]... [--unique] "
+         "PACK...\n"
+         "[--json] [--encoding ENCODING] --job FILE [--refresh]",
          {JsonOption,
           {"", "--encoding", "ENCODING", false,
-           "Show names decoded from this code page: auto (found from the names), "
-           "windows-1251, cp866, koi8-r, iso-8859-5, utf-8 and the like, or an alias "
-           "such as cp1251, latin1 or ibm866"},
+           "Show names decoded from this code page, in which --rename writes them too: auto "
+           "(found from each pack's names), windows-1251, cp866, koi8-r, iso-8859-5, utf-8 and "
+           "the like, or an alias such as cp1251, latin1 or ibm866"},
+          ExcludeOption,
+          EasyOption,
+          MediumOption,
+          HardOption,
+          RenameOption,
+          UniqueOption,
+          {"", "--job", "FILE", false,
+           "List the tracks the job FILE (.lvkjob) would write, as the merged pack holds "
+           "them, in place of packs; auto shows each pack's names in the page the job keeps"},
+          RefreshOption,
           HelpOption},
          "  0    every pack was listed\n"
          "  1    a pack could not be read\n"
          "  2    the command line is wrong\n"
          "  141  the output was cut off (a closed pipe)\n",
          "  trackmint-cli list --encoding auto a.lvk\n"
-         "  trackmint-cli list --json a.lvk b.lvk\n"},
+         "  trackmint-cli list --json a.lvk b.lvk\n"
+         "  trackmint-cli list --easy 1:easy:5,1-3 --rename 1:easy:5=Canyon a.lvk\n"},
         {"merge",
          "Writes one pack with every easy track of the packs in order, then every medium, "
          "then every hard one.",
-         "-o OUTPUT [--exclude RULE]... [--unique] [--work-files [--wait] [--work-base FOLDER]] "
+         "-o OUTPUT [--exclude RULE]... [--easy RULE]... [--medium RULE]... [--hard RULE]... "
+         "[--rename N:LEVEL:INDEX=NAME]... [--encoding ENCODING] [--unique] "
+         "[--work-files [--wait] [--work-base FOLDER]] PACK...\n"
+         "--job FILE [-o OUTPUT] [--refresh]\n"
+         "--save-job FILE [-o OUTPUT] [--exclude RULE]... [--easy RULE]... [--medium RULE]... "
+         "[--hard RULE]... [--rename N:LEVEL:INDEX=NAME]... [--encoding ENCODING] [--unique] "
          "PACK...",
          {{"-o", "--output", "OUTPUT", false,
            "The pack to write (replaced when it exists), or - for standard output"},
-          {"", "--exclude", "RULE", true,
-           "Leave out tracks N:LEVEL:RANGES, such as 2:hard:1-3,5: the hard tracks 1 to 3 "
-           "and 5 of the second pack, numbered as list shows them"},
-          {"", "--unique", "", true,
-           "Leave out every track whose name and data repeat a track written before it at "
-           "the same level"},
+          ExcludeOption,
+          EasyOption,
+          MediumOption,
+          HardOption,
+          RenameOption,
+          RenameEncodingOption,
+          UniqueOption,
           {"", "--work-files", "", true,
            "Merge in two phases, through one work file per track in the work folder, as "
            "older versions did; the same output"},
+          {"", "--job", "FILE", false,
+           "Merge what the job FILE (.lvkjob) says: its packs, choices, arrangement and "
+           "output; -o writes elsewhere"},
+          {"", "--save-job", "FILE", false,
+           "Write the job that the rest of the command line stands for to FILE, and merge "
+           "nothing"},
+          RefreshOption,
           {"", "--wait", "", true,
            "With --work-files: wait for another merge that uses the work folder to end"},
           {"", "--work-base", "FOLDER", false,
@@ -274,7 +370,11 @@ const std::vector<CommandUsage>& CommandUsages()
          "  130  the merge was interrupted (129 by SIGHUP, 143 by SIGTERM); the output is\n"
          "       left as it was\n",
          "  trackmint-cli merge -o all.lvk a.lvk b.lvk\n"
-         "  trackmint-cli merge --unique --exclude 2:hard:1-3 -o all.lvk packs/\n"},
+         "  trackmint-cli merge --unique --exclude 2:hard:1-3 -o all.lvk packs/\n"
+         "  trackmint-cli merge --easy 2:hard:3 --easy 1:easy --medium 1:medium -o new.lvk "
+         "a.lvk b.lvk\n"
+         "  trackmint-cli merge --save-job all.lvkjob -o all.lvk a.lvk b.lvk\n"
+         "  trackmint-cli merge --job all.lvkjob\n"},
         {"check",
          "Checks that packs are sound: a whole header, and every data block inside the file, "
          "after the header and in file order. The text gives every problem; JSON the first "
@@ -366,12 +466,22 @@ std::string HelpText(const CommandUsage* command)
         return text;
     };
     if (command != nullptr) {
-        const std::string head = "Usage: trackmint-cli " + std::string(command->Name) + " ";
-        return head + Wrapped(command->Synopsis, head.size(), head.size()) + "\n\n" +
-               Wrapped(command->Summary, 0, 0) + "\n" +
+        // One line per form of the command, the later ones after "or:".
+        std::string usage;
+        std::string_view forms = command->Synopsis;
+        for (bool first = true; !forms.empty(); first = false) {
+            const size_t end = forms.find('\n');
+            const std::string head = std::string(first ? "Usage: " : "   or: ") + "trackmint-cli " +
+                                     std::string(command->Name) + " ";
+            usage += (first ? "" : "\n") + head +
+                     Wrapped(forms.substr(0, end), head.size(), head.size());
+            forms = end == std::string_view::npos ? std::string_view() : forms.substr(end + 1);
+        }
+        return usage + "\n\n" + Wrapped(command->Summary, 0, 0) + "\n" +
                (command->OneOperand ? "" : std::string(PackFolderText) + "\n") + "\n" +
-               optionLines(command->Options) + "\nExit status:\n" + std::string(command->Statuses) +
-               "\nExamples:\n" + std::string(command->Examples);
+               optionLines(command->Options) +
+               "\nExit status:\n" + std::string(command->Statuses) + "\nExamples:\n" +
+               std::string(command->Examples);
     }
     std::string text = "Usage: trackmint-cli COMMAND [OPTION]... PACK...\n\n"
                        "Counts, lists, checks and merges Trackmint track packs (.lvk), and\n"

@@ -10,10 +10,13 @@ _trackmint_cli()
     # is one word here.
     local -A options=(
         [trackmint-cli]="-h --help --version"
-        [info]="-h --help --json"
-        [list]="-h --help --json --encoding"
+        [info]="-h --help --json --exclude --easy --medium --hard --rename --encoding --unique
+            --job --refresh"
+        [list]="-h --help --json --encoding --exclude --easy --medium --hard --rename --unique
+            --job --refresh"
         [check]="-h --help --json"
-        [merge]="-h --help -o --output --exclude --unique --work-files --wait --work-base"
+        [merge]="-h --help -o --output --exclude --easy --medium --hard --rename --encoding
+            --unique --work-files --wait --work-base --job --save-job --refresh"
         [extract]="-h --help -C --directory --encoding --json"
         [create]="-h --help -o --output --encoding"
         [help]=""
@@ -23,6 +26,8 @@ _trackmint_cli()
         [-o]=pack [--output]=pack
         [--work-base]=folder [-C]=folder [--directory]=folder
         [--encoding]=encoding [--exclude]=rule
+        [--easy]=rule [--medium]=rule [--hard]=rule [--rename]=rule
+        [--job]=job [--save-job]=job
     )
 
     case ${values[$prev]-} in
@@ -32,6 +37,10 @@ _trackmint_cli()
         ;;
     folder)
         _filedir -d
+        return
+        ;;
+    job)
+        _filedir lvkjob
         return
         ;;
     encoding)

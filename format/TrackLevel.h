@@ -2,13 +2,14 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 namespace trackmint {
 
 // The three levels of a pack, always in this order: in the file, in a merge
 // and on screen.
-enum class TrackLevel { Easy, Medium, Hard };
+enum class TrackLevel : uint8_t { Easy, Medium, Hard };
 
 inline constexpr std::array<TrackLevel, 3> TrackLevels = {TrackLevel::Easy, TrackLevel::Medium,
                                                           TrackLevel::Hard};

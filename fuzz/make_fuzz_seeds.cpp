@@ -82,5 +82,22 @@ int main(int argc, char** argv)
         "{\"file\":\"x\",\"name_hex\":\"ff00\"}],\"easy\":[]}");
     WriteSeed(manifest, "leaves-the-folder", "{\"easy\":[{\"file\":\"../x\",\"name\":\"\"}]}");
     WriteSeed(manifest, "empty", "{}");
+
+    // Jobs as the program writes them: a plain list, and one with every part.
+    const std::filesystem::path jobs = root / "job";
+    WriteSeed(jobs, "plain",
+              R"({"trackmint_job":1,"packs":[{"path":"a.lvk","stamp":{"size":30,"modified":1,"changed":1,"device":1,"inode":2},)"
+              R"("tracks":{"easy":1,"medium":1,"hard":1},"names_in":"utf-8"}]})");
+    WriteSeed(jobs, "every-part",
+              R"({"trackmint_job":1,"packs":[{"path":"packs/a.lvk","stamp":{"size":81,)"
+              R"("modified":17,"changed":17,"device":1,"inode":3},"tracks":{"easy":3,"medium":1,"hard":0},"left_out":)"
+              R"({"easy":[[1,2]],"medium":[1]},"names_in":"windows-1251"},{"path":"",)"
+              R"("path_hex":"2F62E92E6C766B","stamp":{"size":12,"modified":-5,"changed":-5,"device":1,"inode":4},"tracks":)"
+              R"({"easy":0,"medium":0,"hard":2},"names_in":""}],"leave_out_repeats":true,)"
+              R"("arrangement":{"easy":[{"pack":1,"level":"easy","index":3},{"pack":2,)"
+              R"("level":"hard","index":2},{"pack":1,"level":"easy","index":3}],"medium":[],)"
+              R"("hard":[{"pack":1,"level":"medium","index":1}],"renames":[{"pack":1,)"
+              R"("level":"medium","index":1,"name":"x","name_hex":"CDEE"}]},)"
+              R"("output":"../out/all.lvk"})");
     return 0;
 }

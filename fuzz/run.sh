@@ -22,7 +22,7 @@ if [ -d /dev/shm ] && [ -w /dev/shm ]; then
     export TMPDIR=/dev/shm
 fi
 
-for target in pack_header merge manifest; do
+for target in pack_header merge manifest job; do
     corpus="$build/corpus/$target"
     mkdir -p "$corpus"
     echo "fuzz_$target: $seconds s"

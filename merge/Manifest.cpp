@@ -385,7 +385,7 @@ private:
                 FailTrack(level, index, "\"name_hex\" is not pairs of hexadecimal digits");
             track.Name = std::move(*bytes);
         } else if (name) {
-            std::optional<std::string> bytes = m_page.Encode(*name);
+            std::optional<std::string> bytes = m_page.EncodeDecoded(*name);
             if (!bytes)
                 FailTrack(level, index,
                           "\"name\" has a character that " + std::string(m_pageName) +

@@ -367,6 +367,8 @@ void PlannedPack::CheckUnchanged(const InputFile& file) const
 
 std::string_view MergePlan::Name(const PlannedTrack& track) const
 {
+    if (track.NewName != 0)
+        return NewNames[track.NewName - 1];
     return Packs[track.Pack].Header.Entry(track.Level, track.Index).Name;
 }
 
@@ -454,18 +456,24 @@ void CheckPlan(const MergePlan& plan)
 void ExtractTracks(const MergePlan& plan, WorkFiles& work, const TrackCopied& copied,
                    const std::function<void()>& betweenPieces)
 {
-    // Pack by pack, each read front to back; the work files of a level are
-    // numbered in merged order all the same, since its tracks are in pack order.
+    // The work files of a level are numbered in merged order, so each turn
+    // takes the pack with the lowest place among the tracks next in line and
+    // copies, level by level, its tracks that come next. When every level is
+    // in list order, as without an arrangement, that is pack by pack, each
+    // opened once and read front to back.
     PerLevel<size_t> next{};
-    for (uint32_t number = 0; number < plan.Packs.size(); ++number) {
-        const PlannedPack& pack = plan.Packs[number];
-        const auto hasTracks = [&](TrackLevel level) {
+    for (;;) {
+        std::optional<uint32_t> lowest;
+        for (TrackLevel level : TrackLevels) {
             const std::vector<PlannedTrack>& tracks = plan.Tracks[LevelIndex(level)];
             const size_t i = next[LevelIndex(level)];
-            return i < tracks.size() && tracks[i].Pack == number;
-        };
-        if (std::none_of(TrackLevels.begin(), TrackLevels.end(), hasTracks))
-            continue;
+            if (i < tracks.size() && (!lowest || tracks[i].Pack < *lowest))
+                lowest = tracks[i].Pack;
+        }
+        if (!lowest)
+            break;
+        const uint32_t number = *lowest;
+        const PlannedPack& pack = plan.Packs[number];
         // Opened only for its turn, and closed before the next: Windows
         // replaces no file that is open, and the output may be one of the packs.
         InputFile file = pack.Open();

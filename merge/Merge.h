@@ -58,8 +58,9 @@ struct PlannedTrack
     int32_t SourceBegin; // where the block starts in its pack
     int32_t Size;        // the block's length
     int32_t Offset;      // where the block lands in the merged pack
-    TrackLevel Level;
+    TrackLevel Level;    // in its pack; its level in the merged pack is the list that holds it
     TrackFlaw Flaw = TrackFlaw::None;
+    uint32_t NewName = 0; // 1 + its place in MergePlan::NewNames, or 0 for its own name
 };
 
 // A listed pack as planned: read for its header and closed again, and
@@ -81,15 +82,17 @@ struct PlannedPack
 
 // Everything a merge will do, worked out before anything is written: per
 // pack its header and stamp, and per level the tracks in the order of the
-// merged pack with the offsets they land at.
+// merged pack with the offsets they land at, and the names given to some.
 struct MergePlan
 {
     std::vector<PlannedPack> Packs;
     PerLevel<std::vector<PlannedTrack>> Tracks;
+    std::vector<std::string> NewNames;
     int64_t HeaderLength = EmptyPackHeaderLength;
     int64_t Length = EmptyPackHeaderLength; // may pass 2 GiB until checked
     std::string OutputPath;
 
+    // The name the track is written under.
     std::string_view Name(const PlannedTrack& track) const;
     int64_t TrackCount() const;
 };
@@ -137,7 +140,8 @@ void RunMergePlan(const MergePlan& plan, const MergeProgress& progress = {},
                   std::stop_token stop = {});
 
 // Copies every planned track out of its pack into the next work file of its
-// level, opening one pack at a time. Fails with "Pack changed while it was
+// level, opening one pack at a time, and each pack once while the tracks of
+// every level come in list order. Fails with "Pack changed while it was
 // being merged" when a pack is no longer as planned, before or after its
 // tracks are copied.
 void ExtractTracks(const MergePlan& plan, WorkFiles& work, const TrackCopied& copied = {},

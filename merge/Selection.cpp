@@ -80,35 +80,40 @@ ExcludeRule ParseExcludeRule(std::string_view text)
     return rule;
 }
 
+void CheckRuleFits(const ExcludeRule& rule, const std::vector<PerLevel<size_t>>& trackCounts)
+{
+    const auto plural = [](size_t n, std::string_view what) {
+        return std::to_string(n) + " " + std::string(what) + (n == 1 ? "" : "s");
+    };
+    if (rule.Pack == 0)
+        throw SelectionError(rule.Text, "Packs are counted from 1");
+    if (rule.Pack > trackCounts.size())
+        throw SelectionError(rule.Text, "There " +
+                                            std::string(trackCounts.size() == 1 ? "is" : "are") +
+                                            " only " + plural(trackCounts.size(), "pack"));
+    const size_t count = trackCounts[rule.Pack - 1][LevelIndex(rule.Level)];
+    for (const IndexRange& range : rule.Ranges) {
+        if (range.First == 0)
+            throw SelectionError(rule.Text, "Tracks are counted from 1");
+        if (range.Last > count)
+            throw SelectionError(
+                rule.Text,
+                "Pack " + std::to_string(rule.Pack) + " has " +
+                    (count == 0
+                         ? std::string("no ") + std::string(LevelName(rule.Level)) + " tracks"
+                         : "only " + plural(count, std::string(LevelName(rule.Level)) + " track")));
+    }
+}
+
 TrackSelection::TrackSelection(const std::vector<ExcludeRule>& rules,
                                const std::vector<PerLevel<size_t>>& trackCounts)
 {
     m_leftOut.resize(trackCounts.size());
-    const auto plural = [](size_t n, std::string_view what) {
-        return std::to_string(n) + " " + std::string(what) + (n == 1 ? "" : "s");
-    };
     for (const ExcludeRule& rule : rules) {
-        if (rule.Pack == 0)
-            throw SelectionError(rule.Text, "Packs are counted from 1");
-        if (rule.Pack > trackCounts.size())
-            throw SelectionError(rule.Text,
-                                 "There " + std::string(trackCounts.size() == 1 ? "is" : "are") +
-                                     " only " + plural(trackCounts.size(), "pack"));
-        const size_t count = trackCounts[rule.Pack - 1][LevelIndex(rule.Level)];
+        CheckRuleFits(rule, trackCounts);
         std::vector<IndexRange>& ranges = m_leftOut[rule.Pack - 1][LevelIndex(rule.Level)];
-        for (const IndexRange& range : rule.Ranges) {
-            if (range.First == 0)
-                throw SelectionError(rule.Text, "Tracks are counted from 1");
-            if (range.Last > count)
-                throw SelectionError(
-                    rule.Text,
-                    "Pack " + std::to_string(rule.Pack) + " has " +
-                        (count == 0
-                             ? std::string("no ") + std::string(LevelName(rule.Level)) + " tracks"
-                             : "only " +
-                                   plural(count, std::string(LevelName(rule.Level)) + " track")));
+        for (const IndexRange& range : rule.Ranges)
             ranges.push_back({range.First - 1, range.Last - 1});
-        }
     }
     // Sorted and joined, so that a track is found by a binary search and
     // counted once.

@@ -53,6 +53,11 @@ struct ExcludeRule
 // for TrackSelection to tell.
 ExcludeRule ParseExcludeRule(std::string_view text);
 
+// Raises SelectionError when the rule's pack or tracks do not exist among
+// packs of trackCounts (per pack in list order, how many tracks each level
+// has).
+void CheckRuleFits(const ExcludeRule& rule, const std::vector<PerLevel<size_t>>& trackCounts);
+
 // The tracks that exclusion rules leave out of a merge.
 class TrackSelection
 {

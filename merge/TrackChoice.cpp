@@ -1,6 +1,7 @@
 #include "merge/TrackChoice.h"
 
 #include "format/PackHeader.h"
+#include "merge/Arrangement.h"
 #include "runtime/ByteFile.h"
 
 #include <optional>
@@ -95,6 +96,8 @@ private:
 LeftOutCount ChooseTracks(MergePlan& plan, const TrackChoice& choice)
 {
     LeftOutCount count;
+    if (choice.Order)
+        ArrangeTracks(plan, *choice.Order);
     if (choice.Keep) {
         const int64_t before = plan.TrackCount();
         KeepTracks(plan, [&](const PlannedTrack& track) {

@@ -18,6 +18,7 @@ struct LeftOutCount
     size_t Total() const { return Excluded + Repeats; }
 };
 
+// Lays plan out as choice.Order says, when it is given (ArrangeTracks).
 // Leaves out of plan first the tracks that choice.Keep refuses, then, when
 // choice.LeaveOutRepeats, every track whose name and data repeat byte for
 // byte a track written before it at the same level, and lays out the rest

@@ -180,7 +180,7 @@ Manifest BareTracks(const TreeFolder& root, const CodePage& page, const std::str
         std::sort(names.begin(), names.end(),
                   [](const std::string& a, const std::string& b) { return NaturalLess(a, b); });
         for (const std::string& name : names) {
-            std::optional<std::string> bytes = page.Encode(TrackNameOfFile(name));
+            std::optional<std::string> bytes = page.EncodeDecoded(TrackNameOfFile(name));
             if (!bytes)
                 throw IoError(IoCode::System,
                               "The name has a character that " + encoding + " cannot write",

@@ -408,7 +408,7 @@ std::string CodePage::Decode(std::string_view bytes) const
     return text;
 }
 
-std::optional<std::string> CodePage::Encode(std::string_view text) const
+std::optional<std::string> CodePage::EncodeDecoded(std::string_view text) const
 {
     std::string bytes;
     bytes.reserve(text.size());
@@ -440,6 +440,54 @@ std::optional<std::string> CodePage::Encode(std::string_view text) const
         i += length;
     }
     return bytes;
+}
+
+CodePage::Encoded CodePage::Encode(std::string_view text) const
+{
+    Encoded encoded;
+    const auto missing = [&encoded](std::string character) {
+        if (std::find(encoded.Missing.begin(), encoded.Missing.end(), character) ==
+            encoded.Missing.end())
+            encoded.Missing.push_back(std::move(character));
+    };
+    // Every page but UTF-8 has one byte per character: what each byte stands
+    // for, asked of the same decoder that shows names.
+    std::array<std::optional<char32_t>, 256> decoded{};
+    if (!m_utf8)
+        for (size_t byte = 1; byte < decoded.size(); ++byte)
+            decoded[byte] = m_converter->DecodeOne(std::string(1, static_cast<char>(byte)));
+    for (size_t i = 0; i < text.size();) {
+        const size_t length = Utf8SequenceLength(text, i);
+        if (length == 0) {
+            std::string escape;
+            AppendEscape(escape, static_cast<uint8_t>(text[i]));
+            missing(std::move(escape));
+            ++i;
+            continue;
+        }
+        const std::string_view character = text.substr(i, length);
+        i += length;
+        if (character == std::string_view("\0", 1)) {
+            missing("\\x00");
+            continue;
+        }
+        if (m_utf8) {
+            encoded.Bytes += character;
+            continue;
+        }
+        char32_t code = static_cast<uint8_t>(character[0]);
+        if (length > 1) {
+            code &= 0x3Fu >> (length - 1);
+            for (size_t k = 1; k < length; ++k)
+                code = (code << 6) | (static_cast<uint8_t>(character[k]) & 0x3Fu);
+        }
+        const auto byte = std::find(decoded.begin(), decoded.end(), code);
+        if (byte == decoded.end())
+            missing(std::string(character));
+        else
+            encoded.Bytes += static_cast<char>(byte - decoded.begin());
+    }
+    return encoded;
 }
 
 } // namespace trackmint

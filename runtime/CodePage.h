@@ -61,10 +61,21 @@ public:
     // reads back unambiguously, as escaped names do.
     std::string Decode(std::string_view bytes) const;
     // Text as Decode gives it back in the page's bytes: \xNN is the byte NN
-    // and \\ a backslash, so that Encode(Decode(bytes)) is bytes again, and a
+    // and \\ a backslash, so that EncodeDecoded(Decode(bytes)) is bytes again, and a
     // byte that starts no UTF-8 sequence stands for itself. Nothing when a
     // character has no byte in the page.
-    std::optional<std::string> Encode(std::string_view text) const;
+    std::optional<std::string> EncodeDecoded(std::string_view text) const;
+
+    // Text in UTF-8 as this page writes it, for a name typed by the user.
+    // Missing holds each character the page has no bytes for, once and in
+    // the order met (a byte that is no UTF-8 as \xNN, and U+0000, which
+    // would end a name); Bytes the rest.
+    struct Encoded
+    {
+        std::string Bytes;
+        std::vector<std::string> Missing;
+    };
+    Encoded Encode(std::string_view text) const;
 
 private:
     struct Converter;

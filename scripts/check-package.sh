@@ -73,5 +73,13 @@ quiet "${sudo[@]}" apt-get install -y "$deb"
 printed=$(trackmint-cli --version)
 [ "$printed" = "trackmint-cli $version" ] || { echo "trackmint-cli --version printed '$printed', not trackmint-cli $version" >&2; exit 1; }
 [ "$(command -v trackmint-cli)" = /usr/bin/trackmint-cli ] || { echo "trackmint-cli is not /usr/bin/trackmint-cli" >&2; exit 1; }
+# The file types, once the MIME database has read the package's (a trigger
+# of shared-mime-info, where it is installed).
+if command -v update-mime-database >/dev/null; then
+    for type in x-trackmint-pack x-trackmint-job; do
+        [ -f "/usr/share/mime/application/$type.xml" ] ||
+            { echo "the MIME database has no application/$type after installing" >&2; exit 1; }
+    done
+fi
 
 echo "$(basename "$deb"): installs trackmint and trackmint-cli $printed, and removes cleanly"

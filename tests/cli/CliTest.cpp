@@ -683,13 +683,17 @@ TEST(CliUsage, HelpAndVersion)
         std::vector<std::string> hasNot;
     };
     const std::vector<Row> rows = {
-        {"info", {"--json", "PACK...", "  141  ", "trackmint-cli info "}, {"130", "--encoding"}},
+        {"info",
+         {"--json", "PACK...", "  141  ", "trackmint-cli info ", "--easy RULE",
+          "--rename N:LEVEL:INDEX=NAME", "--encoding ENCODING"},
+         {"130", "--wait"}},
         {"list",
-         {"--encoding ENCODING", "  141  ", "trackmint-cli list "},
-         {"130", "TEXT", "NAME"}},
+         {"--encoding ENCODING", "  141  ", "trackmint-cli list ", "--hard RULE", "--unique"},
+         {"130", "TEXT", "--output"}},
         {"merge",
-         {"-o, --output OUTPUT", "--exclude RULE", "--wait", "--work-base FOLDER", "  130  ",
-          "trackmint-cli merge "},
+         {"-o, --output OUTPUT", "--exclude RULE", "--easy RULE", "--medium RULE", "--hard RULE",
+          "--rename N:LEVEL:INDEX=NAME", "--encoding ENCODING", "--wait", "--work-base FOLDER",
+          "  130  ", "trackmint-cli merge "},
          {"141", "--json"}},
         {"check", {"--json", "  141  ", "trackmint-cli check "}, {"130"}},
     };

@@ -47,6 +47,8 @@ shortcut="$prefix/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Trac
 uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Trackmint'
 progid='HKLM\Software\Classes\Trackmint.Pack'
 extension='HKLM\Software\Classes\.lvk'
+job_progid='HKLM\Software\Classes\Trackmint.Job'
+job_extension='HKLM\Software\Classes\.lvkjob'
 windows_folder='C:\Program Files\Trackmint'
 
 # value KEY NAME: the data of a registry value ("" for the default one), or
@@ -111,9 +113,14 @@ if [ "$program" = 1 ]; then
     expect "$progid\\shell\\open\\command" "" "\"$program_path\" \"%1\""
     # Packs opened together in Explorer start one program with them all.
     expect "$progid\\shell\\open" MultiSelectModel Player
+    expect "$job_extension" "" Trackmint.Job
+    expect "$job_progid" "" "Trackmint job"
+    expect "$job_progid\\DefaultIcon" "" "$program_path,0"
+    expect "$job_progid\\shell\\open\\command" "" "\"$program_path\" \"%1\""
 else
     [ ! -e "$shortcut" ] || fail "a shortcut without the desktop program"
     expect_no_key "$progid"
+    expect_no_key "$job_progid"
 fi
 
 uninstall
@@ -122,14 +129,20 @@ uninstall
 expect_no_key "$uninstall_key"
 expect_no_key "$progid"
 expect_no_key "$extension"
+expect_no_key "$job_progid"
+expect_no_key "$job_extension"
 
-# A pack type that another program has taken since stays that program's.
+# A pack or job type that another program has taken since stays that
+# program's.
 if [ "$program" = 1 ]; then
     install
     win reg add "$extension" /ve /d Other.Pack /f || fail "reg add failed"
+    win reg add "$job_extension" /ve /d Other.Job /f || fail "reg add failed"
     uninstall
     expect "$extension" "" Other.Pack
+    expect "$job_extension" "" Other.Job
     expect_no_key "$progid"
+    expect_no_key "$job_progid"
 fi
 
 [ "$failures" -eq 0 ] || exit 1

@@ -66,15 +66,15 @@ TEST(CodePage, EncodesWhatItDecodes)
         SCOPED_TRACE(std::string(name));
         const std::optional<CodePage> page = CodePage::Find(name);
         ASSERT_TRUE(page);
-        EXPECT_EQ(page->Encode(page->Decode(every)), every);
+        EXPECT_EQ(page->EncodeDecoded(page->Decode(every)), every);
     }
     const std::optional<CodePage> cp1251 = CodePage::Find("windows-1251");
     ASSERT_TRUE(cp1251);
-    EXPECT_EQ(cp1251->Encode(Privet), "\xCF\xF0\xE8\xE2\xE5\xF2");
-    EXPECT_EQ(cp1251->Encode("a\\\\x\\x0"), "a\\x\\x0"); // a backslash, then no escape
-    EXPECT_EQ(cp1251->Encode("\\xE9\\xe9"), "\xE9\xE9");
-    EXPECT_EQ(cp1251->Encode("caf\xC3\xA9"), std::nullopt); // "é" is not in the page
-    EXPECT_EQ(cp1251->Encode("\xFF\xC3("), "\xFF\xC3(");    // bytes that are no UTF-8 as they are
+    EXPECT_EQ(cp1251->EncodeDecoded(Privet), "\xCF\xF0\xE8\xE2\xE5\xF2");
+    EXPECT_EQ(cp1251->EncodeDecoded("a\\\\x\\x0"), "a\\x\\x0"); // a backslash, then no escape
+    EXPECT_EQ(cp1251->EncodeDecoded("\\xE9\\xe9"), "\xE9\xE9");
+    EXPECT_EQ(cp1251->EncodeDecoded("caf\xC3\xA9"), std::nullopt); // "é" is not in the page
+    EXPECT_EQ(cp1251->EncodeDecoded("\xFF\xC3("), "\xFF\xC3(");    // bytes that are no UTF-8 as they are
 }
 
 TEST(CodePage, FindsEveryNameItListsInAnyCaseAndNoOther)

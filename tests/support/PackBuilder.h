@@ -6,6 +6,7 @@
 #include "format/PackHeader.h"
 #include "format/TrackLevel.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -51,6 +52,16 @@ inline PerLevel<std::vector<TrackEntry>> EntriesOf(const PackHeader& header)
 std::string Int32BE(int32_t value);
 
 void WriteFileBytes(const std::string& path, const std::string& bytes);
+
+// path with the system's own separators, as a path read back from a file
+// that keeps it in another form is given.
+inline std::string NativePath(std::string path)
+{
+#ifdef _WIN32
+    std::replace(path.begin(), path.end(), '/', '\\');
+#endif
+    return path;
+}
 std::string ReadFileBytes(const std::string& path);
 
 // A fresh folder that is removed with everything in it at the end of scope.

@@ -34,7 +34,8 @@ endforeach()
 
 file(READ ${PREFIX}/share/applications/trackmint.desktop entry)
 file(READ ${PREFIX}/share/mime/packages/trackmint.xml mime)
-foreach(line "Exec=trackmint %F" "Icon=trackmint" "MimeType=application/x-trackmint-pack;"
+foreach(line "Exec=trackmint %F" "Icon=trackmint"
+             "MimeType=application/x-trackmint-pack;application/x-trackmint-job;"
              "Name[ru]=" "Comment[ru]=")
   string(FIND "${entry}" "${line}" at)
   if(at EQUAL -1)
@@ -45,6 +46,11 @@ string(FIND "${mime}" "type=\"application/x-trackmint-pack\"" at)
 string(FIND "${mime}" "pattern=\"*.lvk\"" glob)
 if(at EQUAL -1 OR glob EQUAL -1)
   message(FATAL_ERROR "the mime type does not claim *.lvk")
+endif()
+string(FIND "${mime}" "type=\"application/x-trackmint-job\"" at)
+string(FIND "${mime}" "pattern=\"*.lvkjob\"" glob)
+if(at EQUAL -1 OR glob EQUAL -1)
+  message(FATAL_ERROR "the mime type of jobs does not claim *.lvkjob")
 endif()
 string(FIND "${mime}" "<comment xml:lang=\"ru\">" russian)
 if(russian EQUAL -1)
