@@ -78,6 +78,29 @@ void CollectionState::Move(size_t from, size_t to)
     Changed();
 }
 
+bool CollectionState::Reorder(const std::vector<size_t>& order)
+{
+    if (order.size() != m_packs.size())
+        return false;
+    std::vector<bool> taken(order.size(), false);
+    for (size_t at : order) {
+        if (at >= order.size() || taken[at])
+            return false;
+        taken[at] = true;
+    }
+    std::vector<ListedPack> packs;
+    packs.reserve(m_packs.size());
+    bool moved = false;
+    for (size_t place = 0; place < order.size(); ++place) {
+        packs.push_back(std::move(m_packs[order[place]]));
+        moved = moved || order[place] != place;
+    }
+    m_packs = std::move(packs);
+    if (moved)
+        Changed();
+    return true;
+}
+
 bool CollectionState::SetChoice(size_t pack, TrackKeep keep)
 {
     ListedPack& listed = m_packs.at(pack);
@@ -305,13 +328,25 @@ std::vector<PackProblem> CollectionState::ProblemsAt(size_t pack, TrackLevel lev
     return problems;
 }
 
-std::optional<KeptDamage> CollectionState::FirstKeptDamage() const
+std::vector<KeptDamage> CollectionState::KeptDamages() const
 {
+    PerLevel<std::vector<KeptDamage>> levels;
     for (size_t pack = 0; pack < m_packs.size(); ++pack)
         for (const TrackAt& track : DamagedTracks(m_packs[pack].Tracks))
             if (m_packs[pack].Keep[LevelIndex(track.Level)].at(track.Index))
-                return KeptDamage{pack, track};
-    return std::nullopt;
+                levels[LevelIndex(track.Level)].push_back(KeptDamage{pack, track});
+    std::vector<KeptDamage> kept;
+    for (std::vector<KeptDamage>& level : levels)
+        kept.insert(kept.end(), level.begin(), level.end());
+    return kept;
+}
+
+std::optional<KeptDamage> CollectionState::FirstKeptDamage() const
+{
+    std::vector<KeptDamage> kept = KeptDamages();
+    if (kept.empty())
+        return std::nullopt;
+    return kept.front();
 }
 
 TrackKeep KeepShown(TrackKeep keep, const ListRepeats& repeats, bool leaveOutRepeats)

@@ -128,6 +128,9 @@ public:
     // Moves the pack at from to stand at place to, counted after it is taken
     // out; the others keep their order.
     void Move(size_t from, size_t to);
+    // Puts the packs in a new order: order[n] is the place now of the pack
+    // to stand at n, every place once. False, changing nothing, otherwise.
+    bool Reorder(const std::vector<size_t>& order);
     // False, changing nothing, when keep was not made for the pack's header.
     bool SetChoice(size_t pack, TrackKeep keep);
     // Takes tracks as the pack's fresh reading: its choice is kept where it
@@ -185,8 +188,10 @@ public:
     ListRepeats RepeatsAcross(size_t pack) const;
     // The problems the check found at one entry (index from 0).
     std::vector<PackProblem> ProblemsAt(size_t pack, TrackLevel level, size_t index) const;
-    // The first damaged track in merge order that is still kept: the one a
-    // merge fails at, as its data cannot be read.
+    // The damaged tracks still kept, in the order a merge meets them: level
+    // by level, then pack by pack in list order, then track by track.
+    std::vector<KeptDamage> KeptDamages() const;
+    // The first of them: the one a merge fails at, as its data cannot be read.
     std::optional<KeptDamage> FirstKeptDamage() const;
 
     // The first pack with tracks left out whose file has changed so that its

@@ -108,21 +108,30 @@ size_t TracksIn(const TrackKeep& keep)
     return tracks;
 }
 
+bool BlocksMerge(const PackProblem& problem)
+{
+    return problem.Text == CheckText::StartsBeforeFile ||
+           problem.Text == CheckText::StartsInHeader || problem.Text == CheckText::StartsPastEnd ||
+           problem.Text == CheckText::EndsBeforeStart || problem.Text == CheckText::EndsPastEnd;
+}
+
 std::vector<TrackAt> DamagedTracks(const PackTracks& tracks)
 {
     std::vector<TrackAt> damaged;
     for (const PackProblem& problem : tracks.Problems) {
         // A problem of the header names the entry from 1; one past the
         // header's entries (a header cut short) has no track to leave out.
-        if (problem.Index == 0 || problem.Index > tracks.Header.EntryCount(problem.Level))
+        if (!BlocksMerge(problem) || problem.Index == 0 ||
+            problem.Index > tracks.Header.EntryCount(problem.Level))
             continue;
-        const TrackAt track{problem.Level, problem.Index - 1};
-        if (std::find(damaged.begin(), damaged.end(), track) == damaged.end())
-            damaged.push_back(track);
+        damaged.push_back(TrackAt{problem.Level, problem.Index - 1});
     }
-    std::sort(damaged.begin(), damaged.end(), [](const TrackAt& a, const TrackAt& b) {
-        return std::pair(LevelIndex(a.Level), a.Index) < std::pair(LevelIndex(b.Level), b.Index);
-    });
+    const auto key = [](const TrackAt& track) {
+        return std::pair(LevelIndex(track.Level), track.Index);
+    };
+    std::sort(damaged.begin(), damaged.end(),
+              [&](const TrackAt& a, const TrackAt& b) { return key(a) < key(b); });
+    damaged.erase(std::unique(damaged.begin(), damaged.end()), damaged.end());
     return damaged;
 }
 

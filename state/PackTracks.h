@@ -60,8 +60,12 @@ struct TrackAt
     bool operator==(const TrackAt&) const = default;
 };
 
-// The tracks the check found wrong, each once, in file order; those that
-// cannot be merged, as their data do not lie inside the pack.
+// Whether a problem keeps its track out of a merge: its data do not lie
+// between the header and the end of the file. A block out of file order is
+// merged all the same, and the 2 GiB bound is the whole merge's.
+bool BlocksMerge(const PackProblem& problem);
+
+// The tracks that cannot be merged, each once, by level and then index.
 std::vector<TrackAt> DamagedTracks(const PackTracks& tracks);
 // Leaves out of keep every damaged track of tracks; the number it unticked.
 size_t LeaveOutDamaged(TrackKeep& keep, const PackTracks& tracks);

@@ -8,6 +8,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace trackmint {
 
@@ -72,6 +73,19 @@ void QtDialogs::ShowError(QWidget* parent, const QString& text, const QString& d
 void QtDialogs::ShowNotice(QWidget* parent, const QString& text, const QString& detail)
 {
     ShowMessage(QMessageBox::Information, parent, text, detail);
+}
+
+bool QtDialogs::Confirm(QWidget* parent, const QString& text, const QString& detail,
+                        const QString& action)
+{
+    QMessageBox box(QMessageBox::Warning, QApplication::applicationName(), text,
+                    QMessageBox::NoButton, parent);
+    box.setInformativeText(detail);
+    QPushButton* go = box.addButton(action, QMessageBox::AcceptRole);
+    box.addButton(QMessageBox::Cancel);
+    box.setDefaultButton(go);
+    box.exec();
+    return box.clickedButton() == go;
 }
 
 } // namespace trackmint

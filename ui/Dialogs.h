@@ -26,6 +26,10 @@ public:
     // Tells the user something that is not an error, such as what a drop
     // left out.
     virtual void ShowNotice(QWidget* parent, const QString& text, const QString& detail) = 0;
+    // Asks whether to go on as action says ("Leave them out") or to cancel;
+    // true for the action.
+    virtual bool Confirm(QWidget* parent, const QString& text, const QString& detail,
+                         const QString& action) = 0;
 };
 
 class QtDialogs : public DialogProvider
@@ -36,6 +40,8 @@ public:
     QString SaveFileName(QWidget* parent, const QString& folder, const QString& filter) override;
     void ShowError(QWidget* parent, const QString& text, const QString& detail) override;
     void ShowNotice(QWidget* parent, const QString& text, const QString& detail) override;
+    bool Confirm(QWidget* parent, const QString& text, const QString& detail,
+                 const QString& action) override;
 };
 
 } // namespace trackmint

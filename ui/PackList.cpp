@@ -26,71 +26,6 @@ bool IsFileDrop(const QDropEvent* event)
 
 } // namespace
 
-void PackList::MoveSelection(int step)
-{
-    std::vector<QListWidgetItem*> order;
-    for (int row = 0; row < count(); ++row)
-        order.push_back(item(row));
-    const auto movable = [&](size_t at, size_t neighbour) {
-        return order[at]->isSelected() && !order[neighbour]->isSelected();
-    };
-    bool moved = false;
-    if (step < 0) {
-        for (size_t at = 1; at < order.size(); ++at)
-            if (movable(at, at - 1)) {
-                std::swap(order[at], order[at - 1]);
-                moved = true;
-            }
-    } else {
-        for (size_t at = order.size(); at-- > 1;)
-            if (movable(at - 1, at)) {
-                std::swap(order[at - 1], order[at]);
-                moved = true;
-            }
-    }
-    if (!moved)
-        return;
-    Reorder(order);
-    if (QListWidgetItem* current = currentItem(); current != nullptr)
-        scrollToItem(current);
-}
-
-void PackList::MoveSelectionTo(int row)
-{
-    std::vector<QListWidgetItem*> moving;
-    std::vector<QListWidgetItem*> order;
-    for (int at = 0; at < count(); ++at)
-        if (item(at)->isSelected())
-            moving.push_back(item(at));
-    if (moving.empty())
-        return;
-    for (int at = 0; at <= count(); ++at) {
-        if (at == row)
-            order.insert(order.end(), moving.begin(), moving.end());
-        if (at < count() && !item(at)->isSelected())
-            order.push_back(item(at));
-    }
-    Reorder(order);
-}
-
-void PackList::Reorder(const std::vector<QListWidgetItem*>& order)
-{
-    QListWidgetItem* current = currentItem();
-    std::vector<bool> selected;
-    for (QListWidgetItem* listed : order)
-        selected.push_back(listed->isSelected());
-    // Taken out and put back: the same items, in the new order.
-    while (count() > 0)
-        takeItem(count() - 1);
-    for (QListWidgetItem* listed : order)
-        addItem(listed);
-    for (size_t at = 0; at < order.size(); ++at)
-        order[at]->setSelected(selected[at]);
-    if (current != nullptr)
-        setCurrentItem(current, QItemSelectionModel::NoUpdate);
-    emit Reordered();
-}
-
 QStringList PackList::mimeTypes() const
 {
     return {OwnDragFormat};
@@ -148,7 +83,7 @@ void PackList::keyPressEvent(QKeyEvent* event)
     const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
     if (modifiers == Qt::ControlModifier &&
         (event->key() == Qt::Key_Up || event->key() == Qt::Key_Down)) {
-        MoveSelection(event->key() == Qt::Key_Up ? -1 : 1);
+        emit MoveRequested(event->key() == Qt::Key_Up ? -1 : 1);
         event->accept();
         return;
     }
@@ -188,7 +123,7 @@ void PackList::AcceptDrag(QDragMoveEvent* event, const std::function<void()>& vi
 void PackList::dropEvent(QDropEvent* event)
 {
     if (IsOwnDrag(event->mimeData())) {
-        MoveSelectionTo(DropRow(event->position().toPoint()));
+        emit DropRequested(DropRow(event->position().toPoint()));
         event->setDropAction(Qt::MoveAction);
         event->accept();
         setState(NoState);

@@ -9,10 +9,10 @@
 
 namespace trackmint {
 
-// The main window's list of packs. Its items can be reordered by dragging
-// them within the list or with Ctrl+Up and Ctrl+Down, and the window is told
-// so; files dropped from outside and the Delete key are passed on to the
-// window, which alone knows what adding and deleting a pack means.
+// The main window's list of packs. Dragging its items within the list, and
+// Ctrl+Up and Ctrl+Down, ask the window to move the selection, whose view
+// says where the rows go; files dropped from outside and the Delete key are
+// passed on to the window too.
 class PackList : public QListWidget
 {
     Q_OBJECT
@@ -20,17 +20,12 @@ class PackList : public QListWidget
 public:
     using QListWidget::QListWidget;
 
-    // Moves each selected item one place up (step -1) or down (step 1), past
-    // the unselected neighbour on that side; a selected item at the end stays.
-    void MoveSelection(int step);
-    // Moves the selected items, in their order, to stand before row (count()
-    // for the end).
-    void MoveSelectionTo(int row);
-
 signals:
     void FilesDropped(const QList<QUrl>& urls);
-    // The items stand in a new order.
-    void Reordered();
+    // Move the selection one place up (step -1) or down (step 1).
+    void MoveRequested(int step);
+    // Move the selected items to stand before row (count() for the end).
+    void DropRequested(int row);
     void DeletePressed();
 
 protected:
@@ -48,9 +43,6 @@ private:
     // Takes the list's own drags as moves and file drops as copies.
     void AcceptDrag(QDragMoveEvent* event, const std::function<void()>& viewHandling);
     int DropRow(QPoint position) const;
-    // Puts the items in the given order, keeping the selection and the
-    // current item.
-    void Reorder(const std::vector<QListWidgetItem*>& order);
 };
 
 } // namespace trackmint

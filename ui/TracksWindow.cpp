@@ -2,7 +2,7 @@
 
 #include "state/NameFind.h"
 #include "ui/FormLook.h"
-#include "ui/PackInfo.h"
+#include "ui/ViewTexts.h"
 
 #include <QAction>
 #include <QApplication>
@@ -31,11 +31,6 @@ namespace trackmint {
 
 namespace {
 
-constexpr std::array<const char*, 3> LevelNames = {
-    QT_TRANSLATE_NOOP("trackmint::TrackTable", "Easy"),
-    QT_TRANSLATE_NOOP("trackmint::TrackTable", "Medium"),
-    QT_TRANSLATE_NOOP("trackmint::TrackTable", "Hard")};
-
 // A page as people write its name: "Windows-1251", "UTF-8", "KOI8-R".
 QString PageText(std::string_view name)
 {
@@ -45,14 +40,12 @@ QString PageText(std::string_view name)
     return text.toUpper();
 }
 
-// The selected rows that are shown: a range selected while "Find:" hides
-// rows takes the hidden ones in between too, and they are not acted on.
+// The selected rows; every row of the table is one Find shows.
 std::vector<int> SelectedRows(const QTableView& view)
 {
     std::vector<int> rows;
     for (const QModelIndex& index : view.selectionModel()->selectedRows())
-        if (!view.isRowHidden(index.row()))
-            rows.push_back(index.row());
+        rows.push_back(index.row());
     std::sort(rows.begin(), rows.end());
     return rows;
 }
@@ -80,11 +73,7 @@ protected:
         if (event->key() == Qt::Key_Space && event->modifiers() == Qt::NoModifier &&
             current.isValid()) {
             auto& table = static_cast<TrackTable&>(*model());
-            std::vector<int> rows = SelectedRows(*this);
-            if (rows.empty())
-                rows.push_back(current.row());
-            // Every row takes the opposite of the current row's state.
-            table.SetKept(rows, !table.RowKept(current.row()));
+            table.Toggle(SelectedRows(*this), current.row());
             return;
         }
         QTableView::keyPressEvent(event);
@@ -118,94 +107,73 @@ private:
 
 } // namespace
 
-CodePage SystemCodePage()
+TrackTable::TrackTable(TracksView& view, QObject* parent)
+    : QAbstractTableModel(parent), m_view(view)
 {
-    if (std::optional<CodePage> page = CodePage::Find(CodePage::SystemName()))
-        return std::move(*page);
-    return std::move(*CodePage::Find("utf-8"));
-}
-
-TrackTable::TrackTable(const PackTracks& tracks, const TracksShown& shown, QObject* parent)
-    : QAbstractTableModel(parent), m_tracks(tracks), m_keep(shown.Keep), m_repeats(shown.Repeats),
-      m_pack(shown.Pack), m_packNames(shown.PackNames), m_leaveOutRepeats(shown.LeaveOutRepeats),
-      m_damaged(DamagedTracks(tracks).size())
-{
-    for (TrackLevel level : TrackLevels) {
-        for (size_t i = 0; i < tracks.Header.EntryCount(level); ++i)
-            m_rows.push_back({level, i});
-        m_repeats[LevelIndex(level)].resize(tracks.Header.EntryCount(level));
-    }
-    SetCodePage(SystemCodePage());
-}
-
-void TrackTable::SetCodePage(const CodePage& page)
-{
-    m_names.clear();
-    m_names.reserve(m_rows.size());
-    for (const Row& row : m_rows)
-        m_names.push_back(
-            QString::fromStdString(page.Decode(m_tracks.Header.Entry(row.Level, row.Index).Name)));
-    if (!m_rows.empty())
-        emit dataChanged(index(0, NameColumn), index(rowCount() - 1, NameColumn));
-}
-
-const std::optional<ListedTrack>& TrackTable::RepeatOf(const Row& row) const
-{
-    return m_repeats[LevelIndex(row.Level)][row.Index];
 }
 
 void TrackTable::SetKept(const std::vector<int>& rows, bool keep)
 {
+    std::vector<size_t> shown;
     for (int row : rows)
-        if (row >= 0 && static_cast<size_t>(row) < m_rows.size())
-            m_keep[LevelIndex(m_rows[static_cast<size_t>(row)].Level)]
-                  [m_rows[static_cast<size_t>(row)].Index] = keep;
+        if (row >= 0)
+            shown.push_back(static_cast<size_t>(row));
+    m_view.SetKept(shown, keep);
+    ShowKept();
+}
+
+void TrackTable::Toggle(const std::vector<int>& rows, int current)
+{
+    if (current < 0)
+        return;
+    std::vector<size_t> shown;
+    for (int row : rows)
+        if (row >= 0)
+            shown.push_back(static_cast<size_t>(row));
+    m_view.Toggle(shown, static_cast<size_t>(current));
     ShowKept();
 }
 
 void TrackTable::SetAllKept(bool keep)
 {
-    for (std::vector<bool>& level : m_keep)
-        level.assign(level.size(), keep);
+    m_view.SetAllShownKept(keep);
     ShowKept();
 }
 
 size_t TrackTable::LeaveOutDamaged()
 {
-    const size_t unticked = trackmint::LeaveOutDamaged(m_keep, m_tracks);
+    const size_t unticked = m_view.LeaveOutDamaged();
     ShowKept();
     return unticked;
 }
 
+void TrackTable::Find(const QString& text)
+{
+    beginResetModel();
+    m_view.SetFind(text.toUtf8().toStdString());
+    endResetModel();
+}
+
+void TrackTable::SetNamesIn(const std::string& page)
+{
+    beginResetModel();
+    m_view.SetNamesIn(page);
+    endResetModel();
+}
+
 void TrackTable::ShowKept()
 {
-    if (!m_rows.empty())
+    if (rowCount() > 0)
         emit dataChanged(index(0, LevelColumn), index(rowCount() - 1, LevelColumn),
                          {Qt::CheckStateRole});
     emit KeepChanged();
-}
-
-size_t TrackTable::KeptCount() const
-{
-    return KeptOf(KeepShown(m_keep, m_repeats, m_leaveOutRepeats));
-}
-
-bool TrackTable::RowHolds(int row, const QString& text) const
-{
-    return NameHolds(m_names.at(static_cast<size_t>(row)).toStdString(), text.toStdString());
-}
-
-bool TrackTable::RowKept(int row) const
-{
-    const Row& at = m_rows.at(static_cast<size_t>(row));
-    return m_keep[LevelIndex(at.Level)][at.Index] && !(m_leaveOutRepeats && RepeatOf(at));
 }
 
 int TrackTable::rowCount(const QModelIndex& parent) const
 {
     // A header entry takes 5 bytes at least, so a pack holds fewer than
     // INT_MAX of them.
-    return parent.isValid() ? 0 : static_cast<int>(std::min<size_t>(m_rows.size(), INT_MAX));
+    return parent.isValid() ? 0 : static_cast<int>(std::min<size_t>(m_view.ShownCount(), INT_MAX));
 }
 
 int TrackTable::columnCount(const QModelIndex& parent) const
@@ -217,59 +185,44 @@ QVariant TrackTable::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid())
         return {};
-    const Row& row = m_rows[static_cast<size_t>(index.row())];
-    const size_t level = LevelIndex(row.Level);
-    const std::optional<ListedTrack>& repeated = RepeatOf(row);
-    const auto isRow = [&row](const PackProblem& problem) {
-        return problem.Level == row.Level && problem.Index == row.Index + 1;
-    };
-    const bool damaged = index.column() == NameColumn &&
-                         std::any_of(m_tracks.Problems.begin(), m_tracks.Problems.end(), isRow);
+    const auto shown = static_cast<size_t>(index.row());
     switch (role) {
-    case Qt::DisplayRole:
+    case Qt::DisplayRole: {
+        const TrackRow row = m_view.Row(shown);
         switch (index.column()) {
         case LevelColumn:
-            return tr(LevelNames[level]);
+            return Shown(row.LevelText);
         case NumberColumn:
-            return QString::number(row.Index + 1);
+            return Shown(row.NumberText);
         case NameColumn:
-            return m_names[static_cast<size_t>(index.row())];
+            return Shown(row.Name);
         case SizeColumn:
-            return SizeText(m_tracks.Sizes[level][row.Index]);
+            return Shown(row.SizeText);
         }
         break;
+    }
     case Qt::CheckStateRole:
         if (index.column() == LevelColumn)
-            return RowKept(index.row()) ? Qt::Checked : Qt::Unchecked;
+            return m_view.Kept(shown) ? Qt::Checked : Qt::Unchecked;
         break;
     case Qt::TextAlignmentRole:
         if (index.column() == NumberColumn || index.column() == SizeColumn)
             return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
         break;
     case Qt::ForegroundRole:
-        if (repeated)
+        if (m_view.Row(shown).Repeat)
             return QColor(Qt::gray);
         break;
     case Qt::DecorationRole:
-        if (damaged)
+        if (index.column() == NameColumn && m_view.Row(shown).Problems)
             return QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning);
         break;
-    case Qt::ToolTipRole:
-        if (damaged) {
-            QStringList problems;
-            for (const PackProblem& problem : m_tracks.Problems)
-                if (isRow(problem))
-                    problems << ProblemText(problem);
-            return problems.join(u'\n');
-        }
-        if (repeated && repeated->Pack == m_pack)
-            return tr("Repeats track %1 of this level: same name and data")
-                .arg(repeated->Index + 1);
-        if (repeated)
-            return tr("Repeats track %1 of this level in %2: same name and data")
-                .arg(repeated->Index + 1)
-                .arg(repeated->Pack < m_packNames.size() ? m_packNames[repeated->Pack] : QString());
-        break;
+    case Qt::ToolTipRole: {
+        const TrackRow row = m_view.Row(shown);
+        if (row.ToolTip.empty() || (row.Problems && index.column() != NameColumn))
+            break;
+        return Shown(row.ToolTip);
+    }
     default:
         break;
     }
@@ -290,7 +243,7 @@ Qt::ItemFlags TrackTable::flags(const QModelIndex& index) const
     Qt::ItemFlags flags = QAbstractTableModel::flags(index);
     // A repeat is left out whatever its box says while "Leave out repeats" is on.
     if (index.isValid() && index.column() == LevelColumn &&
-        !(m_leaveOutRepeats && RepeatOf(m_rows[static_cast<size_t>(index.row())])))
+        m_view.Row(static_cast<size_t>(index.row())).Checkable)
         flags |= Qt::ItemIsUserCheckable;
     return flags;
 }
@@ -313,11 +266,11 @@ QVariant TrackTable::headerData(int section, Qt::Orientation orientation, int ro
     }
 }
 
-TracksWindow::TracksWindow(const PackTracks& tracks, const TracksShown& shown, QWidget* parent)
-    : QDialog(parent), m_table(tracks, shown), m_pages(new QComboBox(this)),
+TracksWindow::TracksWindow(TracksView& tracks, QWidget* parent)
+    : QDialog(parent), m_tracks(tracks), m_table(tracks), m_pages(new QComboBox(this)),
       m_find(new QLineEdit(this)), m_keeping(new QLabel(this)), m_view(new TrackView(this))
 {
-    setWindowTitle(tr("Tracks of %1").arg(shown.FileName));
+    setWindowTitle(Shown(tracks.Title()));
     setModal(true);
     setFont(FormFont());
 
@@ -330,14 +283,17 @@ TracksWindow::TracksWindow(const PackTracks& tracks, const TracksShown& shown, Q
         m_pages->addItem(PageText(name),
                          QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size())));
     m_pages->setMaxVisibleItems(16);
-    const int start = m_pages->findData(QString::fromStdString(shown.NamesIn));
+    const int start = m_pages->findData(QString::fromStdString(tracks.NamesIn()));
     m_pages->setCurrentIndex(std::max(start, 0));
 
     auto* findLabel = new QLabel(tr("Find:"), this);
     findLabel->setBuddy(m_find);
     m_find->setObjectName(QStringLiteral("Find"));
     m_find->setClearButtonEnabled(true);
-    connect(m_find, &QLineEdit::textChanged, this, &TracksWindow::Find);
+    connect(m_find, &QLineEdit::textChanged, this, [this](const QString& text) {
+        m_table.Find(text);
+        ShowKeeping();
+    });
 
     auto* view = static_cast<TrackView*>(m_view);
     m_view->setObjectName(QStringLiteral("Tracks"));
@@ -387,14 +343,12 @@ TracksWindow::TracksWindow(const PackTracks& tracks, const TracksShown& shown, Q
     topRow->addWidget(m_find, 1);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(topRow);
-    if (m_table.DamagedCount() > 0) {
+    if (tracks.DamagedCount() > 0) {
         auto* damagedRow = new QHBoxLayout;
         auto* icon = new QLabel(this);
         const int side = m_view->fontMetrics().height();
         icon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(side, side));
-        auto* note = new QLabel(tr("%n damaged tracks cannot be merged.", nullptr,
-                                   static_cast<int>(m_table.DamagedCount() % 1000000)),
-                                this);
+        auto* note = new QLabel(Shown(tracks.DamagedText()), this);
         note->setObjectName(QStringLiteral("Damaged"));
         auto* leaveOut = new QPushButton(tr("Leave them out"), this);
         leaveOut->setObjectName(QStringLiteral("LeaveOutDamaged"));
@@ -424,25 +378,13 @@ std::string TracksWindow::NamesIn() const
 
 void TracksWindow::ShowNamesIn(int choice)
 {
-    const QString name = m_pages->itemData(choice).toString();
-    if (name.isEmpty()) {
-        m_table.SetCodePage(SystemCodePage());
-    } else if (std::optional<CodePage> page = CodePage::Find(name.toStdString())) {
-        m_table.SetCodePage(*page);
-    }
-    Find(m_find->text());
+    m_table.SetNamesIn(m_pages->itemData(choice).toString().toStdString());
+    ShowKeeping();
 }
 
 void TracksWindow::ShowKeeping()
 {
-    const auto tracks = static_cast<int>(m_table.TrackCount() % 1000000);
-    m_keeping->setText(tr("Keeping %1 of %n tracks", nullptr, tracks).arg(m_table.KeptCount()));
-}
-
-void TracksWindow::Find(const QString& text)
-{
-    for (int row = 0; row < m_table.rowCount(); ++row)
-        m_view->setRowHidden(row, !text.isEmpty() && !m_table.RowHolds(row, text));
+    m_keeping->setText(Shown(m_tracks.KeepingText()));
 }
 
 } // namespace trackmint

@@ -1,8 +1,7 @@
 #pragma once
 
 #include "runtime/CodePage.h"
-#include "state/CollectionState.h"
-#include "state/PackTracks.h"
+#include "view/TracksView.h"
 
 #include <QAbstractTableModel>
 #include <QDialog>
@@ -20,24 +19,9 @@ class QTableView;
 
 namespace trackmint {
 
-// What the Tracks window shows of one listed pack besides its tracks, as
-// state has it.
-struct TracksShown
-{
-    QString FileName;
-    TrackKeep Keep;
-    // Across the list: the earlier track each one repeats.
-    ListRepeats Repeats;
-    // The pack's place in the list, and the file names of all listed packs,
-    // for the tool tip of a repeat.
-    size_t Pack = 0;
-    std::vector<QString> PackNames;
-    bool LeaveOutRepeats = false;
-    std::string NamesIn; // empty for the system's page
-};
-
-// The tracks of one pack, a row each in file order, with the choice of which
-// go into the merge as the check box of the Level cell.
+// The rows the Tracks window's view shows, a row each, with the choice of
+// which go into the merge as the check box of the Level cell. Every cell is
+// asked of the view as it is painted.
 class TrackTable : public QAbstractTableModel
 {
     Q_OBJECT
@@ -45,23 +29,20 @@ class TrackTable : public QAbstractTableModel
 public:
     enum Column { LevelColumn, NumberColumn, NameColumn, SizeColumn, ColumnCount };
 
-    // tracks must outlive the table.
-    TrackTable(const PackTracks& tracks, const TracksShown& shown, QObject* parent = nullptr);
+    // view must outlive the table.
+    explicit TrackTable(TracksView& view, QObject* parent = nullptr);
 
-    // Decodes the names again from page.
-    void SetCodePage(const CodePage& page);
-    const TrackKeep& Keep() const { return m_keep; }
-    // Keeps or leaves out the tracks at rows, and every track.
+    TracksView& View() { return m_view; }
+    // Keeps or leaves out the tracks at rows.
     void SetKept(const std::vector<int>& rows, bool keep);
+    // Every row takes the opposite of what current has.
+    void Toggle(const std::vector<int>& rows, int current);
+    // "Keep all", "Leave out all": the rows shown.
     void SetAllKept(bool keep);
-    // Leaves out the damaged tracks; how many were still in.
     size_t LeaveOutDamaged();
-    size_t DamagedCount() const { return m_damaged; }
-    // The tracks kept, as shown: repeats left out with "Leave out repeats".
-    size_t KeptCount() const;
-    size_t TrackCount() const { return m_rows.size(); }
-    bool RowHolds(int row, const QString& text) const;
-    bool RowKept(int row) const;
+    // Shows the rows whose names hold text, and the names in page.
+    void Find(const QString& text);
+    void SetNamesIn(const std::string& page);
     // Where a click on a row's check box acts: that row, or more.
     void SpreadClicks(std::function<std::vector<int>(int row)> spread)
     {
@@ -79,37 +60,23 @@ signals:
     void KeepChanged();
 
 private:
-    struct Row
-    {
-        TrackLevel Level;
-        size_t Index;
-    };
-
-    const std::optional<ListedTrack>& RepeatOf(const Row& row) const;
     void ShowKept();
 
-    const PackTracks& m_tracks;
-    std::vector<Row> m_rows;
-    TrackKeep m_keep;
-    ListRepeats m_repeats;
-    size_t m_pack;
-    std::vector<QString> m_packNames;
-    bool m_leaveOutRepeats;
-    size_t m_damaged = 0;
-    std::vector<QString> m_names;
+    TracksView& m_view;
     std::function<std::vector<int>(int row)> m_spread;
 };
 
-// The modal "Tracks of FILE" window. Its choice is kept only through "Ok";
-// its code page whichever way it closes.
+// The modal "Tracks of FILE" window over a TracksView. Its choice is kept
+// only through "Ok"; its code page whichever way it closes.
 class TracksWindow : public QDialog
 {
     Q_OBJECT
 
 public:
-    TracksWindow(const PackTracks& tracks, const TracksShown& shown, QWidget* parent = nullptr);
+    // view must outlive the window.
+    explicit TracksWindow(TracksView& view, QWidget* parent = nullptr);
 
-    const TrackKeep& Keep() const { return m_table.Keep(); }
+    const TrackKeep& Keep() const { return m_tracks.Keep(); }
     TrackTable& Table() { return m_table; }
     QTableView* View() const { return m_view; }
     // The page chosen in "Names in:", empty for the system's.
@@ -118,17 +85,13 @@ public:
 private:
     void ShowNamesIn(int choice);
     void ShowKeeping();
-    void Find(const QString& text);
 
+    TracksView& m_tracks;
     TrackTable m_table;
     QComboBox* m_pages;
     QLineEdit* m_find;
     QLabel* m_keeping;
     QTableView* m_view;
 };
-
-// The code page of the system's locale, UTF-8 where it is none that names
-// can be decoded from.
-CodePage SystemCodePage();
 
 } // namespace trackmint

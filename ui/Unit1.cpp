@@ -5,10 +5,10 @@
 #include "ui/Dialogs.h"
 #include "ui/ErrorBox.h"
 #include "ui/FormLook.h"
-#include "ui/PackInfo.h"
 #include "ui/PackList.h"
 #include "ui/PackPaths.h"
 #include "ui/TracksWindow.h"
+#include "ui/ViewTexts.h"
 #include "ui_Unit1.h"
 
 #include <QApplication>
@@ -17,7 +17,6 @@
 #include <QListWidgetItem>
 #include <QMenu>
 #include <QStyle>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <functional>
@@ -50,14 +49,14 @@ void PlaceAfter(QLabel* caption, QLabel* value)
     value->move(left, value->y());
 }
 
-// A listed item: it shows its pack and answers PathRole and CountsRole from
-// state, where the pack lives; it keeps only which pack it shows.
+// A listed item: it answers PathRole and CountsRole from state, for the
+// pack it shows.
 class ListedItem : public QListWidgetItem
 {
 public:
-    ListedItem(const CollectionState& state, PackId pack) : m_state(state), m_pack(pack) {}
+    explicit ListedItem(const CollectionState& state) : m_state(state) {}
 
-    PackId Pack() const { return m_pack; }
+    void Show(PackId pack) { m_pack = pack; }
 
     QVariant data(int role) const override
     {
@@ -73,25 +72,41 @@ public:
 
 private:
     const CollectionState& m_state;
-    PackId m_pack;
+    PackId m_pack = 0;
 };
 
-const ListedItem& ItemOf(const QListWidgetItem* item)
+QStringList Lines(const std::vector<std::string>& lines)
 {
-    return static_cast<const ListedItem&>(*item);
+    QStringList shown;
+    for (const std::string& line : lines)
+        shown << Shown(line);
+    return shown;
 }
 
 } // namespace
 
 TForm1::TForm1(CollectionState& state, WorkFolders folders, DialogProvider& dialogs,
                QWidget* parent)
-    : QWidget(parent), m_ui(std::make_unique<Ui::TForm1>()), m_state(state),
+    : QWidget(parent), m_ui(std::make_unique<Ui::TForm1>()), m_view(state, QtTexts()),
       m_folders(std::move(folders)), m_dialogs(dialogs)
 {
     m_ui->setupUi(this);
     for (TrackLevel level : TrackLevels)
-        LevelLabels(*m_ui)[LevelIndex(level)].first->setText(LevelCaptionText(level));
+        LevelLabels(*m_ui)[LevelIndex(level)].first->setText(
+            Shown(LevelCaptionText(QtTexts(), level)));
     ApplyLook();
+
+    // Hashes come on the workers' threads; the window takes them on its own.
+    m_hashing = std::make_unique<HashWorkers>(
+        [this](PackId pack, FileStamp stamp, std::optional<BlockHashes> hashes) {
+            QMetaObject::invokeMethod(
+                this,
+                [this, pack, stamp, hashes = std::move(hashes)]() mutable {
+                    if (m_view.TakeHashes(pack, stamp, std::move(hashes)))
+                        ShowTotals();
+                },
+                Qt::QueuedConnection);
+        });
 
     const auto guarded = [this](void (TForm1::*handler)()) {
         return [this, handler] { RunHandler(m_dialogs, this, [&] { (this->*handler)(); }); };
@@ -104,13 +119,14 @@ TForm1::TForm1(CollectionState& state, WorkFolders folders, DialogProvider& dial
     connect(m_ui->ListBox1, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) {
         RunHandler(m_dialogs, this, [&] { ListBox1Activated(item); });
     });
-    m_ui->CheckBox1->setChecked(m_state.LeaveOutRepeats());
+    m_ui->CheckBox1->setChecked(m_view.State().LeaveOutRepeats());
     connect(m_ui->CheckBox1, &QCheckBox::toggled, this, [this](bool checked) {
-        m_state.SetLeaveOutRepeats(checked);
-        if (m_ui->ListBox1->count() > 0)
+        m_view.SetLeaveOutRepeats(checked);
+        if (m_view.RowCount() > 0)
             ShowTotals();
     });
-    connect(m_ui->ListBox1, &PackList::Reordered, this, &TForm1::FollowListOrder);
+    connect(m_ui->ListBox1, &PackList::MoveRequested, this, &TForm1::MoveSelection);
+    connect(m_ui->ListBox1, &PackList::DropRequested, this, &TForm1::DropSelection);
     m_ui->ListBox1->setContextMenuPolicy(Qt::CustomContextMenu);
     m_ui->ListBox1->setIconSize(QSize(ItemHeight - 2, ItemHeight - 2));
     connect(m_ui->ListBox1, &QWidget::customContextMenuRequested, this, &TForm1::ShowListMenu);
@@ -131,10 +147,8 @@ TForm1::TForm1(CollectionState& state, WorkFolders folders, DialogProvider& dial
 
 TForm1::~TForm1()
 {
-    m_stopHashing.request_stop();
-    // No job may read a pack once the window is gone.
-    for (HashJob& job : m_hashJobs)
-        job.Watcher.waitForFinished();
+    // No worker may read a pack, or report, once the window is gone.
+    m_hashing.reset();
 }
 
 void TForm1::ApplyLook()
@@ -190,7 +204,7 @@ void TForm1::ApplyLook()
 
 std::vector<std::string> TForm1::ListedPacks() const
 {
-    return m_state.Paths();
+    return m_view.State().Paths();
 }
 
 void TForm1::FormCreate()
@@ -204,203 +218,177 @@ void TForm1::Button2Click()
     if (paths.isEmpty())
         return;
     m_dialogFolder = FolderOf(paths.constFirst());
-    AddPacks(paths);
+    std::vector<std::string> files;
+    for (const QString& path : paths)
+        files.push_back(PathBytes(path));
+    Add(files, AddFrom::Chosen);
 }
 
 void TForm1::ListBox1DragDrop(const QList<QUrl>& urls)
 {
-    AddFilesAndFolders(urls, true);
+    std::vector<std::string> paths;
+    std::vector<std::string> ignored;
+    for (const QUrl& url : urls) {
+        if (url.isLocalFile())
+            paths.push_back(PathBytes(url.toLocalFile()));
+        else
+            ignored.push_back(url.toDisplayString().toUtf8().toStdString());
+    }
+    Add(paths, AddFrom::Dropped, ignored);
 }
 
 void TForm1::OpenPacks(const QStringList& paths)
 {
-    QList<QUrl> urls;
+    std::vector<std::string> bytes;
     // Listed by full path, as the file dialog names them.
     for (const QString& path : paths)
-        urls << QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath());
+        bytes.push_back(PathBytes(QFileInfo(path).absoluteFilePath()));
+    OpenPackPaths(bytes);
+}
+
+void TForm1::OpenPackPaths(const std::vector<std::string>& paths)
+{
     // A file named on purpose is read whatever its name, as Add reads it.
-    AddFilesAndFolders(urls, false);
+    Add(paths, AddFrom::Named);
 }
 
-void TForm1::AddFilesAndFolders(const QList<QUrl>& urls, bool onlyPackNames)
+void TForm1::Add(const std::vector<std::string>& paths, AddFrom from,
+                 const std::vector<std::string>& ignored)
 {
-    QStringList packs;
-    QStringList ignored;
-    for (const QUrl& url : urls) {
-        if (!url.isLocalFile()) {
-            ignored << url.toDisplayString();
-            continue;
-        }
-        const QString path = url.toLocalFile();
-        if (QFileInfo(path).isDir()) {
-            const QStringList inside = PacksInFolder(path);
-            if (inside.isEmpty())
-                ignored << QDir::toNativeSeparators(path);
-            packs << inside;
-        } else if (!onlyPackNames || IsPackName(path)) {
-            packs << path;
-        } else {
-            ignored << QDir::toNativeSeparators(path);
-        }
+    const AddReport report = m_view.Add(paths, from, ignored);
+    if (!report.Rows.empty()) {
+        ShowList();
+        ShowTotals();
+        StartHashing();
     }
-    AddPacks(packs);
-    if (!ignored.isEmpty())
-        m_dialogs.ShowNotice(this,
-                             tr("Only packs (*.lvk) and folders that hold them can be added."),
-                             tr("Not added:\n") + ignored.join(u'\n'));
+    if (report.Error)
+        ShowMessage(*report.Error);
+    if (report.Notice)
+        ShowMessage(*report.Notice);
 }
 
-void TForm1::AddPacks(const QStringList& paths)
+void TForm1::ShowMessage(const ViewMessage& message)
 {
-    // What cannot be added is told once, for all of them.
-    QStringList failed;
-    std::optional<IoError> only;
-    for (const QString& path : paths) {
-        try {
-            AddPack(path);
-        } catch (const IoError& error) {
-            failed << QDir::toNativeSeparators(path) + QStringLiteral(": ") + IoErrorText(error);
-            only = error;
-        } catch (const std::exception& error) {
-            failed << QDir::toNativeSeparators(path) + QStringLiteral(": ") +
-                          QString::fromLocal8Bit(error.what());
-            only.reset();
-        }
-    }
-    if (failed.size() == 1 && only)
-        ShowIoError(m_dialogs, this, *only);
-    else if (failed.size() == 1)
-        m_dialogs.ShowError(this, failed.constFirst(), QString());
-    else if (!failed.isEmpty())
-        m_dialogs.ShowError(
-            this, tr("%n packs could not be added.", nullptr, static_cast<int>(failed.size())),
-            failed.join(u'\n'));
-}
-
-void TForm1::AddPack(const QString& path)
-{
-    // Read before listing: a pack that cannot be read is never listed
-    // uncounted.
-    const PackId pack = m_state.Add(PathBytes(path), path.toUtf8().toStdString()).Id;
-    auto item = std::make_unique<ListedItem>(m_state, pack);
-    ShowPack(item.get());
-    m_ui->ListBox1->addItem(item.release());
-    StartHashing();
-    ShowTotals();
-    m_ui->Button3->setEnabled(true);
+    if (message.Type == ViewMessage::Kind::Error)
+        m_dialogs.ShowError(this, Shown(message.Text), Shown(message.Detail));
+    else
+        m_dialogs.ShowNotice(this, Shown(message.Text), Shown(message.Detail));
 }
 
 void TForm1::StartHashing()
 {
-    m_hashJobs.remove_if([](const HashJob& job) { return job.Done; });
-    for (HashRequest& request : m_state.TakeHashRequests()) {
-        HashJob& job = m_hashJobs.emplace_back();
-        // A pack deleted from the list, or read again since, has no use for
-        // the hashes: state drops them. A failure leaves the pack unhashed:
-        // its repeats are then not counted in the totals, while the merge
-        // still finds them itself.
-        connect(&job.Watcher, &QFutureWatcherBase::finished, this,
-                [this, &job, pack = request.Pack, stamp = request.Stamp] {
-                    job.Done = true;
-                    if (m_state.TakeHashes(pack, stamp, job.Watcher.result()) &&
-                        m_state.LeaveOutRepeats())
-                        ShowTotals();
-                });
-        job.Watcher.setFuture(
-            QtConcurrent::run([request = std::move(request),
-                               stop = m_stopHashing.get_token()]() -> std::optional<BlockHashes> {
-                try {
-                    return HashBlocks(request.Path, request.Header, request.Stamp, stop);
-                } catch (const std::exception&) {
-                    return std::nullopt;
-                }
-            }));
-    }
+    m_hashing->Start(m_view.State().TakeHashRequests());
 }
 
-size_t TForm1::PackOf(const QListWidgetItem* item) const
+std::vector<size_t> TForm1::SelectedRows() const
 {
-    return m_state.IndexOf(ItemOf(item).Pack()).value();
+    std::vector<size_t> rows;
+    const PackList* list = m_ui->ListBox1;
+    for (int row = 0; row < list->count(); ++row)
+        if (list->item(row)->isSelected())
+            rows.push_back(static_cast<size_t>(row));
+    return rows;
 }
 
-void TForm1::FollowListOrder()
+std::optional<size_t> TForm1::CurrentRow() const
 {
-    for (int row = 0; row < m_ui->ListBox1->count(); ++row) {
-        const size_t at = PackOf(m_ui->ListBox1->item(row));
-        if (at != static_cast<size_t>(row))
-            m_state.Move(at, static_cast<size_t>(row));
+    const int row = m_ui->ListBox1->currentRow();
+    if (row < 0)
+        return std::nullopt;
+    return static_cast<size_t>(row);
+}
+
+void TForm1::ShowList()
+{
+    ShowList(SelectedRows(), CurrentRow());
+}
+
+void TForm1::ShowList(const std::vector<size_t>& selected, std::optional<size_t> current)
+{
+    PackList* list = m_ui->ListBox1;
+    const auto rows = static_cast<int>(m_view.RowCount());
+    while (list->count() > rows) {
+        const std::unique_ptr<QListWidgetItem> removed(list->takeItem(list->count() - 1));
     }
+    while (list->count() < rows)
+        list->addItem(std::make_unique<ListedItem>(m_view.State()).release());
+    for (int at = 0; at < rows; ++at) {
+        const auto row = static_cast<size_t>(at);
+        const PackRow shown = m_view.Row(row);
+        auto* item = static_cast<ListedItem*>(list->item(at));
+        item->Show(m_view.State().Pack(row).Id);
+        const QString text = Shown(shown.Text);
+        item->setText(text);
+        QIcon icon;
+        if (shown.Mark == PackMark::Damaged)
+            icon = style()->standardIcon(QStyle::SP_MessageBoxWarning);
+        else if (shown.Mark == PackMark::Changed)
+            icon = style()->standardIcon(QStyle::SP_BrowserReload);
+        item->setIcon(icon);
+        const int iconWidth = icon.isNull() ? 0 : list->iconSize().width() + 4;
+        item->setSizeHint(
+            QSize(list->fontMetrics().horizontalAdvance(text) + 6 + iconWidth, ItemHeight));
+        item->setToolTip(Lines(shown.ToolTip).join(u'\n'));
+    }
+    QItemSelection selection;
+    for (size_t row : selected)
+        if (row < m_view.RowCount()) {
+            const QModelIndex index = list->model()->index(static_cast<int>(row), 0);
+            selection.select(index, index);
+        }
+    if (current && *current < m_view.RowCount())
+        list->selectionModel()->setCurrentIndex(list->model()->index(static_cast<int>(*current), 0),
+                                                QItemSelectionModel::NoUpdate);
+    list->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+    m_ui->Button3->setEnabled(m_view.RowCount() > 0);
+}
+
+void TForm1::MoveSelection(int step)
+{
+    const std::optional<size_t> current = CurrentRow();
+    const std::optional<PackId> currentPack =
+        current ? std::optional(m_view.State().Pack(*current).Id) : std::nullopt;
+    const std::vector<size_t> selection = m_view.Move(SelectedRows(), step);
+    ShowList(selection, currentPack ? m_view.State().IndexOf(*currentPack) : std::nullopt);
+    if (QListWidgetItem* item = m_ui->ListBox1->currentItem(); item != nullptr)
+        m_ui->ListBox1->scrollToItem(item);
+}
+
+void TForm1::DropSelection(int before)
+{
+    const std::optional<size_t> current = CurrentRow();
+    const std::optional<PackId> currentPack =
+        current ? std::optional(m_view.State().Pack(*current).Id) : std::nullopt;
+    const std::vector<size_t> selection =
+        m_view.Drop(SelectedRows(), static_cast<size_t>(std::max(before, 0)));
+    ShowList(selection, currentPack ? m_view.State().IndexOf(*currentPack) : std::nullopt);
 }
 
 void TForm1::ListBox1Activated(QListWidgetItem* item)
 {
-    const PackId pack = ItemOf(item).Pack();
+    const auto row = static_cast<size_t>(m_ui->ListBox1->row(item));
     // Read when the window opens: an unreadable pack gets the error box, and
     // no window.
-    if (m_state.Refresh(PackOf(item))) {
-        ShowPack(item);
+    if (m_view.ReadAgain(row)) {
+        ShowList();
         ShowTotals();
         StartHashing();
     }
-    // The window keeps its own copy: state may take hashes while it is open.
-    const size_t at = PackOf(item);
-    const ListedPack& listed = m_state.Pack(at);
-    const PackTracks tracks = listed.Tracks;
-    TracksShown shown;
-    shown.FileName = QFileInfo(QString::fromUtf8(listed.ShownPath)).fileName();
-    shown.Keep = listed.Keep;
-    shown.Repeats = m_state.RepeatsAcross(at);
-    shown.Pack = at;
-    for (size_t p = 0; p < m_state.Count(); ++p)
-        shown.PackNames.push_back(
-            QFileInfo(QString::fromUtf8(m_state.Pack(p).ShownPath)).fileName());
-    shown.LeaveOutRepeats = m_state.LeaveOutRepeats();
-    shown.NamesIn = listed.NamesIn;
-    TracksWindow window(tracks, shown, this);
+    const PackId pack = m_view.State().Pack(row).Id;
+    TracksView tracks(m_view.State(), row, QtTexts());
+    TracksWindow window(tracks, this);
     const bool accepted = window.exec() == QDialog::Accepted;
     // The list cannot change while the window is open, but hashes may come.
-    const std::optional<size_t> now = m_state.IndexOf(pack);
+    const std::optional<size_t> now = m_view.State().IndexOf(pack);
     if (!now)
         return;
-    m_state.SetNamesIn(*now, window.NamesIn());
-    if (accepted && m_state.SetChoice(*now, window.Keep())) {
-        ShowPack(item);
+    if (accepted) {
+        m_view.SetChoice(*now, tracks.Keep(), tracks.NamesIn());
+        ShowList();
         ShowTotals();
-    }
-}
-
-void TForm1::ShowPack(QListWidgetItem* item)
-{
-    const size_t pack = PackOf(item);
-    const ListedPack& listed = m_state.Pack(pack);
-    const QString shownPath = QString::fromUtf8(listed.ShownPath);
-    const size_t leftOut = m_state.LeftOut(pack);
-    const QString text =
-        leftOut == 0
-            ? shownPath
-            : shownPath + u' ' + tr("(%n left out)", nullptr, static_cast<int>(leftOut % 1000000));
-    item->setText(text);
-    const bool damaged = !listed.Problems().empty();
-    item->setIcon(damaged ? style()->standardIcon(QStyle::SP_MessageBoxWarning) : QIcon());
-    const int iconWidth = damaged ? m_ui->ListBox1->iconSize().width() + 4 : 0;
-    item->setSizeHint(
-        QSize(m_ui->ListBox1->fontMetrics().horizontalAdvance(text) + 6 + iconWidth, ItemHeight));
-    // The list is narrow: the tool tip starts with the whole path.
-    QStringList lines{QDir::toNativeSeparators(QFileInfo(shownPath).absoluteFilePath())};
-    if (leftOut == 0) {
-        lines << PackToolTip(listed.Tracks.Header.Counts, listed.Tracks.FileSize);
     } else {
-        const LevelCounts counts = m_state.KeptCounts(pack);
-        for (TrackLevel level : TrackLevels)
-            lines << LevelCaptionText(level) + tr("%1 of %2")
-                                                   .arg(TracksOf(counts[LevelIndex(level)]))
-                                                   .arg(listed.Tracks.Header.EntryCount(level));
-        lines << QCoreApplication::translate("PackInfo", "Size: ") +
-                     SizeText(listed.Tracks.FileSize);
+        m_view.State().SetNamesIn(*now, tracks.NamesIn());
     }
-    for (const PackProblem& problem : listed.Problems())
-        lines << tr("Damaged: %1").arg(ProblemText(problem));
-    item->setToolTip(lines.join(u'\n'));
 }
 
 void TForm1::ShowListMenu(const QPoint& at)
@@ -428,9 +416,9 @@ void TForm1::ShowListMenu(const QPoint& at)
             ListBox1Activated(item);
     });
     add(tr("Move up"), QKeySequence(Qt::CTRL | Qt::Key_Up), "MoveUp",
-        [list] { list->MoveSelection(-1); });
+        [this] { MoveSelection(-1); });
     add(tr("Move down"), QKeySequence(Qt::CTRL | Qt::Key_Down), "MoveDown",
-        [list] { list->MoveSelection(1); });
+        [this] { MoveSelection(1); });
     menu.addSeparator();
     add(tr("Delete"), QKeySequence(Qt::Key_Delete), "Delete", [this] { Button1Click(); });
     emit listMenuShown(&menu);
@@ -439,47 +427,53 @@ void TForm1::ShowListMenu(const QPoint& at)
 
 void TForm1::Button1Click()
 {
-    const QList<QListWidgetItem*> selected = m_ui->ListBox1->selectedItems();
-    for (QListWidgetItem* item : selected) {
-        // What it adds goes with it, whatever its file holds now.
-        m_state.Remove(PackOf(item));
-        const std::unique_ptr<QListWidgetItem> removed(
-            m_ui->ListBox1->takeItem(m_ui->ListBox1->row(item)));
+    const std::vector<size_t> selected = SelectedRows();
+    if (selected.empty())
+        return;
+    // What a pack adds goes with it, whatever its file holds now.
+    const std::optional<size_t> next = m_view.Delete(selected);
+    ShowList(next ? std::vector<size_t>{*next} : std::vector<size_t>{}, next);
+    ShowTotals();
+}
+
+bool TForm1::ReadAgain()
+{
+    const std::vector<size_t> changed = m_view.ReadAgain();
+    if (changed.empty())
+        return true;
+    ShowList();
+    ShowTotals();
+    StartHashing();
+    if (const std::optional<ViewMessage> dropped = m_view.DroppedChoiceMessage()) {
+        ShowMessage(*dropped);
+        return false;
     }
-    if (!selected.isEmpty())
-        ShowTotals();
-    if (m_ui->ListBox1->count() == 0)
-        m_ui->Button3->setEnabled(false);
+    if (const std::optional<ViewMessage> told = m_view.ChangedMessage(changed))
+        ShowMessage(*told);
+    return true;
 }
 
 void TForm1::Button3Click()
 {
+    // What the merge writes is what the window shows when the name is asked
+    // for: every pack read again by its stamp, and no damaged track kept.
+    if (!ReadAgain())
+        return;
+    if (const std::optional<ViewMessage> damaged = m_view.KeptDamageMessage()) {
+        if (!m_dialogs.Confirm(this, Shown(damaged->Text), Shown(damaged->Detail),
+                               Shown(QtTexts().Translate(Texts::LeaveThemOutButton))))
+            return;
+        m_view.LeaveOutKeptDamage();
+        ShowList();
+        ShowTotals();
+    }
     const QString chosen = m_dialogs.SaveFileName(this, DialogFolder(), PackFilter());
     if (chosen.isEmpty())
         return;
     m_dialogFolder = FolderOf(chosen);
-    m_state.OutputPath = PathBytes(WithLvkExtension(chosen));
-    if (!ChoicesFit())
-        return;
-    emit saveRequested(ListedPacks(), m_state.OutputPath, Choice());
-}
-
-bool TForm1::ChoicesFit()
-{
-    const std::optional<size_t> unfit = m_state.UnfitChoice();
-    if (!unfit)
-        return true;
-    m_dialogs.ShowError(
-        this,
-        tr("The pack has changed since its tracks were chosen. Choose them "
-           "again before saving."),
-        QDir::toNativeSeparators(QString::fromUtf8(m_state.Pack(*unfit).ShownPath)));
-    return false;
-}
-
-TrackChoice TForm1::Choice() const
-{
-    return m_state.Choice();
+    emit saveRequested(m_view.Request(PathBytes(WithLvkExtension(chosen))));
+    // The merge may have written over a listed pack.
+    ReadAgain();
 }
 
 void TForm1::Label2Click()
@@ -489,7 +483,7 @@ void TForm1::Label2Click()
 
 void TForm1::ShowTotals()
 {
-    const ShownTotals totals = m_state.Totals();
+    const ShownTotals& totals = m_view.Totals();
     for (TrackLevel level : TrackLevels)
         SetNumber(LevelLabels(*m_ui)[LevelIndex(level)].second, totals.Levels[LevelIndex(level)]);
     SetNumber(m_ui->Label8, totals.Tracks);

@@ -1,16 +1,16 @@
 #include "ui/Unit3.h"
 
-#include "merge/ProgressThrottle.h"
 #include "ui/ErrorBox.h"
 #include "ui/FormLook.h"
-#include "ui/PackInfo.h"
+#include "ui/PackPaths.h"
+#include "ui/ViewTexts.h"
 #include "ui_Unit3.h"
+#include "view/PacksView.h"
 
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileInfo>
 #include <QShowEvent>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <chrono>
@@ -20,10 +20,9 @@
 
 namespace trackmint {
 
-TForm3::TForm3(CollectionState& state, WorkFolders folders, DialogProvider& dialogs,
-               QWidget* parent)
-    : QDialog(parent), m_ui(std::make_unique<Ui::TForm3>()), m_state(state),
-      m_folders(std::move(folders)), m_dialogs(dialogs), m_merge(BuildMergedPack)
+TForm3::TForm3(WorkFolders folders, DialogProvider& dialogs, QWidget* parent)
+    : QDialog(parent), m_ui(std::make_unique<Ui::TForm3>()), m_dialogs(dialogs),
+      m_job(std::move(folders))
 {
     m_ui->setupUi(this);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -39,7 +38,6 @@ TForm3::TForm3(CollectionState& state, WorkFolders folders, DialogProvider& dial
 
     connect(m_ui->Button1, &QPushButton::clicked, this, &TForm3::Button1Click);
     connect(m_ui->Button2, &QPushButton::clicked, this, &TForm3::Button2Click);
-    connect(&m_watcher, &QFutureWatcher<Outcome>::finished, this, &TForm3::MergeFinished);
 }
 
 TForm3::~TForm3()
@@ -63,21 +61,16 @@ void TForm3::KeepTextsClearOfTheEdge()
     m_labelLeft = label->x();
 }
 
-void TForm3::SavePacks(std::vector<std::string> packs, std::string output, TrackChoice choice)
+void TForm3::SavePacks(const MergeRequest& request)
 {
-    m_packs = std::move(packs);
-    m_output = std::move(output);
-    m_choice = std::move(choice);
+    m_request = request;
     m_mergePending = true;
     exec();
 }
 
 void TForm3::StopMerge()
 {
-    if (!MergeRunning())
-        return;
-    m_stop.request_stop();
-    m_watcher.waitForFinished();
+    m_job.StopAndWait();
 }
 
 void TForm3::FormShow()
@@ -105,7 +98,7 @@ void TForm3::Button1Click()
 
 void TForm3::Button2Click()
 {
-    m_stop.request_stop();
+    m_job.Stop();
     m_ui->Button2->setEnabled(false);
 }
 
@@ -145,36 +138,23 @@ void TForm3::closeEvent(QCloseEvent* event)
 void TForm3::StartMerge()
 {
     StopMerge();
-    m_stop = std::stop_source();
     m_showingProgress = true;
-
-    // Reports arrive on the worker and are shown on the window thread.
-    MergeProgress progress = [this, throttle = ProgressThrottle()](int64_t done,
-                                                                   int64_t total) mutable {
-        if (throttle.Due(done, total))
-            QMetaObject::invokeMethod(
-                this, [this, done, total] { ShowProgress(done, total); }, Qt::QueuedConnection);
+    m_outcome.reset();
+    // The job reports on its own thread; the window shows it on its own.
+    MergeEvents events;
+    events.Progress = [this](int64_t done, int64_t total) {
+        QMetaObject::invokeMethod(
+            this, [this, done, total] { ShowProgress(done, total); }, Qt::QueuedConnection);
     };
-    // A merge that meets another one waits for it, and says so.
-    LockWait wait{true, [this] {
-                      QMetaObject::invokeMethod(
-                          this, [this] { ShowWaiting(); }, Qt::QueuedConnection);
-                  }};
-    // The worker gets copies of all it needs and a state of its own; the
-    // window's state is touched on the window thread only.
-    m_watcher.setFuture(
-        QtConcurrent::run([merge = m_merge, packs = m_packs, folders = m_folders, output = m_output,
-                           choice = m_choice, progress = std::move(progress),
-                           stop = m_stop.get_token(), wait = std::move(wait)] {
-            Outcome outcome;
-            outcome.state.OutputPath = output;
-            try {
-                merge(packs, folders, outcome.state, progress, stop, choice, wait);
-            } catch (...) {
-                outcome.failure = std::current_exception();
-            }
-            return outcome;
-        }));
+    events.Waiting = [this] {
+        QMetaObject::invokeMethod(
+            this, [this] { ShowWaiting(); }, Qt::QueuedConnection);
+    };
+    events.Finished = [this](const MergeOutcome& outcome) {
+        QMetaObject::invokeMethod(
+            this, [this, outcome] { MergeFinished(outcome); }, Qt::QueuedConnection);
+    };
+    m_job.Start(m_request, std::move(events));
 }
 
 void TForm3::ShowWaiting()
@@ -210,66 +190,56 @@ void TForm3::ShowProgress(int64_t done, int64_t total)
 
 QString TForm3::TracksDoneText(int64_t done, int64_t total)
 {
-    return tr("%1 of %n tracks", nullptr, static_cast<int>(total % 1000000)).arg(done);
+    return Shown(FormatText(QtTexts().Plural(Texts::TracksDone, total), {std::to_string(done)}));
 }
 
-void TForm3::ShowMergeError(const IoError& error)
+void TForm3::ShowMergeError(const MergeFailure& failure)
 {
+    const IoError error(failure.Code, failure.Text, failure.Path);
     // A kept track whose data lie outside its pack is what a merge cannot
     // read: the box says which it is, and how to save the rest.
-    const std::optional<KeptDamage> damage =
-        error.Code() == IoCode::ReadBeyondEnd ? m_state.FirstKeptDamage() : std::nullopt;
-    if (!damage) {
+    if (!failure.Pack || !failure.Track || failure.Code != IoCode::ReadBeyondEnd) {
         ShowIoError(m_dialogs, this, error);
         return;
     }
-    const ListedPack& listed = m_state.Pack(damage->Pack);
-    const QString pack = QDir::toNativeSeparators(QString::fromUtf8(listed.ShownPath));
-    const TrackAt& track = damage->Track;
+    const QString pack = Shown(m_request.Packs.at(*failure.Pack).ShownPath);
     m_dialogs.ShowError(
         this,
         IoErrorText(error) + u'\n' +
             tr("Track %1 %2 of %3 is damaged. Leave it out in the pack's tracks to save the "
                "rest.")
-                .arg(LevelWordText(track.Level))
-                .arg(track.Index + 1)
-                .arg(QFileInfo(pack).fileName()),
+                .arg(Shown(LevelWordText(QtTexts(), failure.Track->Level)))
+                .arg(failure.Track->Index + 1)
+                .arg(Shown(FileNameOf(m_request.Packs.at(*failure.Pack).ShownPath))),
         pack);
 }
 
-void TForm3::MergeFinished()
+void TForm3::MergeFinished(const MergeOutcome& outcome)
 {
     m_showingProgress = false;
     m_showingWaiting = false;
+    m_outcome = outcome;
     m_ui->Label2->move(m_labelLeft, m_ui->Label2->y());
-    const Outcome outcome = m_watcher.result();
-
-    bool stopped = false;
-    bool failed = false;
-    const bool saved = RunHandler(m_dialogs, this,
-                                  [&] {
-                                      if (!outcome.failure)
-                                          return;
-                                      try {
-                                          std::rethrow_exception(outcome.failure);
-                                      } catch (const MergeStopped&) {
-                                          stopped = true;
-                                      } catch (const IoError& error) {
-                                          ShowMergeError(error);
-                                          failed = true;
-                                      }
-                                  }) &&
-                       !failed;
-    if (stopped) {
+    switch (outcome.End) {
+    case MergeOutcome::Ending::Cancelled:
         setWindowTitle(tr("Save cancelled"));
         SetAutoSizeText(m_ui->Label2, tr("  Save cancelled!"));
-    } else {
-        if (saved) {
-            m_ui->ProgressBar1->setValue(m_ui->ProgressBar1->maximum());
-            m_ui->ProgressBar1->setFormat(TracksDoneText(m_tracksTotal, m_tracksTotal));
-        }
-        setWindowTitle(saved ? tr("Save ok") : tr("Save failed"));
-        SetAutoSizeText(m_ui->Label2, saved ? tr("  Save ok!") : tr("  Save failed!"));
+        break;
+    case MergeOutcome::Ending::Failed:
+        if (outcome.Failure.Code == IoCode::System && outcome.Failure.Path.empty())
+            m_dialogs.ShowError(this, QString::fromLocal8Bit(outcome.Failure.Text), QString());
+        else
+            ShowMergeError(outcome.Failure);
+        setWindowTitle(tr("Save failed"));
+        SetAutoSizeText(m_ui->Label2, tr("  Save failed!"));
+        break;
+    case MergeOutcome::Ending::Written:
+        m_ui->ProgressBar1->setValue(m_ui->ProgressBar1->maximum());
+        // What was written, whatever the last report said.
+        m_ui->ProgressBar1->setFormat(TracksDoneText(outcome.Tracks, outcome.Tracks));
+        setWindowTitle(tr("Save ok"));
+        SetAutoSizeText(m_ui->Label2, tr("  Save ok!"));
+        break;
     }
     m_ui->Button2->setEnabled(false);
     m_ui->Button1->setEnabled(true);

@@ -9,10 +9,14 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QDir>
+#include <QFile>
 #include <QIcon>
 #include <QLocale>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -30,6 +34,23 @@ QStringList StartPacks(const QApplication& application)
     options.process(application);
     return options.positionalArguments();
 }
+
+#ifndef _WIN32
+// The last count arguments, which the parser took for packs, as the bytes
+// they are, each made a full path against the current folder.
+std::vector<std::string> RawPaths(int argc, char** argv, qsizetype count)
+{
+    std::vector<std::string> paths;
+    const std::string here = QFile::encodeName(QDir::currentPath()).toStdString();
+    for (int at = std::max(1, argc - static_cast<int>(count)); at < argc; ++at) {
+        std::string path = argv[at];
+        if (!path.empty() && path.front() != '/')
+            path = here + '/' + path;
+        paths.push_back(std::move(path));
+    }
+    return paths;
+}
+#endif
 
 } // namespace
 
@@ -58,12 +79,18 @@ int main(int argc, char** argv)
     // whose creation prepares the work folders, then About, then Saving.
     trackmint::TForm1 form1(state, folders, dialogs);
     trackmint::TForm2 form2(&form1);
-    trackmint::TForm3 form3(state, folders, dialogs, &form1);
+    trackmint::TForm3 form3(folders, dialogs, &form1);
     QObject::connect(&form1, &trackmint::TForm1::aboutRequested, &form2, &trackmint::TForm2::exec);
     QObject::connect(&form1, &trackmint::TForm1::saveRequested, &form3,
                      &trackmint::TForm3::SavePacks);
 
     form1.show();
+#ifdef _WIN32
     form1.OpenPacks(packs);
+#else
+    // By the bytes the system named them by, as the command line takes them:
+    // a name that is not in the locale's encoding still opens.
+    form1.OpenPackPaths(RawPaths(argc, argv, packs.size()));
+#endif
     return QApplication::exec();
 }

@@ -111,6 +111,10 @@ Do you want to replace it?</source>
         <source>The track&apos;s data start before those of the track before it in file order.</source>
         <translation>Данные трека начинаются раньше данных трека, стоящего перед ним в файле.</translation>
     </message>
+    <message>
+        <source>The pack passes 2 GiB, the most a pack can hold, with this track&apos;s data.</source>
+        <translation>С данными этого трека пакет превышает 2 ГиБ, больше пакет вместить не может.</translation>
+    </message>
 </context>
 <context>
     <name>PackInfo</name>
@@ -330,6 +334,34 @@ Do you want to replace it?</source>
         <source>Delete</source>
         <translation>Удалить</translation>
     </message>
+    <message numerus="yes">
+        <source>%n packs have changed on disk since they were listed. Their tracks and the totals are read again.</source>
+        <translation>
+            <numerusform>%n пакет изменился на диске после добавления в список. Его треки и итоги прочитаны заново.</numerusform>
+            <numerusform>%n пакета изменились на диске после добавления в список. Их треки и итоги прочитаны заново.</numerusform>
+            <numerusform>%n пакетов изменились на диске после добавления в список. Их треки и итоги прочитаны заново.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Changed on disk</source>
+        <translation>Изменён на диске</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n damaged tracks are kept and cannot be merged.</source>
+        <translation>
+            <numerusform>%n повреждённый трек оставлен и не может быть объединён.</numerusform>
+            <numerusform>%n повреждённых трека оставлены и не могут быть объединены.</numerusform>
+            <numerusform>%n повреждённых треков оставлены и не могут быть объединены.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>Leave them out</source>
+        <translation>Пропустить их</translation>
+    </message>
 </context>
 <context>
     <name>trackmint::TForm2</name>
@@ -438,6 +470,10 @@ Do you want to replace it?</source>
     <message>
         <source>Repeats track %1 of this level in %2: same name and data</source>
         <translation>Повторяет трек %1 этого уровня в %2: то же имя и те же данные</translation>
+    </message>
+    <message>
+        <source>invalid</source>
+        <translation>неверный</translation>
     </message>
 </context>
 <context>

@@ -1,18 +1,19 @@
 # Reads the project includes of every source under ROOT and fails, naming the
 # file and line, on one that goes upward or sideways against
-#   runtime < format < state < merge < {cli, ui, win32}
+#   runtime < format < state < merge < view < {cli, ui, win32}
 # A layer may include itself and any layer ranked below it; the front ends
 # share a rank and so may not include each other.
 #   cmake -DROOT=<source dir> -P CheckLayering.cmake
 
-set(layers runtime format state merge cli ui win32)
+set(layers runtime format state merge view cli ui win32)
 set(rank_runtime 0)
 set(rank_format 1)
 set(rank_state 2)
 set(rank_merge 3)
-set(rank_cli 4)
-set(rank_ui 4)
-set(rank_win32 4)
+set(rank_view 4)
+set(rank_cli 5)
+set(rank_ui 5)
+set(rank_win32 5)
 
 set(faults 0)
 foreach(layer IN LISTS layers)
@@ -43,5 +44,5 @@ foreach(layer IN LISTS layers)
 endforeach()
 
 if(faults GREATER 0)
-  message(FATAL_ERROR "${faults} include(s) against the layers runtime < format < state < merge < {cli, ui, win32}")
+  message(FATAL_ERROR "${faults} include(s) against the layers runtime < format < state < merge < view < {cli, ui, win32}")
 endif()

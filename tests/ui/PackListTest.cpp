@@ -5,8 +5,8 @@
 
 #include "runtime/Folders.h"
 #include "tests/ui/ProgramFixture.h"
-#include "ui/PackInfo.h"
 #include "ui/PackPaths.h"
+#include "ui/ViewTexts.h"
 
 #include <QAction>
 #include <QApplication>
@@ -117,24 +117,25 @@ void PackListTest::addSeveralAtOnce()
     const QString gone = QString::fromStdString(program.temp.File("gone.lvk"));
     const QString broken = program.WritePack("broken.lvk", Int32BE(0) + Int32BE(2));
 
-    // Unreadable ones alone: reported in one box, a line each, nothing
-    // listed, Browse stays off.
+    // Unreadable ones alone: reported in one box, a line each in the
+    // natural order they are listed in, nothing listed, Browse stays off.
     program.Add({gone, broken});
     QCOMPARE(program.dialogs.errors.size(), size_t(1));
     QCOMPARE(program.dialogs.errors[0].text, QString("2 packs could not be added."));
     QCOMPARE(program.dialogs.errors[0].detail,
-             gone + ": File not found\n" + broken + ": Read beyond end of file");
+             broken + ": Read beyond end of file\n" + gone + ": File not found");
     QVERIFY(program.Listed().isEmpty());
     QCOMPARE(program.Totals(), QStringList({"", "", "", "", ""}));
     QVERIFY(!program.Control("Button3")->isEnabled());
 
-    // In the dialog's order, each counted as a single Add counts it, the
-    // unreadable one left out.
+    // In natural order, as a folder lists them, whatever order the dialog
+    // gives; each counted as a single Add counts it, the unreadable one left
+    // out.
     program.Add({b, gone, a, b});
     QCOMPARE(program.dialogs.errors.size(), size_t(2));
     QCOMPARE(program.dialogs.errors[1].text, QString("File not found"));
     QCOMPARE(program.dialogs.errors[1].detail, gone);
-    QCOMPARE(program.Listed(), QStringList({b, a, b}));
+    QCOMPARE(program.Listed(), QStringList({a, b, b}));
     QCOMPARE(program.Totals(), QStringList({"1", "2", "6", "9", "3"}));
     QVERIFY(program.Control("Button3")->isEnabled());
     QVERIFY(program.dialogs.notices.empty());
@@ -435,7 +436,7 @@ void PackListTest::sizeText()
 {
     QFETCH(qint64, bytes);
     QFETCH(QString, text);
-    QCOMPARE(SizeText(bytes), text);
+    QCOMPARE(Shown(SizeText(QtTexts(), bytes)), text);
 }
 
 void PackListTest::fiveBadFilesGiveOneBox_data()

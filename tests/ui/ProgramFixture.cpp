@@ -57,12 +57,24 @@ void ScriptedDialogs::ShowNotice(QWidget*, const QString& text, const QString& d
     notices.push_back({text, detail});
 }
 
+bool ScriptedDialogs::Confirm(QWidget*, const QString& text, const QString& detail,
+                              const QString& action)
+{
+    questions.push_back({text, detail});
+    actions << action;
+    if (confirmAnswers.empty())
+        return false;
+    const bool answer = confirmAnswers.front();
+    confirmAnswers.pop_front();
+    return answer;
+}
+
 Program::Program(const std::string& base)
     : folders(WorkFoldersUnder(base.empty() ? JoinPath(temp.Path(), "work") : base))
 {
     form1 = std::make_unique<TForm1>(state, folders, dialogs);
     form2 = std::make_unique<TForm2>(form1.get());
-    form3 = std::make_unique<TForm3>(state, folders, dialogs, form1.get());
+    form3 = std::make_unique<TForm3>(folders, dialogs, form1.get());
     QObject::connect(form1.get(), &TForm1::aboutRequested, form2.get(), &TForm2::exec);
     QObject::connect(form1.get(), &TForm1::saveRequested, form3.get(), &TForm3::SavePacks);
     form1->show();

@@ -48,8 +48,14 @@ public:
     QString SaveFileName(QWidget* parent, const QString& folder, const QString& filter) override;
     void ShowError(QWidget* parent, const QString& text, const QString& detail) override;
     void ShowNotice(QWidget* parent, const QString& text, const QString& detail) override;
+    // Answers from confirmAnswers; none left cancels.
+    bool Confirm(QWidget* parent, const QString& text, const QString& detail,
+                 const QString& action) override;
 
     std::deque<QStringList> openAnswers;
+    std::deque<bool> confirmAnswers;
+    std::vector<Message> questions;
+    QStringList actions;
     std::deque<QString> saveAnswers;
     QStringList openFolders;
     QStringList saveFolders;

@@ -8,6 +8,7 @@
 #include "runtime/Folders.h"
 #include "tests/ui/ProgramFixture.h"
 #include "ui/FormLook.h"
+#include "view/MergeJob.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -131,11 +132,10 @@ public:
     explicit MergeHold(int64_t at) : m_at(at) {}
 
     // The engine, held once at that report.
-    TForm3::MergeFunction Function()
+    MergeRunner Function()
     {
-        return [this](const std::vector<std::string>& packs, const WorkFolders& folders,
-                      CollectionState& state, const MergeProgress& progress, std::stop_token stop,
-                      const TrackChoice& choice, const LockWait& wait) {
+        return [this](const MergeRequest& request, const WorkFolders& folders,
+                      const MergeProgress& progress, std::stop_token stop, const LockWait& wait) {
             const MergeProgress held = [&](int64_t done, int64_t total) {
                 progress(done, total);
                 if (done != m_at || m_holding.exchange(true))
@@ -145,7 +145,7 @@ public:
                 m_released.wait_for(lock, stop, std::chrono::seconds(10),
                                     [this] { return m_release; });
             };
-            BuildMergedPack(packs, folders, state, held, stop, choice, wait);
+            return RunMergeRequest(request, folders, held, stop, wait);
         };
     }
 
@@ -425,12 +425,11 @@ void SaveFlowTest::failedMergeSaysSo()
     plan.failAt = 1;
     plan.fromThereOn = true;
     plan.errorNumber = EACCES;
-    program.form3->SetMergeFunction([&plan](const std::vector<std::string>& packs,
-                                            const WorkFolders& folders, CollectionState& state,
-                                            const MergeProgress& progress, std::stop_token stop,
-                                            const TrackChoice& choice, const LockWait& wait) {
+    program.form3->SetMergeRunner([&plan](const MergeRequest& request, const WorkFolders& folders,
+                                          const MergeProgress& progress, std::stop_token stop,
+                                          const LockWait& wait) {
         const ScopedFaultPlan faults(plan);
-        BuildMergedPack(packs, folders, state, progress, stop, choice, wait);
+        return RunMergeRequest(request, folders, progress, stop, wait);
     });
     const std::string before = ReadFileBytes(good);
     QCOMPARE(Browse(program, QString::fromStdString(good)).text, QString("  Save failed!"));
@@ -444,18 +443,17 @@ void SaveFlowTest::progressArrivesInOrderAndEndsAtTheTotal()
     Program program;
     program.Add(program.WritePack("many.lvk", BuildPack(ManyTracks(20))));
     std::atomic<int> reports{0};
-    program.form3->SetMergeFunction([&reports](const std::vector<std::string>& packs,
-                                               const WorkFolders& folders, CollectionState& state,
-                                               const MergeProgress& progress, std::stop_token stop,
-                                               const TrackChoice& choice, const LockWait& wait) {
-        const MergeProgress counted = [&](int64_t done, int64_t total) {
-            ++reports;
-            progress(done, total);
-            // A merge slow enough to report many times while it runs.
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        };
-        BuildMergedPack(packs, folders, state, counted, stop, choice, wait);
-    });
+    program.form3->SetMergeRunner(
+        [&reports](const MergeRequest& request, const WorkFolders& folders,
+                   const MergeProgress& progress, std::stop_token stop, const LockWait& wait) {
+            const MergeProgress counted = [&](int64_t done, int64_t total) {
+                ++reports;
+                progress(done, total);
+                // A merge slow enough to report many times while it runs.
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            };
+            return RunMergeRequest(request, folders, counted, stop, wait);
+        });
     auto* bar = program.form3->findChild<QProgressBar*>("ProgressBar1");
     QList<int> values;
     QList<int> maxima;
@@ -483,7 +481,7 @@ void SaveFlowTest::mainWindowTakesNoInputDuringTheMerge()
     program.Select({0});
     const qsizetype dialogsOpened = program.dialogs.openFolders.size();
     MergeHold hold(3);
-    program.form3->SetMergeFunction(hold.Function());
+    program.form3->SetMergeRunner(hold.Function());
     QWindow* mainWindow = program.form1->windowHandle();
     QWidget* add = program.Control("Button2");
     const QPoint onAdd = add->mapTo(program.form1.get(), add->rect().center());
@@ -532,7 +530,7 @@ void SaveFlowTest::cancelKeepsTheOldOutput()
     Program program;
     const OverOldOutput merge(program, BuildPack(ManyTracks(20)));
     MergeHold hold(at);
-    program.form3->SetMergeFunction(hold.Function());
+    program.form3->SetMergeRunner(hold.Function());
     bool visibleWhileStopping = false;
     const Showing showing = Browse(
         program, QString::fromStdString(merge.output), [&] { return hold.Holding(); },
@@ -546,7 +544,7 @@ void SaveFlowTest::cancelKeepsTheOldOutput()
         return;
 
     // The next merge runs afresh.
-    program.form3->SetMergeFunction(BuildMergedPack);
+    program.form3->SetMergeRunner(RunMergeRequest);
     QCOMPARE(Browse(program, QString::fromStdString(merge.output)).text, QString("  Save ok!"));
     QCOMPARE(ReadFileBytes(merge.output), BuildPack(ManyTracks(20)));
 }
@@ -586,16 +584,15 @@ void SaveFlowTest::cancelInsideOneLargeBlock()
     // Held at the first report, just before the block is copied; Cancel is
     // pressed then, and the copy starts with the stop already asked for.
     MergeHold hold(0);
-    const TForm3::MergeFunction held = hold.Function();
+    const MergeRunner held = hold.Function();
     int64_t written = -1;
-    program.form3->SetMergeFunction([&](const std::vector<std::string>& packs,
-                                        const WorkFolders& folders, CollectionState& state,
-                                        const MergeProgress& progress, std::stop_token stop,
-                                        const TrackChoice& choice, const LockWait& wait) {
+    program.form3->SetMergeRunner([&](const MergeRequest& request, const WorkFolders& folders,
+                                      const MergeProgress& progress, std::stop_token stop,
+                                      const LockWait& wait) {
         const int64_t before = ThreadBytesWritten();
         const auto measure =
             qScopeGuard([&] { written = before < 0 ? -1 : ThreadBytesWritten() - before; });
-        held(packs, folders, state, progress, stop, choice, wait);
+        return held(request, folders, progress, stop, wait);
     });
     const Showing showing = Browse(
         program, QString::fromStdString(merge.output), [&] { return hold.Holding(); },
@@ -612,7 +609,7 @@ void SaveFlowTest::closingTheProgramMidMergeLeavesNothingBehind()
     Program program;
     const OverOldOutput merge(program, BuildPack(ManyTracks(20)));
     MergeHold hold(10);
-    program.form3->SetMergeFunction(hold.Function());
+    program.form3->SetMergeRunner(hold.Function());
     // What the program does when it quits.
     Browse(
         program, QString::fromStdString(merge.output), [&] { return hold.Holding(); },
@@ -649,7 +646,8 @@ void SaveFlowTest::outputName()
     program.Add(program.WritePack("a.lvk", BuildPack(SpecA())));
     const std::string output = program.temp.File(written.toStdString());
     Browse(program, QString::fromStdString(program.temp.File(chosen.toStdString())));
-    QCOMPARE(program.state.OutputPath, output);
+    QVERIFY(program.form3->LastOutcome());
+    QVERIFY(program.form3->LastOutcome()->End == MergeOutcome::Ending::Written);
     QCOMPARE(ReadFileBytes(output), BuildPack(SpecA()));
     QVERIFY(!FileExists(output + ".lvk"));
 }

@@ -60,7 +60,7 @@ QModelIndex Cell(TracksWindow& window, int row, int column)
     return window.Table().index(row, column);
 }
 
-QString Text(TracksWindow& window, int row, int column)
+QString CellText(TracksWindow& window, int row, int column)
 {
     return Cell(window, row, column).data().toString();
 }
@@ -197,7 +197,7 @@ void TracksWindowTest::rowsAndNames()
         for (int row = 0; row < 5; ++row) {
             QStringList cells;
             for (int column = 0; column < 4; ++column)
-                cells << Text(window, row, column);
+                cells << CellText(window, row, column);
             QCOMPARE(cells, expected[row]);
             QCOMPARE(Cell(window, row, TrackTable::LevelColumn).data(Qt::CheckStateRole),
                      QVariant(Qt::Checked));
@@ -212,10 +212,10 @@ void TracksWindowTest::rowsAndNames()
                  QVariant(QColor(Qt::gray)));
 
         pages->setCurrentText("UTF-8");
-        QCOMPARE(Text(window, 0, TrackTable::NameColumn),
+        QCOMPARE(CellText(window, 0, TrackTable::NameColumn),
                  QString("\\xD2\\xF0\\xE0\\xF1\\xF1\\xE0"));
         pages->setCurrentText("KOI8-R");
-        QCOMPARE(Text(window, 0, TrackTable::NameColumn), QString::fromUtf8("рПЮЯЯЮ"));
+        QCOMPARE(CellText(window, 0, TrackTable::NameColumn), QString::fromUtf8("рПЮЯЯЮ"));
         Press(window, "Cancel");
     });
     QVERIFY(opened);
@@ -301,7 +301,7 @@ void TracksWindowTest::cancelDropsTheChange()
     QCOMPARE(program.Listed(), QStringList({a}));
     QCOMPARE(program.List()->item(0)->toolTip(), toolTip);
     QCOMPARE(program.Totals(), totals);
-    QVERIFY(!program.form1->Choice().Keep);
+    QVERIFY(TracksIn(program.form1->Request({}).Packs.at(0).Keep) == 0);
 
     // Leaving out and taking back in again is no choice either.
     QVERIFY(OpenTracks(program, 0, [](TracksWindow& window) {
@@ -312,7 +312,7 @@ void TracksWindowTest::cancelDropsTheChange()
     }));
     QCOMPARE(program.Listed(), QStringList({a}));
     QCOMPARE(program.List()->item(0)->toolTip(), toolTip);
-    QVERIFY(!program.form1->Choice().Keep);
+    QVERIFY(TracksIn(program.form1->Request({}).Packs.at(0).Keep) == 0);
 }
 
 void TracksWindowTest::twoListingsOfOnePack()
@@ -429,7 +429,8 @@ void TracksWindowTest::damagedTracks()
     Program program;
     const QString sound = program.WritePack("sound.lvk", PackA());
     const QString cut = program.WritePack("cut.lvk", CutPack());
-    program.Add({sound, cut});
+    program.Add(sound);
+    program.Add(cut);
     QVERIFY(program.dialogs.errors.empty());
 
     QVERIFY(program.List()->item(0)->icon().isNull());
@@ -440,15 +441,19 @@ void TracksWindowTest::damagedTracks()
              QStringList({"Damaged: hard 2: The track's data end past the end of the file.",
                           "Damaged: hard 3: The track's data start past the end of the file."}));
 
-    // Kept in, the damaged track stops the merge, and the box names it.
-    const std::string output = program.temp.File("out.lvk");
-    QVERIFY(Save(program, output));
-    QCOMPARE(program.dialogs.errors.size(), size_t(1));
-    QCOMPARE(program.dialogs.errors[0].text,
-             QString("Read beyond end of file\nTrack hard 2 of cut.lvk is damaged. Leave it out "
-                     "in the pack's tracks to save the rest."));
-    QCOMPARE(program.dialogs.errors[0].detail, cut);
-    QVERIFY(!QFile::exists(QString::fromStdString(output)));
+    // Kept in, the damaged tracks are named all together before Browse asks
+    // for a name; Cancel there saves nothing.
+    program.Click("Button3");
+    QCOMPARE(program.dialogs.questions.size(), size_t(1));
+    QCOMPARE(program.dialogs.questions[0].text,
+             QString("2 damaged tracks are kept and cannot be merged."));
+    QCOMPARE(program.dialogs.questions[0].detail,
+             cut + ": hard 2: The track's data end past the end of the file.\n" + cut +
+                 ": hard 3: The track's data start past the end of the file.");
+    QCOMPARE(program.dialogs.actions, QStringList({"Leave them out"}));
+    QVERIFY(program.dialogs.saveFolders.isEmpty());
+    QVERIFY(program.dialogs.errors.empty());
+    QCOMPARE(program.Listed(), QStringList({sound, cut}));
 
     QVERIFY(OpenTracks(program, 1, [](TracksWindow& window) {
         QCOMPARE(window.findChild<QLabel*>("Damaged")->text(),
@@ -477,7 +482,8 @@ void TracksWindowTest::rescuedMerge()
     Program program;
     const QString sound = program.WritePack("sound.lvk", PackA());
     const QString cut = program.WritePack("cut.lvk", CutPack());
-    program.Add({sound, cut});
+    program.Add(sound);
+    program.Add(cut);
     QVERIFY(OpenTracks(program, 1, [](TracksWindow& window) {
         window.findChild<QAbstractButton*>("LeaveOutDamaged")->click();
         Press(window, "Ok");
@@ -485,9 +491,24 @@ void TracksWindowTest::rescuedMerge()
     const std::string output = program.temp.File("out.lvk");
     QVERIFY(Save(program, output));
     QVERIFY(program.dialogs.errors.empty());
-    QVERIFY(ReadFileBytes(output) ==
-            BuildPack(
-                {{{{"a1", "xx"}, {"a", "aaaa"}}, {{"a2", "y"}, {"a3", "zzz"}}, {{"h1", "1111"}}}}));
+    QVERIFY(program.dialogs.questions.empty());
+    const std::string rescued =
+        BuildPack({{{{"a1", "xx"}, {"a", "aaaa"}}, {{"a2", "y"}, {"a3", "zzz"}}, {{"h1", "1111"}}}});
+    QVERIFY(ReadFileBytes(output) == rescued);
+
+    // The same through Browse's box: "Leave them out" leaves out what it
+    // named, and the totals show it before the name is asked for.
+    Program again;
+    again.Add(again.WritePack("sound.lvk", PackA()));
+    again.Add(again.WritePack("cut.lvk", CutPack()));
+    again.dialogs.confirmAnswers.push_back(true);
+    const std::string second = again.temp.File("out.lvk");
+    QVERIFY(Save(again, second));
+    QCOMPARE(again.dialogs.questions.size(), size_t(1));
+    QVERIFY(again.dialogs.errors.empty());
+    QCOMPARE(again.Listed().at(1), QString::fromStdString(again.temp.File("cut.lvk")) +
+                                       " (2 left out)");
+    QVERIFY(ReadFileBytes(second) == rescued);
 }
 
 void TracksWindowTest::namesInTheirOwnPage()
@@ -503,14 +524,14 @@ void TracksWindowTest::namesInTheirOwnPage()
     };
     QVERIFY(OpenTracks(program, 0, [&](TracksWindow& window) {
         QCOMPARE(pageOf(window), QString("Windows-1251"));
-        QCOMPARE(Text(window, 0, TrackTable::NameColumn), QString::fromUtf8("Трасса 1"));
-        QCOMPARE(Text(window, 1, TrackTable::NameColumn), QString::fromUtf8("Город 1"));
+        QCOMPARE(CellText(window, 0, TrackTable::NameColumn), QString::fromUtf8("Трасса 1"));
+        QCOMPARE(CellText(window, 1, TrackTable::NameColumn), QString::fromUtf8("Город 1"));
         window.findChild<QComboBox*>("NamesIn")->setCurrentText("KOI8-R");
         Press(window, "Cancel");
     }));
     QVERIFY(OpenTracks(program, 1, [&](TracksWindow& window) {
         QCOMPARE(pageOf(window), QString("UTF-8"));
-        QCOMPARE(Text(window, 1, TrackTable::NameColumn), QString::fromUtf8("Город"));
+        QCOMPARE(CellText(window, 1, TrackTable::NameColumn), QString::fromUtf8("Город"));
         Press(window, "Ok");
     }));
     // The page chosen holds while the pack stays listed, moved or not.
@@ -609,7 +630,7 @@ void TracksWindowTest::findAndKeeping()
             QStringList names;
             for (int row = 0; row < window.Table().rowCount(); ++row)
                 if (!view->isRowHidden(row))
-                    names << Text(window, row, TrackTable::NameColumn);
+                    names << CellText(window, row, TrackTable::NameColumn);
             return names;
         };
         // Ignoring case, Cyrillic as well.

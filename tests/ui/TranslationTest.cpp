@@ -7,8 +7,8 @@
 #include "tests/ui/ProgramFixture.h"
 #include "ui/ErrorBox.h"
 #include "ui/FormLook.h"
-#include "ui/PackInfo.h"
 #include "ui/Translations.h"
+#include "ui/ViewTexts.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>
@@ -128,9 +128,9 @@ void TranslationTest::mainWindow()
              ExpectRussian() ? QString("Файлы LVK (*.lvk)") : QString("Lvk files (*.lvk)"));
     QCOMPARE(program.List()->item(0)->toolTip().section('\n', 1),
              ExpectRussian() ? QString("Лёгких: 1\nСредних: 2\nСложных: 0\nРазмер: ") +
-                                   SizeText(QFileInfo(pack).size())
+                                   Shown(SizeText(QtTexts(), QFileInfo(pack).size()))
                              : QString("Easy: 1\nMedium: 2\nHard: 0\nSize: ") +
-                                   SizeText(QFileInfo(pack).size()));
+                                   Shown(SizeText(QtTexts(), QFileInfo(pack).size())));
 }
 
 void TranslationTest::aboutWindow()
@@ -242,7 +242,7 @@ void TranslationTest::sizes()
 {
     QFETCH(qint64, bytes);
     QFETCH(QString, shown);
-    QCOMPARE(SizeText(bytes), shown);
+    QCOMPARE(Shown(SizeText(QtTexts(), bytes)), shown);
 }
 
 void TranslationTest::qtsOwnTexts()

@@ -1,0 +1,66 @@
+#include "view/HashWorkers.h"
+
+#include <exception>
+#include <utility>
+
+namespace trackmint {
+
+HashWorkers::HashWorkers(Done done, size_t threads) : m_done(std::move(done))
+{
+    for (size_t i = 0; i < std::max<size_t>(threads, 1); ++i)
+        m_threads.emplace_back([this](std::stop_token stop) { Work(std::move(stop)); });
+}
+
+HashWorkers::~HashWorkers()
+{
+    for (std::jthread& thread : m_threads)
+        thread.request_stop();
+    m_wake.notify_all();
+    m_threads.clear();
+}
+
+void HashWorkers::Start(std::vector<HashRequest> requests)
+{
+    if (requests.empty())
+        return;
+    {
+        const std::lock_guard lock(m_mutex);
+        for (HashRequest& request : requests)
+            m_queue.push_back(std::move(request));
+    }
+    m_wake.notify_all();
+}
+
+bool HashWorkers::Idle() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_queue.empty() && m_busy == 0;
+}
+
+void HashWorkers::Work(std::stop_token stop)
+{
+    while (!stop.stop_requested()) {
+        HashRequest request;
+        {
+            std::unique_lock lock(m_mutex);
+            if (!m_wake.wait(lock, stop, [this] { return !m_queue.empty(); }))
+                return;
+            request = std::move(m_queue.front());
+            m_queue.pop_front();
+            ++m_busy;
+        }
+        std::optional<BlockHashes> hashes;
+        try {
+            hashes = HashBlocks(request.Path, request.Header, request.Stamp, stop);
+        } catch (const std::exception&) {
+            // A pack that cannot be read through counts no repeats.
+        }
+        // A stop drops the result: nobody waits for it any more.
+        if (!stop.stop_requested())
+            m_done(request.Pack, request.Stamp, std::move(hashes));
+        const std::lock_guard lock(m_mutex);
+        --m_busy;
+    }
+}
+
+} // namespace trackmint
