@@ -395,6 +395,7 @@ MergeRequest PacksView::Request(std::string output) const
             pack.Keep = listed.Keep;
         request.Packs.push_back(std::move(pack));
     }
+    request.Order = m_state.Choice().Order;
     return request;
 }
 
