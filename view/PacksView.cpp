@@ -280,6 +280,12 @@ void PacksView::SetChoice(size_t row, TrackKeep keep, const std::string& page)
         Update();
 }
 
+void PacksView::SetArrangement(TrackArrangement arrangement)
+{
+    m_state.SetArrangement(std::move(arrangement));
+    Update();
+}
+
 void PacksView::SetLeaveOutRepeats(bool leaveOut)
 {
     m_state.SetLeaveOutRepeats(leaveOut);
