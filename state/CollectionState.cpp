@@ -411,18 +411,27 @@ TrackChoice CollectionState::Choice() const
 void CollectionState::SetArrangement(TrackArrangement arrangement)
 {
     m_arrangement = std::move(arrangement);
+    m_arrangement.Fold();
     Changed();
+}
+
+TrackArrangement CollectionState::UnfoldedArrangement() const
+{
+    TrackArrangement arrangement = m_arrangement;
+    arrangement.Unfold(m_packs);
+    return arrangement;
 }
 
 void CollectionState::ResetArrangement()
 {
-    m_arrangement.Reset(m_packs);
+    m_arrangement = {};
     Changed();
 }
 
 void CollectionState::Changed()
 {
     m_arrangement.Follow(m_packs);
+    m_arrangement.Fold(); // the moved and renamed tracks may all be gone
     if (m_changed)
         m_changed();
 }

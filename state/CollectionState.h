@@ -207,6 +207,8 @@ public:
     // The arrangement of the merge, kept up to the list after every change;
     // the totals and the merge follow it.
     const TrackArrangement& Arrangement() const { return m_arrangement; }
+    // The same with every track laid out, list order included, to edit.
+    TrackArrangement UnfoldedArrangement() const;
     // Takes an arrangement edited from this one (its tracks left out first
     // cleared from their packs' choices).
     void SetArrangement(TrackArrangement arrangement);

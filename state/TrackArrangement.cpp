@@ -32,6 +32,12 @@ bool Kept(const ListedPack& pack, TrackLevel level, uint32_t index)
 
 void TrackArrangement::Follow(const std::vector<ListedPack>& packs)
 {
+    if (m_listOrder) {
+        m_known.clear();
+        for (const ListedPack& pack : packs)
+            m_known.insert(pack.Id);
+        return;
+    }
     std::map<uint64_t, size_t> places;
     for (size_t at = 0; at < packs.size(); ++at)
         places.emplace(packs[at].Id, at);
@@ -125,12 +131,23 @@ void TrackArrangement::Follow(const std::vector<ListedPack>& packs)
 void TrackArrangement::Reset(const std::vector<ListedPack>& packs)
 {
     m_levels = {};
-    Follow(packs); // every track kept again, each where the list puts it
+    m_known.clear();
+    m_listOrder = false;
+    Follow(packs); // every pack as if added, in list order
 }
 
-bool TrackArrangement::IsListOrder() const
+void TrackArrangement::Unfold(const std::vector<ListedPack>& packs)
 {
-    return MovedCount() == 0 && RenamedCount() == 0;
+    if (m_listOrder)
+        Reset(packs);
+}
+
+void TrackArrangement::Fold()
+{
+    if (m_listOrder || MovedCount() > 0 || RenamedCount() > 0)
+        return;
+    m_levels = {};
+    m_listOrder = true;
 }
 
 size_t TrackArrangement::MovedCount() const

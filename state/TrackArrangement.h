@@ -37,22 +37,32 @@ struct ArrangementEntry
 // - moving packs reorders only the tracks not moved by hand, in the places
 //   they hold.
 // Moves by hand, within a level or to another, mark the tracks moved.
+//
+// While it is the list's own, it holds no track at all, so that a list of
+// any size costs nothing to follow; Unfold lays its tracks out for the
+// window, and Fold gives them up again when nothing is moved or renamed.
 class TrackArrangement
 {
 public:
     using Levels = PerLevel<std::vector<ArrangementEntry>>;
 
     void Follow(const std::vector<ListedPack>& packs);
-    // Back to the list's own order and names.
+    // Back to the list's own order and names, every track laid out.
     void Reset(const std::vector<ListedPack>& packs);
+    // Lays out every track, when it is the list's own.
+    void Unfold(const std::vector<ListedPack>& packs);
+    // Holds no track again when nothing is moved or renamed.
+    void Fold();
 
+    // The tracks per level, once unfolded.
     const Levels& Tracks() const { return m_levels; }
     const std::vector<ArrangementEntry>& Tracks(TrackLevel level) const
     {
         return m_levels[LevelIndex(level)];
     }
-    // Whether it is the list's own: nothing moved by hand, nothing renamed.
-    bool IsListOrder() const;
+    // Whether it is the list's own, folded: nothing moved by hand, nothing
+    // renamed.
+    bool IsListOrder() const { return m_listOrder; }
     size_t MovedCount() const;
     size_t RenamedCount() const;
 
@@ -83,6 +93,7 @@ public:
 private:
     Levels m_levels;
     std::set<uint64_t> m_known; // the packs it has followed
+    bool m_listOrder = true;    // folded: m_levels is empty
 };
 
 } // namespace trackmint

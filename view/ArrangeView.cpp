@@ -24,7 +24,7 @@ std::string PageName(const ListedPack& pack)
 } // namespace
 
 ArrangeView::ArrangeView(const CollectionState& state, const Translator& tr)
-    : m_state(state), m_tr(tr), m_arrangement(state.Arrangement())
+    : m_state(state), m_tr(tr), m_arrangement(state.UnfoldedArrangement())
 {
 }
 

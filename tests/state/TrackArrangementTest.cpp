@@ -46,7 +46,7 @@ struct Arranging
     // An edit of the window, taken with Ok.
     void Edit(const std::function<void(TrackArrangement&)>& edit)
     {
-        TrackArrangement arrangement = state.Arrangement();
+        TrackArrangement arrangement = state.UnfoldedArrangement();
         edit(arrangement);
         state.SetArrangement(std::move(arrangement));
     }
@@ -68,10 +68,11 @@ struct Arranging
     std::string Shown() const
     {
         std::string text;
+        const TrackArrangement arrangement = state.UnfoldedArrangement();
         for (TrackLevel level : TrackLevels) {
             if (level != Easy)
                 text += " |";
-            for (const ArrangementEntry& entry : state.Arrangement().Tracks(level)) {
+            for (const ArrangementEntry& entry : arrangement.Tracks(level)) {
                 const std::string& path = state.Pack(*state.IndexOf(entry.Pack)).Tracks.Path;
                 text += ' ';
                 text += path[path.size() - 5];
