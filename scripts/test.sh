@@ -27,7 +27,7 @@ stage package scripts/check-package.sh build/release
 # .clang-tidy's checks over the core and the command line, on the release
 # build's compile commands; any finding fails.
 stage tidy run-clang-tidy-14 -p build/release -quiet -j "$(nproc)" \
-    "$(pwd)/(runtime|format|state|merge|cli)/"
+    "$(pwd)/(runtime|format|state|merge|view|cli)/"
 # The windows of trackmint.exe need an X display under wine: a private Xvfb
 # when there is none.
 mingw() {

@@ -103,8 +103,17 @@ TForm1::TForm1(CollectionState& state, WorkFolders folders, DialogProvider& dial
             QMetaObject::invokeMethod(
                 this,
                 [this, pack, stamp, hashes = std::move(hashes)]() mutable {
-                    if (m_view.TakeHashes(pack, stamp, std::move(hashes)))
-                        ShowTotals();
+                    if (!m_view.TakeHashes(pack, stamp, std::move(hashes)) || m_totalsDue)
+                        return;
+                    // Hashes of many packs in a row are shown once.
+                    m_totalsDue = true;
+                    QMetaObject::invokeMethod(
+                        this,
+                        [this] {
+                            m_totalsDue = false;
+                            ShowTotals();
+                        },
+                        Qt::QueuedConnection);
                 },
                 Qt::QueuedConnection);
         });

@@ -110,6 +110,7 @@ private:
     QString m_dialogFolder;
     // Results come on the workers' threads and are taken on the window's.
     std::unique_ptr<HashWorkers> m_hashing;
+    bool m_totalsDue = false;
 };
 
 } // namespace trackmint

@@ -8,7 +8,7 @@ namespace trackmint {
 HashWorkers::HashWorkers(Done done, size_t threads) : m_done(std::move(done))
 {
     for (size_t i = 0; i < std::max<size_t>(threads, 1); ++i)
-        m_threads.emplace_back([this](std::stop_token stop) { Work(std::move(stop)); });
+        m_threads.emplace_back([this](const std::stop_token& stop) { Work(stop); });
 }
 
 HashWorkers::~HashWorkers()
@@ -37,7 +37,7 @@ bool HashWorkers::Idle() const
     return m_queue.empty() && m_busy == 0;
 }
 
-void HashWorkers::Work(std::stop_token stop)
+void HashWorkers::Work(const std::stop_token& stop)
 {
     while (!stop.stop_requested()) {
         HashRequest request;

@@ -34,7 +34,7 @@ public:
     bool Idle() const;
 
 private:
-    void Work(std::stop_token stop);
+    void Work(const std::stop_token& stop);
 
     Done m_done;
     mutable std::mutex m_mutex;

@@ -114,7 +114,7 @@ void MergeJob::Start(MergeRequest request, MergeEvents events)
         const LockWait wait{true, events.Waiting ? events.Waiting : std::function<void()>([] {})};
         MergeOutcome outcome;
         try {
-            const MergeWritten written = runner(request, folders, progress, stop, wait);
+            const MergeWritten written = runner(request, folders, progress, std::move(stop), wait);
             outcome.Tracks = written.Tracks;
             outcome.Size = written.Size;
         } catch (const MergeStopped&) {

@@ -54,13 +54,11 @@ std::string ShownPathOf(const std::string& path)
 
 std::string FileNameOf(const std::string& path)
 {
-    const size_t slash = path.find_last_of(
 #ifdef _WIN32
-        "\\/"
+    const size_t slash = path.find_last_of("\\/");
 #else
-        "/"
+    const size_t slash = path.rfind('/');
 #endif
-    );
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
@@ -136,7 +134,14 @@ PacksView::PacksView(CollectionState& state, const Translator& tr) : m_state(sta
 
 void PacksView::Update()
 {
-    m_totals = m_state.Totals();
+    m_totals.reset();
+}
+
+const ShownTotals& PacksView::Totals() const
+{
+    if (!m_totals)
+        m_totals = m_state.Totals();
+    return *m_totals;
 }
 
 PackRow PacksView::Row(size_t row) const
@@ -372,6 +377,7 @@ std::optional<ViewMessage> PacksView::KeptDamageMessage() const
     if (damaged.empty())
         return std::nullopt;
     std::vector<std::string> lines;
+    lines.reserve(damaged.size());
     for (const DamagedTrack& track : damaged)
         lines.push_back(FormatText(m_tr.Translate(Texts::DamagedTrackLine),
                                    {m_state.Pack(track.Pack).ShownPath, track.Problem}));

@@ -80,8 +80,9 @@ public:
     size_t RowCount() const { return m_state.Count(); }
     // The row of a listed pack.
     PackRow Row(size_t row) const;
-    // The totals as shown, and as the merge writes them.
-    const ShownTotals& Totals() const { return m_totals; }
+    // The totals as shown, and as the merge writes them; worked out once
+    // after each change, when first asked for.
+    const ShownTotals& Totals() const;
 
     // Lists the packs at paths (bytes, as the system names files), folders
     // giving the packs directly inside them (format/PackFolder); what cannot
@@ -149,7 +150,7 @@ private:
 
     CollectionState& m_state;
     const Translator& m_tr;
-    ShownTotals m_totals;
+    mutable std::optional<ShownTotals> m_totals;
     std::set<PackId> m_changed; // read again since they were listed
     std::vector<size_t> m_dropped;
 };

@@ -104,7 +104,7 @@ std::string GroupedNumber(const Translator& tr, int64_t value)
 
 std::string SizeText(const Translator& tr, int64_t bytes)
 {
-    const std::string exact =
+    std::string exact =
         bytes == 1 ? tr.Translate(Texts::OneByte)
                    : FormatText(tr.Plural(Texts::Bytes, bytes), {GroupedNumber(tr, bytes)});
     constexpr int64_t mebibyte = int64_t{1} << 20;

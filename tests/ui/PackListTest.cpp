@@ -252,6 +252,18 @@ void PackListTest::openPacksNamedAtStart()
     QVERIFY(plain.Listed().isEmpty());
     QCOMPARE(plain.Totals(), QStringList({"", "", "", "", ""}));
     QVERIFY(plain.dialogs.errors.empty() && plain.dialogs.notices.empty());
+
+#ifndef _WIN32
+    // By the bytes the system names it by, as the command line opens it,
+    // whatever the locale's encoding makes of them.
+    Program bytes;
+    const std::string cp1251 = bytes.temp.File("\xCF\xE0\xEA.lvk");
+    WriteFileBytes(cp1251, PackA());
+    bytes.form1->OpenPackPaths({cp1251});
+    QVERIFY(bytes.dialogs.errors.empty());
+    QCOMPARE(bytes.Listed().size(), 1);
+    QCOMPARE(bytes.List()->item(0)->data(TForm1::PathRole).toByteArray().toStdString(), cp1251);
+#endif
 }
 
 void PackListTest::naturalOrder_data()

@@ -50,17 +50,20 @@ QString ScriptedDialogs::SaveFileName(QWidget*, const QString& folder, const QSt
 void ScriptedDialogs::ShowError(QWidget*, const QString& text, const QString& detail)
 {
     errors.push_back({text, detail});
+    shown << text;
 }
 
 void ScriptedDialogs::ShowNotice(QWidget*, const QString& text, const QString& detail)
 {
     notices.push_back({text, detail});
+    shown << text;
 }
 
 bool ScriptedDialogs::Confirm(QWidget*, const QString& text, const QString& detail,
                               const QString& action)
 {
     questions.push_back({text, detail});
+    shown << text;
     actions << action;
     if (confirmAnswers.empty())
         return false;

@@ -56,6 +56,8 @@ public:
     std::deque<bool> confirmAnswers;
     std::vector<Message> questions;
     QStringList actions;
+    // The text of every box, errors, notices and questions, in order.
+    QStringList shown;
     std::deque<QString> saveAnswers;
     QStringList openFolders;
     QStringList saveFolders;

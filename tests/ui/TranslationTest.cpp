@@ -73,6 +73,8 @@ private slots:
     void errorTexts();
     void sizes_data();
     void sizes();
+    void counts_data();
+    void counts();
     void qtsOwnTexts();
 
 private:
@@ -243,6 +245,27 @@ void TranslationTest::sizes()
     QFETCH(qint64, bytes);
     QFETCH(QString, shown);
     QCOMPARE(Shown(SizeText(QtTexts(), bytes)), shown);
+}
+
+void TranslationTest::counts_data()
+{
+    QTest::addColumn<qint64>("tracks");
+    QTest::addColumn<QString>("shown");
+    const auto row = [](qint64 tracks, const char* english, const QString& russian) {
+        QTest::addRow("%lld", static_cast<long long>(tracks))
+            << tracks << (ExpectRussian() ? russian : QString::fromUtf8(english));
+    };
+    // The whole count, and its plural form, past a million and an int.
+    row(1000000, "Keeping 5 of 1000000 tracks", "Оставлено 5 из 1000000 треков");
+    row(1000001, "Keeping 5 of 1000001 tracks", "Оставлено 5 из 1000001 трека");
+    row(3000000001, "Keeping 5 of 3000000001 tracks", "Оставлено 5 из 3000000001 трека");
+}
+
+void TranslationTest::counts()
+{
+    QFETCH(qint64, tracks);
+    QFETCH(QString, shown);
+    QCOMPARE(Shown(FormatText(QtTexts().Plural(Texts::Keeping, tracks), {"5"})), shown);
 }
 
 void TranslationTest::qtsOwnTexts()

@@ -1,0 +1,154 @@
+// The Tracks window's view of one pack: its rows made on demand, Find as an
+// index of the rows shown, the bulk actions on those rows only, Space over
+// a selection, repeats, damage and the names' page.
+
+#include "view/TracksView.h"
+
+#include "tests/support/PackBuilder.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace trackmint {
+namespace {
+
+using testing::BuildPack;
+using testing::PackSpec;
+using testing::TempFolder;
+using testing::WriteFileBytes;
+
+// "Трасса" in Windows-1251.
+const std::string Trassa = "\xD2\xF0\xE0\xF1\xF1\xE0";
+
+struct Opened
+{
+    TempFolder temp;
+    CollectionState state;
+
+    size_t Add(const std::string& name, const std::string& bytes, bool hashed = true)
+    {
+        const std::string path = temp.File(name);
+        WriteFileBytes(path, bytes);
+        const ListedPack& listed = state.Add(path);
+        if (hashed) {
+            for (const HashRequest& request : state.TakeHashRequests())
+                state.TakeHashes(request.Pack, request.Stamp,
+                                 HashBlocks(request.Path, request.Header, request.Stamp));
+        }
+        return *state.IndexOf(listed.Id);
+    }
+};
+
+std::vector<std::string> Names(const TracksView& view)
+{
+    std::vector<std::string> names;
+    for (size_t row = 0; row < view.ShownCount(); ++row)
+        names.push_back(view.Row(row).Name);
+    return names;
+}
+
+std::vector<bool> Kept(const TracksView& view)
+{
+    std::vector<bool> kept;
+    for (size_t row = 0; row < view.ShownCount(); ++row)
+        kept.push_back(view.Kept(row));
+    return kept;
+}
+
+TEST(TracksView, RowsFindAndBulkActions)
+{
+    Opened opened;
+    const size_t pack =
+        opened.Add("mixed.lvk", BuildPack({{{{"Alpha", "aa"}, {"beta", "b"}},
+                                            {{"ALPHA two", "ccc"}},
+                                            {{"gamma", std::string(1048576, 'g')}}}}));
+    TracksView view(opened.state, pack, EnglishTexts());
+    EXPECT_EQ(view.Title(), "Tracks of mixed.lvk");
+    ASSERT_EQ(view.ShownCount(), 4U);
+    const TrackRow medium = view.Row(2);
+    EXPECT_EQ(medium.LevelText, "Medium");
+    EXPECT_EQ(medium.NumberText, "1");
+    EXPECT_EQ(medium.Name, "ALPHA two");
+    EXPECT_EQ(medium.SizeText, "3 bytes");
+    EXPECT_TRUE(medium.Kept && medium.Checkable && !medium.Damaged && !medium.Repeat);
+    EXPECT_EQ(view.Row(3).SizeText, "1.0 MiB (1,048,576 bytes)");
+
+    // Find shows the rows whose names hold the text, in any case.
+    view.SetFind("alpha");
+    EXPECT_EQ(Names(view), (std::vector<std::string>{"Alpha", "ALPHA two"}));
+    // "Leave out all" acts on those only, never on the rows Find hides.
+    view.SetAllShownKept(false);
+    EXPECT_EQ(view.KeepingText(), "Keeping 2 of 4 tracks");
+    view.SetFind("");
+    EXPECT_EQ(Kept(view), (std::vector<bool>{false, true, false, true}));
+
+    // Space over a selection: every row takes the opposite of the current one.
+    view.Toggle({0, 1, 3}, 1);
+    EXPECT_EQ(Kept(view), (std::vector<bool>{false, false, false, false}));
+    view.Toggle({0, 1}, 0);
+    EXPECT_EQ(Kept(view), (std::vector<bool>{true, true, false, false}));
+    view.SetFind("a");
+    view.SetAllShownKept(true);
+    EXPECT_EQ(view.KeptCount(), 4U);
+    // Nothing found: nothing shown, nothing acted on.
+    view.SetFind("zzz");
+    EXPECT_EQ(view.ShownCount(), 0U);
+    view.SetAllShownKept(false);
+    EXPECT_EQ(view.KeptCount(), 4U);
+}
+
+TEST(TracksView, DamageRepeatsAndPages)
+{
+    Opened opened;
+    const size_t first = opened.Add("first.lvk", BuildPack({{{{"x", "same"}}, {}, {}}}));
+    const std::string whole = BuildPack(
+        {{{{"x", "same"}, {Trassa, "1"}, {"x", "same"}}, {}, {{"h1", "1111"}, {"h2", "2222"}}}});
+    const size_t cut = opened.Add("cut.lvk", whole.substr(0, whole.size() - 6));
+    opened.state.SetLeaveOutRepeats(true);
+    TracksView view(opened.state, cut, EnglishTexts());
+    (void)first;
+
+    // A repeat across the list is out while repeats are left out, and its
+    // box cannot be changed.
+    TrackRow row = view.Row(0);
+    EXPECT_TRUE(row.Repeat);
+    EXPECT_FALSE(row.Kept);
+    EXPECT_FALSE(row.Checkable);
+    EXPECT_EQ(row.ToolTip, "Repeats track 1 of this level in first.lvk: same name and data");
+    EXPECT_EQ(view.Row(2).ToolTip,
+              "Repeats track 1 of this level in first.lvk: same name and data");
+
+    // A block that reaches past the file says so, as `list` does.
+    row = view.Row(4);
+    EXPECT_TRUE(row.Damaged && row.Problems);
+    EXPECT_EQ(row.SizeText, "invalid");
+    EXPECT_EQ(row.ToolTip, "hard 2: The track's data start past the end of the file.");
+    EXPECT_EQ(view.DamagedText(), "2 damaged tracks cannot be merged.");
+    EXPECT_EQ(view.KeepingText(), "Keeping 3 of 5 tracks");
+    EXPECT_EQ(view.LeaveOutDamaged(), 2U);
+    EXPECT_EQ(view.KeepingText(), "Keeping 1 of 5 tracks");
+
+    // Names in the page chosen, and found in it.
+    ASSERT_TRUE(view.SetNamesIn("cp1251"));
+    EXPECT_EQ(view.NamesIn(), "windows-1251");
+    EXPECT_EQ(view.Row(1).Name, "Трасса");
+    view.SetFind("тРАС");
+    EXPECT_EQ(Names(view), (std::vector<std::string>{"Трасса"}));
+    EXPECT_FALSE(view.SetNamesIn("no such page"));
+    EXPECT_EQ(view.NamesIn(), "windows-1251");
+}
+
+TEST(TracksView, LongNamesAreCutShortButFoundWhole)
+{
+    Opened opened;
+    const std::string name = std::string(3000, 'x') + "tail";
+    const size_t pack = opened.Add("long.lvk", BuildPack({{{{name, "d"}}, {}, {}}}), false);
+    TracksView view(opened.state, pack, EnglishTexts());
+    EXPECT_EQ(view.Row(0).Name, std::string(ShownNameLength, 'x') + "\xE2\x80\xA6");
+    view.SetFind("TAIL");
+    EXPECT_EQ(view.ShownCount(), 1U);
+}
+
+} // namespace
+} // namespace trackmint
