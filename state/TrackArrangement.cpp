@@ -32,12 +32,8 @@ bool Kept(const ListedPack& pack, TrackLevel level, uint32_t index)
 
 void TrackArrangement::Follow(const std::vector<ListedPack>& packs)
 {
-    if (m_listOrder) {
-        m_known.clear();
-        for (const ListedPack& pack : packs)
-            m_known.insert(pack.Id);
-        return;
-    }
+    if (m_listOrder)
+        return; // Unfold lays every pack out as it then stands
     std::map<uint64_t, size_t> places;
     for (size_t at = 0; at < packs.size(); ++at)
         places.emplace(packs[at].Id, at);

@@ -92,7 +92,7 @@ public:
 
 private:
     Levels m_levels;
-    std::set<uint64_t> m_known; // the packs it has followed
+    std::set<uint64_t> m_known; // the packs it has followed, once unfolded
     bool m_listOrder = true;    // folded: m_levels is empty
 };
 
