@@ -6,6 +6,7 @@
 #include <map>
 #include <string_view>
 #include <tuple>
+#include <unordered_map>
 #include <utility>
 
 namespace trackmint {
@@ -15,13 +16,6 @@ namespace {
 // A track's place in the list's own order: its pack's place, its level, its
 // index.
 using ListKey = std::tuple<size_t, TrackLevel, uint32_t>;
-using TrackId = std::tuple<uint64_t, TrackLevel, uint32_t>;
-
-TrackId IdOf(const ArrangementEntry& entry)
-{
-    return {entry.Pack, entry.Level, entry.Index};
-}
-
 bool Kept(const ListedPack& pack, TrackLevel level, uint32_t index)
 {
     const std::vector<bool>& kept = pack.Keep[LevelIndex(level)];
@@ -34,14 +28,18 @@ void TrackArrangement::Follow(const std::vector<ListedPack>& packs)
 {
     if (m_listOrder)
         return; // Unfold lays every pack out as it then stands
-    std::map<uint64_t, size_t> places;
+    std::unordered_map<uint64_t, size_t> places;
     for (size_t at = 0; at < packs.size(); ++at)
         places.emplace(packs[at].Id, at);
     const auto keyOf = [&places](const ArrangementEntry& entry) {
         return ListKey{places.at(entry.Pack), entry.Level, entry.Index};
     };
 
-    std::set<TrackId> present;
+    // Per pack (by its place) and level, the tracks the arrangement holds.
+    std::vector<PerLevel<std::vector<bool>>> present(packs.size());
+    for (size_t at = 0; at < packs.size(); ++at)
+        for (TrackLevel level : TrackLevels)
+            present[at][LevelIndex(level)].resize(packs[at].Keep[LevelIndex(level)].size());
     for (std::vector<ArrangementEntry>& entries : m_levels) {
         std::erase_if(entries, [&](const ArrangementEntry& entry) {
             const auto place = places.find(entry.Pack);
@@ -50,20 +48,24 @@ void TrackArrangement::Follow(const std::vector<ListedPack>& packs)
         // The tracks not moved by hand take the list's order in the places
         // they hold.
         std::vector<size_t> slots;
-        std::vector<ArrangementEntry> listed;
+        std::vector<std::pair<ListKey, size_t>> listed; // and where each stands
         for (size_t row = 0; row < entries.size(); ++row) {
-            present.insert(IdOf(entries[row]));
+            const ListKey key = keyOf(entries[row]);
+            present[std::get<0>(key)][LevelIndex(entries[row].Level)][entries[row].Index] = true;
             if (!entries[row].ByHand) {
                 slots.push_back(row);
-                listed.push_back(std::move(entries[row]));
+                listed.emplace_back(key, row);
             }
         }
-        std::stable_sort(listed.begin(), listed.end(),
-                         [&](const ArrangementEntry& a, const ArrangementEntry& b) {
-                             return keyOf(a) < keyOf(b);
-                         });
+        if (std::is_sorted(listed.begin(), listed.end()))
+            continue;
+        std::sort(listed.begin(), listed.end());
+        std::vector<ArrangementEntry> moved;
+        moved.reserve(listed.size());
+        for (const auto& [key, row] : listed)
+            moved.push_back(std::move(entries[row]));
         for (size_t n = 0; n < slots.size(); ++n)
-            entries[slots[n]] = std::move(listed[n]);
+            entries[slots[n]] = std::move(moved[n]);
     }
 
     // The tracks kept but not arranged, in list order: those of packs
@@ -71,12 +73,13 @@ void TrackArrangement::Follow(const std::vector<ListedPack>& packs)
     // added at the end.
     PerLevel<std::vector<ArrangementEntry>> keptAgain;
     PerLevel<std::vector<ArrangementEntry>> added;
-    for (const ListedPack& pack : packs) {
+    for (size_t at = 0; at < packs.size(); ++at) {
+        const ListedPack& pack = packs[at];
         const bool isNew = !m_known.contains(pack.Id);
         for (TrackLevel level : TrackLevels)
             for (size_t i = 0; i < pack.Keep[LevelIndex(level)].size(); ++i) {
                 const auto index = static_cast<uint32_t>(i);
-                if (Kept(pack, level, index) && !present.contains({pack.Id, level, index}))
+                if (Kept(pack, level, index) && !present[at][LevelIndex(level)][i])
                     (isNew ? added : keptAgain)[LevelIndex(level)].push_back(
                         {pack.Id, level, index, std::nullopt, false});
             }
