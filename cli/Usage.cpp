@@ -479,9 +479,8 @@ std::string HelpText(const CommandUsage* command)
         }
         return usage + "\n\n" + Wrapped(command->Summary, 0, 0) + "\n" +
                (command->OneOperand ? "" : std::string(PackFolderText) + "\n") + "\n" +
-               optionLines(command->Options) +
-               "\nExit status:\n" + std::string(command->Statuses) + "\nExamples:\n" +
-               std::string(command->Examples);
+               optionLines(command->Options) + "\nExit status:\n" + std::string(command->Statuses) +
+               "\nExamples:\n" + std::string(command->Examples);
     }
     std::string text = "Usage: trackmint-cli COMMAND [OPTION]... PACK...\n\n"
                        "Counts, lists, checks and merges Trackmint track packs (.lvk), and\n"

@@ -284,6 +284,10 @@ ShownTotals CollectionState::Totals() const
     }
     totals.Tracks = TrackTotal() - allRepeats;
     totals.Files = static_cast<int64_t>(m_packs.size());
+    if (!m_arrangement.IsListOrder()) {
+        totals.Levels = m_arrangement.Counts(m_packs, m_leaveOutRepeats);
+        totals.Tracks = totals.Levels[0] + totals.Levels[1] + totals.Levels[2];
+    }
     return totals;
 }
 
@@ -398,11 +402,36 @@ TrackChoice CollectionState::Choice() const
             const std::vector<bool>& kept = (*keep)[pack][LevelIndex(level)];
             return index >= kept.size() || kept[index];
         };
+    if (!m_arrangement.IsListOrder())
+        choice.Order =
+            std::make_shared<const trackmint::Arrangement>(m_arrangement.ForMerge(m_packs));
     return choice;
 }
 
-void CollectionState::Changed() const
+void CollectionState::SetArrangement(TrackArrangement arrangement)
 {
+    m_arrangement = std::move(arrangement);
+    m_arrangement.Fold();
+    Changed();
+}
+
+TrackArrangement CollectionState::UnfoldedArrangement() const
+{
+    TrackArrangement arrangement = m_arrangement;
+    arrangement.Unfold(m_packs);
+    return arrangement;
+}
+
+void CollectionState::ResetArrangement()
+{
+    m_arrangement = {};
+    Changed();
+}
+
+void CollectionState::Changed()
+{
+    m_arrangement.Follow(m_packs);
+    m_arrangement.Fold(); // the moved and renamed tracks may all be gone
     if (m_changed)
         m_changed();
 }

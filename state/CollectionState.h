@@ -4,6 +4,7 @@
 #include "format/TrackLevel.h"
 #include "runtime/ByteFile.h"
 #include "state/PackTracks.h"
+#include "state/TrackArrangement.h"
 #include "state/TrackChoice.h"
 
 #include <cstddef>
@@ -199,18 +200,30 @@ public:
     // changed files; raises IoError when one cannot be read.
     std::optional<size_t> UnfitChoice() const;
     // What the merge writes of the listed packs: the tracks chosen (no
-    // filter when every track is kept) and, with LeaveOutRepeats, no repeat.
+    // filter when every track is kept), in the arrangement's order unless it
+    // is the list's own, and with LeaveOutRepeats no repeat.
     TrackChoice Choice() const;
+
+    // The arrangement of the merge, kept up to the list after every change;
+    // the totals and the merge follow it.
+    const TrackArrangement& Arrangement() const { return m_arrangement; }
+    // The same with every track laid out, list order included, to edit.
+    TrackArrangement UnfoldedArrangement() const;
+    // Takes an arrangement edited from this one (its tracks left out first
+    // cleared from their packs' choices).
+    void SetArrangement(TrackArrangement arrangement);
+    void ResetArrangement();
 
     std::string OutputPath;
 
 private:
-    void Changed() const;
+    void Changed();
 
     std::vector<ListedPack> m_packs;
     PackId m_nextId = 1;
     bool m_leaveOutRepeats = false;
     std::function<void()> m_changed;
+    TrackArrangement m_arrangement;
 };
 
 } // namespace trackmint

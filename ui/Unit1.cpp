@@ -2,6 +2,7 @@
 
 #include "format/PackHeader.h"
 #include "state/CollectionState.h"
+#include "ui/ArrangeWindow.h"
 #include "ui/Dialogs.h"
 #include "ui/ErrorBox.h"
 #include "ui/FormLook.h"
@@ -127,6 +128,16 @@ TForm1::TForm1(CollectionState& state, WorkFolders folders, DialogProvider& dial
     connect(m_ui->Label2, &ClickLabel::Clicked, this, guarded(&TForm1::Label2Click));
     connect(new QShortcut(QKeySequence::HelpContents, this), &QShortcut::activated, this,
             guarded(&TForm1::Label2Click));
+    // "Arrange..." left of "About...", in its look.
+    auto* arrange = new ClickLabel(tr("Arrange..."), this);
+    arrange->setObjectName(QStringLiteral("Arrange"));
+    arrange->setCursor(Qt::PointingHandCursor);
+    arrange->setAutoFillBackground(true);
+    arrange->setPalette(m_ui->Label2->palette());
+    arrange->setFont(m_ui->Label2->font());
+    arrange->adjustSize();
+    arrange->move(m_ui->Label2->x() - arrange->width() - 12, m_ui->Label2->y());
+    connect(arrange, &ClickLabel::Clicked, this, guarded(&TForm1::ArrangeClick));
     connect(m_ui->ListBox1, &PackList::DeletePressed, this, guarded(&TForm1::Button1Click));
     connect(m_ui->ListBox1, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) {
         RunHandler(m_dialogs, this, [&] { ListBox1Activated(item); });
@@ -433,6 +444,12 @@ void TForm1::ShowListMenu(const QPoint& at)
         [this] { MoveSelection(1); });
     menu.addSeparator();
     add(tr("Delete"), QKeySequence(Qt::Key_Delete), "Delete", [this] { Button1Click(); });
+    menu.addSeparator();
+    QAction* arrange = menu.addAction(tr("Arrange..."));
+    arrange->setObjectName(QStringLiteral("Arrange"));
+    arrange->setEnabled(m_view.RowCount() > 0);
+    connect(arrange, &QAction::triggered, this,
+            [this] { RunHandler(m_dialogs, this, [this] { ArrangeClick(); }); });
     emit listMenuShown(&menu);
     menu.exec(list->viewport()->mapToGlobal(at));
 }
@@ -486,6 +503,18 @@ void TForm1::Button3Click()
     emit saveRequested(m_view.Request(PathBytes(WithLvkExtension(chosen))));
     // The merge may have written over a listed pack.
     ReadAgain();
+}
+
+void TForm1::ArrangeClick()
+{
+    ArrangeView arrangement(m_view.State(), QtTexts());
+    ArrangeWindow window(arrangement, m_dialogs, this);
+    // The list cannot change while the window is open; hashes may come.
+    if (window.exec() != QDialog::Accepted)
+        return;
+    arrangement.Apply(m_view);
+    ShowList();
+    ShowTotals();
 }
 
 void TForm1::Label2Click()

@@ -60,6 +60,9 @@ public:
     void Button1Click(); // Delete, also the Delete key on the list
     void Button3Click(); // Browse
     void Label2Click();  // About...
+    // The Arrange window: "Arrange..." beside "About...", and in the list's
+    // menu.
+    void ArrangeClick();
     // The Tracks window of a listed item: a double click, or Enter.
     void ListBox1Activated(QListWidgetItem* item);
     // Files and folders dropped on the list from outside.

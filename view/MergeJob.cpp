@@ -50,7 +50,7 @@ MergeWritten RunMergeRequest(const MergeRequest& request, const WorkFolders& fol
             (chosen && !KeepFits(pack.Keep, plan.Packs[at].Header)))
             throw IoError(IoCode::PackChanged, pack.Path);
     }
-    ChooseTracks(plan, TrackChoice{FilterOf(request), request.LeaveOutRepeats});
+    ChooseTracks(plan, TrackChoice{FilterOf(request), request.LeaveOutRepeats, request.Order});
     RunMergePlan(plan, folders, progress, std::move(stop), wait);
     return MergeWritten{plan.TrackCount(), plan.Length};
 }

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "runtime/ByteFile.h"
+#include "state/Arrangement.h"
 #include "state/PackTracks.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,6 +26,8 @@ struct MergeRequest
     std::vector<Pack> Packs;
     bool LeaveOutRepeats = false;
     std::string Output;
+    // The tracks of each level in order, when not the list's own.
+    std::shared_ptr<const Arrangement> Order = nullptr;
 };
 
 } // namespace trackmint

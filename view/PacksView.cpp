@@ -303,6 +303,12 @@ void PacksView::SetChoice(size_t row, TrackKeep keep, const std::string& page)
         Update();
 }
 
+void PacksView::SetArrangement(TrackArrangement arrangement)
+{
+    m_state.SetArrangement(std::move(arrangement));
+    Update();
+}
+
 void PacksView::SetLeaveOutRepeats(bool leaveOut)
 {
     m_state.SetLeaveOutRepeats(leaveOut);
@@ -419,6 +425,7 @@ MergeRequest PacksView::Request(std::string output) const
             pack.Keep = listed.Keep;
         request.Packs.push_back(std::move(pack));
     }
+    request.Order = m_state.Choice().Order;
     return request;
 }
 

@@ -106,6 +106,8 @@ public:
     // (empty for the system's); as the Tracks window's Ok gives them.
     void SetChoice(size_t row, TrackKeep keep, const std::string& page);
     void SetLeaveOutRepeats(bool leaveOut);
+    // Takes the arrangement of the merge, as the Arrange window's Ok gives it.
+    void SetArrangement(TrackArrangement arrangement);
 
     // Reads every listed pack's stamp again, and the pack itself where it has
     // changed: its row, the totals and its choice (kept where it still fits)

@@ -294,6 +294,93 @@ Do you want to replace it?</source>
     </message>
 </context>
 <context>
+    <name>trackmint::ArrangeWindow</name>
+    <message>
+        <source>Arrange the merged pack</source>
+        <translation>Порядок треков в новом паке</translation>
+    </message>
+    <message>
+        <source>In list order: every track follows the order of the packs.</source>
+        <translation>По списку: все треки идут в порядке паков.</translation>
+    </message>
+    <message>
+        <source>Moved by hand: keeps its place when packs move</source>
+        <translation>Перемещён вручную: остаётся на месте, когда паки переставляют</translation>
+    </message>
+    <message>
+        <source>Renamed; its own name: %1</source>
+        <translation>Переименован; своё имя: %1</translation>
+    </message>
+    <message>
+        <source>%1, %2 track %3</source>
+        <translation>%1, %2 трек %3</translation>
+    </message>
+    <message>
+        <source>The name cannot be written in the page of its pack (%1), which has no %2.</source>
+        <translation>Имя нельзя записать в кодировке его пака (%1): в ней нет %2.</translation>
+    </message>
+    <message>
+        <source>%1 (%2)</source>
+        <translation>%1 (%2)</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Имя</translation>
+    </message>
+    <message>
+        <source>Pack</source>
+        <translation>Пак</translation>
+    </message>
+    <message>
+        <source>Move to Easy</source>
+        <translation>В лёгкие</translation>
+    </message>
+    <message>
+        <source>Move to Medium</source>
+        <translation>В средние</translation>
+    </message>
+    <message>
+        <source>Move to Hard</source>
+        <translation>В сложные</translation>
+    </message>
+    <message>
+        <source>Move up</source>
+        <translation>Выше</translation>
+    </message>
+    <message>
+        <source>Move down</source>
+        <translation>Ниже</translation>
+    </message>
+    <message>
+        <source>Rename</source>
+        <translation>Переименовать</translation>
+    </message>
+    <message>
+        <source>Leave out</source>
+        <translation>Пропустить</translation>
+    </message>
+    <message>
+        <source>Reset</source>
+        <translation>Сбросить</translation>
+    </message>
+    <message>
+        <source>Ok</source>
+        <translation>ОК</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Отмена</translation>
+    </message>
+    <message>
+        <source>Moved by hand: %1. They keep their place; the others follow the order of the packs.</source>
+        <translation>Перемещено вручную: %1. Они остаются на месте; остальные идут в порядке паков.</translation>
+    </message>
+    <message>
+        <source>Renamed: %1.</source>
+        <translation>Переименовано: %1.</translation>
+    </message>
+</context>
+<context>
     <name>trackmint::TForm1</name>
     <message>
         <source>Only packs (*.lvk) and folders that hold them can be added.</source>
@@ -384,6 +471,10 @@ Do you want to replace it?</source>
     <message>
         <source>Leave them out</source>
         <translation>Пропустить их</translation>
+    </message>
+    <message>
+        <source>Arrange...</source>
+        <translation>Порядок...</translation>
     </message>
 </context>
 <context>

@@ -472,6 +472,54 @@ TEST_F(CliPacks, ListAutoFindsEachPacksCodePage)
 
 // A folder stands for the packs directly in it, in natural order, for every
 // command: not its subfolders, hidden files or other files.
+// With the options of merge, info counts and list shows the merged pack as
+// it will be: list's rows of the merged pack, each with the track it comes
+// from.
+TEST_F(CliPacks, InfoAndListShowTheArrangementBeforeMergeWritesIt)
+{
+    const std::vector<std::string> options = {
+        "--easy",     "2:easy:2", "--easy",     "1:hard", "--hard",
+        "2:easy:1,1", "--rename", "2:easy:1=Q", a,        b};
+    const auto with = [&options](std::vector<std::string> args) {
+        args.insert(args.end(), options.begin(), options.end());
+        return RunWith(args);
+    };
+    const CliRun info = with({"info"});
+    EXPECT_EQ(info.status, ExitSuccess);
+    EXPECT_EQ(info.out, "Easy  Medium  Hard  Pack\n"
+                        "   1       0     0  " +
+                            a +
+                            "\n"
+                            "   1       0     2  " +
+                            b +
+                            "\n"
+                            "\n"
+                            "Easy:   2\n"
+                            "Medium: 0\n"
+                            "Hard:   2\n"
+                            "Tracks: 4\n"
+                            "Files:  2\n");
+    EXPECT_EQ(with({"list"}).out, "Level  Index  Offset  Size  From      Name\n"
+                                  "easy       1      36     2  2:easy:2  y\n"
+                                  "easy       2      38     4  1:hard:1  C\n"
+                                  "hard       1      42     1  2:easy:1  Q\n"
+                                  "hard       2      43     1  2:easy:1  Q\n");
+
+    const std::string output = folder.File("out.lvk");
+    ASSERT_EQ(with({"merge", "--work-base", folder.File("work"), "-o", output}).status,
+              ExitSuccess);
+    const nlohmann::json merged = nlohmann::json::parse(RunWith({"list", "--json", output}).out);
+    const nlohmann::json shown = nlohmann::json::parse(with({"list", "--json"}).out);
+    ASSERT_EQ(shown["entries"].size(), merged["entries"].size());
+    for (size_t i = 0; i < merged["entries"].size(); ++i) {
+        nlohmann::json entry = shown["entries"][i];
+        EXPECT_EQ(entry["from"]["path"], i == 1 ? a : b);
+        entry.erase("from");
+        entry["pack"] = output;
+        EXPECT_EQ(entry, merged["entries"][i]);
+    }
+}
+
 TEST_F(CliPacks, FoldersStandForTheirPacksInNaturalOrder)
 {
     const std::string packs = folder.File("packs");

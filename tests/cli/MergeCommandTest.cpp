@@ -1,5 +1,6 @@
 #include "cli/Cli.h"
 #include "runtime/FileLock.h"
+#include "runtime/IoError.h"
 #include "tests/merge/MergeFixture.h"
 
 #include <chrono>
@@ -196,6 +197,131 @@ TEST_F(MergeCommand, RefusesRulesThatDoNotFitAndWritesNothing)
     EXPECT_EQ(RunMerge({"-o", output, "--unique", a, missing}), ExitPackError);
     EXPECT_EQ(m_err, "trackmint-cli: " + missing + ": File not found\n");
     EXPECT_FALSE(std::filesystem::exists(output));
+}
+
+// Two packs to arrange: pack 1 with easy A1 and A2, medium A3 and hard A4;
+// pack 2 with easy B1, no medium tracks, and hard B2 and B3.
+const PackSpec ArrangeA = {{{{"A1", "a1"}, {"A2", "a2"}}, {{"A3", "a3"}}, {{"A4", "a4"}}}};
+const PackSpec ArrangeB = {{{{"B1", "b1"}}, {}, {{"B2", "b2"}, {"B3", "b3"}}}};
+
+TEST_F(MergeCommand, EasyMediumAndHardListEveryTrackWrittenInTheirOrder)
+{
+    const std::string a = WritePack("a.lvk", ArrangeA);
+    const std::string b = WritePack("b.lvk", ArrangeB);
+    const std::string output = OutputPath();
+    const TrackSpec A1{"A1", "a1"}, A2{"A2", "a2"}, A3{"A3", "a3"}, A4{"A4", "a4"};
+    const TrackSpec B1{"B1", "b1"}, B2{"B2", "b2"}, B3{"B3", "b3"};
+    struct Row
+    {
+        std::vector<std::string> args;
+        PackSpec written;
+        std::string err;
+    };
+    const std::vector<Row> rows = {
+        // Options in order, then ranges in the order written; a level not
+        // named is empty.
+        {{"--easy", "2:hard:2", "--easy", "1:easy"}, {{{B3, A1, A2}, {}, {}}}, ""},
+        {{"--hard", "1:easy:2,1-2", "--medium", "2:hard", "--easy", "2:easy:1"},
+         {{{B1}, {B2, B3}, {A2, A1, A2}}},
+         ""},
+        {{"--easy", "2:medium"}, {}, ""},
+        // A new name, as the bytes given, wherever the track is written.
+        {{"--easy", "1:medium", "--hard", "1:medium", "--rename", "1:medium:1=Canyon = 2"},
+         {{{{"Canyon = 2", "a3"}}, {}, {{"Canyon = 2", "a3"}}}},
+         ""},
+        {{"--easy", "1:easy:1", "--rename", "1:easy:1=\xD0\xA8", "--encoding", "windows-1251"},
+         {{{{"\xD8", "a1"}}, {}, {}}},
+         ""},
+        {{"--easy", "1:easy:1", "--rename", "1:easy:1=\xD0\xA8", "--encoding", "utf-8"},
+         {{{{"\xD0\xA8", "a1"}}, {}, {}}},
+         ""},
+        // Without a list of tracks, names change in the merge as it would be.
+        {{"--rename", "2:hard:1=New"}, {{{A1, A2, B1}, {A3}, {A4, {"New", "b2"}, B3}}}, ""},
+        {{"--exclude", "1:easy:1", "--rename", "1:easy:2=Z", "--unique"},
+         {{{{"Z", "a2"}, B1}, {A3}, {A4, B2, B3}}},
+         "Left out 1 track: 1 excluded, 0 repeated\n"},
+        // A track listed twice is its own repeat; renamed, it is none.
+        {{"--easy", "1:easy:1,1", "--easy", "2:easy", "--hard", "1:easy:1", "--unique"},
+         {{{A1, B1}, {}, {A1}}},
+         "Left out 1 track: 0 excluded, 1 repeated\n"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(::testing::PrintToString(row.args));
+        std::vector<std::string> args = {"-o", output, a, b};
+        args.insert(args.end(), row.args.begin(), row.args.end());
+        EXPECT_EQ(RunMerge(args), ExitSuccess);
+        EXPECT_EQ(ReadFileBytes(output), BuildPack(row.written));
+        EXPECT_EQ(m_err, row.err);
+    }
+}
+
+TEST_F(MergeCommand, RefusesArrangementsThatDoNotFitAndWritesNothing)
+{
+    const std::string a = WritePack("a.lvk", ArrangeA);
+    const std::string b = WritePack("b.lvk", ArrangeB);
+    const std::string output = OutputPath();
+    const std::vector<std::pair<std::vector<std::string>, std::string>> rows = {
+        {{"--easy", "1:easy:3"}, "--easy: '1:easy:3': Pack 1 (" + a + ") has only 2 easy tracks"},
+        {{"--hard", "3:hard"}, "--hard: '3:hard': There are only 2 packs"},
+        {{"--medium", "1:medium:2-1"}, "--medium: '1:medium:2-1': The range 2-1 runs backwards"},
+        {{"--easy", "1"},
+         "--easy: '1': Not a rule of the form N:LEVEL[:RANGES], such as 2:hard or 1:easy:5,1-3"},
+        {{"--easy", "1:hardd"}, "--easy: '1:hardd' has no level 'hardd'"},
+        {{"--exclude", "1:easy:1", "--hard", "1:hard"},
+         "--exclude cannot be given with --hard: once --easy, --medium or --hard is given, the "
+         "merged pack holds only the tracks they list, so leave a track out by not listing it"},
+        {{"--rename", "1:easy:1"},
+         "--rename: '1:easy:1': Not a rename of the form N:LEVEL:INDEX=NAME, such as "
+         "2:hard:3=Canyon"},
+        {{"--rename", "1:easy:1-2=X"},
+         "--rename: '1:easy:1-2=X': A rename names one track, such as 2:hard:3=Canyon"},
+        {{"--rename", "1:easyy:1=X"}, "--rename: '1:easyy:1=X' has no level 'easyy'"},
+        {{"--rename", "2:hard:3=X"},
+         "--rename: '2:hard:3=X': Pack 2 (" + b + ") has only 2 hard tracks"},
+        {{"--easy", "1:easy:1", "--rename", "1:easy:2=X"},
+         "--rename: '1:easy:2=X': The merged pack does not hold this track"},
+        {{"--exclude", "2:hard:1", "--rename", "2:hard:1=X"},
+         "--rename: '2:hard:1=X': The merged pack does not hold this track"},
+        {{"--rename", "1:easy:1=X", "--rename", "1:easy:1=Y"},
+         "--rename: '1:easy:1=Y': The track is renamed twice"},
+        {{"--rename", "1:easy:1=\xD0\x96-\xE2\x82\xAC-\xD0\x96", "--encoding", "koi8-r"},
+         "--rename: '1:easy:1=\xD0\x96-\xE2\x82\xAC-\xD0\x96': koi8-r has no '\xE2\x82\xAC'"},
+        {{"--rename", "1:easy:1=\xD0\x96\xFF", "--encoding", "cp1252"},
+         "--rename: '1:easy:1=\xD0\x96\\xFF': windows-1252 has no '\xD0\x96', '\\xFF'"},
+    };
+    for (const auto& [options, text] : rows) {
+        SCOPED_TRACE(::testing::PrintToString(options));
+        std::vector<std::string> args = {"-o", output, a, b};
+        args.insert(args.end(), options.begin(), options.end());
+        EXPECT_EQ(RunMerge(args), ExitUsage);
+        EXPECT_EQ(m_err, "trackmint-cli: " + text +
+                             "\nTry 'trackmint-cli merge --help' for more information.\n");
+    }
+    EXPECT_FALSE(std::filesystem::exists(output));
+    EXPECT_FALSE(std::filesystem::exists(m_folders.Base)); // not even the work folders
+}
+
+// The 2 GiB bound counts the tracks as arranged: a 1.2 GiB track (a sparse
+// file) fits once, not twice.
+TEST_F(MergeCommand, TheSizeBoundCountsATrackListedTwiceTwice)
+{
+    const std::string big = PackPath("big.lvk");
+    WriteFileBytes(big, Int32BE(1) + Int32BE(18) + "x" + '\0' + Int32BE(0) + Int32BE(0));
+    std::filesystem::resize_file(big, uintmax_t{1200} << 20);
+    const std::string output = OutputPath();
+
+    EXPECT_EQ(RunMerge({"-o", output, big, "--easy", "1:easy", "--hard", "1:easy"}), ExitPackError);
+    const std::string tooLarge = std::string(IoText::PackTooLarge) + "\n";
+    EXPECT_EQ(m_err, "trackmint-cli: " + output + ": " + tooLarge);
+    EXPECT_FALSE(std::filesystem::exists(output));
+
+    // info plans the same merge, and has no output to name.
+    std::ostringstream out;
+    std::ostringstream err;
+    EXPECT_EQ(RunCli({"info", big, "--easy", "1:easy", "--hard", "1:easy"}, out, err),
+              ExitPackError);
+    EXPECT_EQ(err.str(), "trackmint-cli: " + tooLarge);
+    EXPECT_EQ(RunCli({"info", big, "--hard", "1:easy"}, out, err), ExitSuccess);
 }
 
 TEST_F(MergeCommand, ProgressCountsOnlyTheTracksWritten)

@@ -52,6 +52,12 @@ TEST(CodePage, DecodesNamesToUtf8)
         const std::optional<CodePage> page = CodePage::Find(row.page);
         ASSERT_TRUE(page);
         EXPECT_EQ(page->Decode(row.bytes), row.text);
+        // What decodes whole is written back as the same bytes.
+        if (row.text.find('\\') == std::string::npos) {
+            const CodePage::Encoded encoded = page->Encode(row.text);
+            EXPECT_EQ(encoded.Bytes, row.bytes);
+            EXPECT_EQ(encoded.Missing, std::vector<std::string>{});
+        }
     }
 }
 
@@ -75,6 +81,19 @@ TEST(CodePage, EncodesWhatItDecodes)
     EXPECT_EQ(cp1251->EncodeDecoded("\\xE9\\xe9"), "\xE9\xE9");
     EXPECT_EQ(cp1251->EncodeDecoded("caf\xC3\xA9"), std::nullopt); // "é" is not in the page
     EXPECT_EQ(cp1251->EncodeDecoded("\xFF\xC3("), "\xFF\xC3(");    // bytes that are no UTF-8 as they are
+}
+
+TEST(CodePage, NamesEachCharacterItCannotWriteOnce)
+{
+    const std::optional<CodePage> cyrillic = CodePage::Find("windows-1251");
+    ASSERT_TRUE(cyrillic);
+    // "Жé€é" and a byte that is no UTF-8: the euro sign is in Windows-1251.
+    const CodePage::Encoded encoded = cyrillic->Encode("\xD0\x96\xC3\xA9\xE2\x82\xAC\xC3\xA9\xFF");
+    EXPECT_EQ(encoded.Missing, (std::vector<std::string>{"\xC3\xA9", "\\xFF"}));
+    EXPECT_EQ(encoded.Bytes, "\xC6\x88");
+    const std::optional<CodePage> utf8 = CodePage::Find("utf-8");
+    ASSERT_TRUE(utf8);
+    EXPECT_EQ(utf8->Encode(std::string("a\0b", 3)).Missing, std::vector<std::string>{"\\x00"});
 }
 
 TEST(CodePage, FindsEveryNameItListsInAnyCaseAndNoOther)

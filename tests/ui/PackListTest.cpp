@@ -519,7 +519,7 @@ void PackListTest::contextMenu()
     program.Select({0});
     menuAt(0, "MoveDown");
     QCOMPARE(shown, QStringList({"Tracks...\tEnter", "Move up\tCtrl+Up", "Move down\tCtrl+Down",
-                                 "Delete\tDel"}));
+                                 "Delete\tDel", "Arrange..."}));
     QCOMPARE(four.Order(), QString("bacd"));
     // On an item that is not selected, the menu acts on that item.
     menuAt(3, "MoveUp");
