@@ -594,16 +594,17 @@ void RunWorkFileMerge(const MergePlan& plan, const WorkFolders& folders,
     });
 }
 
-void WritePackFile(const std::string& path, const PackWriter& write, std::stop_token stop)
+void WritePackFile(const std::string& output, const PackWriter& write, std::stop_token stop)
 {
-    const std::string output = ResolveOutputPath(path);
-    if (IsOtherThanRegularFile(output))
-        throw IoError(IoCode::OutputNotAFile, output);
-    std::optional<uint32_t> permissions = FilePermissions(output);
+    // Resolved once, as a merge resolves its output.
+    const std::string resolved = ResolveOutputPath(output);
+    if (IsOtherThanRegularFile(resolved))
+        throw IoError(IoCode::OutputNotAFile, resolved);
+    std::optional<uint32_t> permissions = FilePermissions(resolved);
     if (!permissions)
         permissions = NewFilePermissions();
-    RemoveAbandonedPendingFiles(output);
-    PendingFile pending(output);
+    RemoveAbandonedPendingFiles(resolved);
+    PendingFile pending(resolved);
     const auto checkStop = [&stop] {
         if (stop.stop_requested())
             throw MergeStopped();
@@ -615,7 +616,7 @@ void WritePackFile(const std::string& path, const PackWriter& write, std::stop_t
     } catch (const IoError& error) {
         if (error.Path() != pending.Path())
             throw;
-        throw IoError(error.Code(), error.Text(), output);
+        throw IoError(error.Code(), error.Text(), resolved);
     }
 }
 
