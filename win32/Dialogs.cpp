@@ -3,6 +3,7 @@
 #include "win32/PackFiles.h"
 #include "win32/Texts.h"
 
+#include <commctrl.h>
 #include <memory>
 #include <shobjidl.h>
 
@@ -128,6 +129,30 @@ void SystemDialogs::ShowError(HWND owner, const std::wstring& text, const std::w
 void SystemDialogs::ShowNotice(HWND owner, const std::wstring& text, const std::wstring& detail)
 {
     ShowMessage(owner, text, detail, MB_ICONINFORMATION);
+}
+
+bool SystemDialogs::Confirm(HWND owner, const std::wstring& text, const std::wstring& detail,
+                            const std::wstring& action)
+{
+    // A task dialog, as only it names its buttons after what they do.
+    constexpr int Action = 100;
+    const TASKDIALOG_BUTTON buttons[] = {{Action, action.c_str()}};
+    TASKDIALOGCONFIG config{};
+    config.cbSize = sizeof(config);
+    config.hwndParent = owner;
+    config.dwFlags = TDF_ALLOW_DIALOG_CANCELLATION;
+    config.dwCommonButtons = TDCBF_CANCEL_BUTTON;
+    config.pszWindowTitle = L"Trackmint";
+    config.pszMainIcon = TD_WARNING_ICON;
+    config.pszMainInstruction = text.c_str();
+    config.pszContent = detail.c_str();
+    config.cButtons = 1;
+    config.pButtons = buttons;
+    config.nDefaultButton = IDCANCEL;
+    int chosen = IDCANCEL;
+    if (FAILED(TaskDialogIndirect(&config, &chosen, nullptr, nullptr)))
+        return false;
+    return chosen == Action;
 }
 
 } // namespace trackmint

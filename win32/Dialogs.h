@@ -28,6 +28,10 @@ public:
     // Tells the user something that is not an error, such as what a drop
     // left out.
     virtual void ShowNotice(HWND owner, const std::wstring& text, const std::wstring& detail) = 0;
+    // Asks whether to go on as action says ("Leave them out") or to cancel;
+    // true for the action.
+    virtual bool Confirm(HWND owner, const std::wstring& text, const std::wstring& detail,
+                         const std::wstring& action) = 0;
 };
 
 // The common file dialogs and message boxes of Windows.
@@ -42,6 +46,8 @@ public:
                               const std::wstring& filter) override;
     void ShowError(HWND owner, const std::wstring& text, const std::wstring& detail) override;
     void ShowNotice(HWND owner, const std::wstring& text, const std::wstring& detail) override;
+    bool Confirm(HWND owner, const std::wstring& text, const std::wstring& detail,
+                 const std::wstring& action) override;
 
 private:
     const TextTable& m_texts;

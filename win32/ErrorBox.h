@@ -11,10 +11,6 @@ namespace trackmint {
 
 class TextTable;
 
-// The run time's text for the error in the window's language; a text it has
-// no words for, such as the system's own, as it stands.
-std::wstring IoErrorText(const TextTable& texts, const IoError& error);
-
 // The application's one error box: the run time's text as the message and
 // the path it concerns as the detail.
 void ShowIoError(DialogProvider& dialogs, const TextTable& texts, HWND owner, const IoError& error);

@@ -65,6 +65,15 @@ function(rc_literal text out)
   set(${out} "${prefix}\"${text}\"" PARENT_SCOPE)
 endfunction()
 
+# As a C++ string literal of UTF-8.
+function(cpp_literal text out)
+  string(REPLACE "\\" "\\\\" text "${text}")
+  string(REPLACE "\"" "\\\"" text "${text}")
+  string(REPLACE "\n" "\\n" text "${text}")
+  string(REPLACE "@SEMI@" ";" text "${text}")
+  set(${out} "\"${text}\"" PARENT_SCOPE)
+endfunction()
+
 # The translations of source in context: one, or three plural forms.
 function(find_translation context source out)
   set(${out} "" PARENT_SCOPE)
@@ -107,6 +116,9 @@ set(english "")
 set(russian "")
 set(header "// Generated from win32/Texts.list by GenerateTexts.cmake: the ids of the\n// program's texts in its string tables.\n#pragma once\n\nnamespace trackmint::TextId {\n\n")
 set(missing "")
+# Every text by its context and English as well, for texts composed in the
+# core, which name them so.
+set(lookup "")
 foreach(entry IN LISTS entries)
   if(entry MATCHES "^#" OR entry STREQUAL "")
     continue()
@@ -122,6 +134,13 @@ foreach(entry IN LISTS entries)
   endif()
   string(REPLACE "\\n" "\n" source "${source}")
   string(APPEND header "inline constexpr unsigned ${name} = ${id};\n")
+  cpp_literal("${context}" context_literal)
+  cpp_literal("${source}" source_literal)
+  set(plural false)
+  if(forms EQUAL 3)
+    set(plural true)
+  endif()
+  string(APPEND lookup "    {${context_literal}, ${source_literal}, ${id}, ${plural}},\n")
   rc_literal("${source}" english_literal)
   set(translations "")
   if(NOT context STREQUAL "-")
@@ -147,7 +166,24 @@ if(missing)
   list(JOIN missing "\n  " missing)
   message(FATAL_ERROR "No Russian in ${TS} for:\n  ${missing}")
 endif()
-string(APPEND header "\n} // namespace trackmint::TextId\n")
+string(APPEND header "\n} // namespace trackmint::TextId\n
+namespace trackmint {
+
+// A text of the string tables as the Qt program names it: its context and
+// English, its id (the first of its plural forms, when it has them).
+struct TextEntry
+{
+    const char* Context;
+    const char* English;
+    unsigned Id;
+    bool Plural;
+};
+
+inline constexpr TextEntry TextEntries[] = {
+${lookup}};
+
+} // namespace trackmint
+")
 
 file(WRITE ${RC}.new "// Generated from win32/Texts.list and ${TS} by GenerateTexts.cmake.
 #pragma code_page(65001)

@@ -1,5 +1,7 @@
 #include "win32/Texts.h"
 
+#include "runtime/Utf16.h"
+
 #include <string_view>
 
 namespace trackmint {
@@ -47,7 +49,33 @@ unsigned RussianForm(int64_t count)
 
 } // namespace
 
-TextTable::TextTable(LANGID language) : m_russian(PRIMARYLANGID(language) == LANG_RUSSIAN) {}
+TextTable::TextTable(LANGID language) : m_russian(PRIMARYLANGID(language) == LANG_RUSSIAN)
+{
+    for (const TextEntry& entry : TextEntries)
+        m_ids.emplace(std::pair<std::string_view, std::string_view>(entry.Context, entry.English),
+                      entry.Id);
+}
+
+std::optional<unsigned> TextTable::IdOf(const Text& text) const
+{
+    const auto found =
+        m_ids.find(std::pair<std::string_view, std::string_view>(text.Context, text.English));
+    if (found == m_ids.end())
+        return std::nullopt;
+    return found->second;
+}
+
+std::string TextTable::Translate(const Text& text) const
+{
+    const std::optional<unsigned> id = IdOf(text);
+    return id ? Narrow(Get(*id)) : Translator::Translate(text);
+}
+
+std::string TextTable::Plural(const Text& text, int64_t count) const
+{
+    const std::optional<unsigned> id = IdOf(text);
+    return id ? Narrow(Plural(*id, count)) : Translator::Plural(text, count);
+}
 
 TextTable TextTable::ForUser()
 {

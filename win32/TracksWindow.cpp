@@ -1,8 +1,7 @@
 #include "win32/TracksWindow.h"
 
+#include "runtime/CodePage.h"
 #include "runtime/Utf16.h"
-#include "state/NameFind.h"
-#include "win32/PackInfo.h"
 #include "win32/Resources.h"
 #include "win32/Texts.h"
 
@@ -20,17 +19,9 @@ namespace {
 constexpr UINT ShownMessage = WM_APP + 1;
 constexpr UINT_PTR ListSubclass = 1;
 constexpr int NoImage = -2; // I_IMAGENONE
-
-constexpr std::array<unsigned, 3> LevelNames = {TextId::EasyLevel, TextId::MediumLevel,
-                                                TextId::HardLevel};
-
-void SetItemText(HWND list, int row, int column, const std::wstring& text)
-{
-    LVITEMW item{};
-    item.iSubItem = column;
-    item.pszText = const_cast<wchar_t*>(text.c_str());
-    SendMessageW(list, LVM_SETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
-}
+// The rows whose cells size the Level, # and Size columns: those a window
+// shows at first, and some more.
+constexpr size_t MeasuredRows = 256;
 
 // A page as people write its name: "Windows-1251", "UTF-8", "KOI8-R".
 std::wstring PageText(std::string_view name)
@@ -51,37 +42,33 @@ RECT PlaceOf(HWND control)
     return place;
 }
 
+std::string CellText(const TrackRow& row, int column)
+{
+    switch (column) {
+    case TracksWindow::LevelColumn:
+        return row.LevelText;
+    case TracksWindow::NumberColumn:
+        return row.NumberText;
+    case TracksWindow::NameColumn:
+        return row.Name;
+    case TracksWindow::SizeColumn:
+        return row.SizeText;
+    default:
+        return {};
+    }
+}
+
+// The check box is the item's state image: 1 unchecked, 2 checked.
+UINT CheckState(bool kept)
+{
+    return INDEXTOSTATEIMAGEMASK(kept ? 2 : 1);
+}
+
 } // namespace
 
-std::string SystemCodePageName()
+TracksWindow::TracksWindow(const TextTable& texts, TracksView& tracks)
+    : m_texts(texts), m_tracks(tracks)
 {
-    DWORD page = 0;
-    if (GetLocaleInfoEx(LOCALE_NAME_USER_DEFAULT,
-                        LOCALE_IDEFAULTANSICODEPAGE | LOCALE_RETURN_NUMBER,
-                        reinterpret_cast<wchar_t*>(&page), sizeof(page) / sizeof(wchar_t)) > 0 &&
-        page != 0 && page != CP_UTF8)
-        if (std::optional<std::string_view> found = CodePage::Canonical(std::to_string(page)))
-            if (CodePage::Find(*found))
-                return std::string(*found);
-    return "utf-8";
-}
-
-CodePage SystemCodePage()
-{
-    if (std::optional<CodePage> page = CodePage::Find(SystemCodePageName()))
-        return std::move(*page);
-    return std::move(*CodePage::Find("utf-8"));
-}
-
-TracksWindow::TracksWindow(const TextTable& texts, const PackTracks& tracks, TracksView view)
-    : m_texts(texts), m_tracks(tracks), m_view(std::move(view)),
-      m_damaged(DamagedTracks(tracks).size())
-{
-    for (TrackLevel level : TrackLevels) {
-        for (size_t i = 0; i < tracks.Header.EntryCount(level); ++i)
-            m_rows.push_back({level, i});
-        m_view.Repeats[LevelIndex(level)].resize(tracks.Header.EntryCount(level));
-    }
 }
 
 bool TracksWindow::ShowModal(HWND owner)
@@ -89,34 +76,9 @@ bool TracksWindow::ShowModal(HWND owner)
     return RunModal(owner, IDD_TRACKS) == IDOK;
 }
 
-std::string TracksWindow::NamesIn() const
-{
-    return m_view.NamesIn;
-}
-
-const std::optional<ListedTrack>& TracksWindow::RepeatOf(size_t row) const
-{
-    return m_view.Repeats[LevelIndex(m_rows[row].Level)][m_rows[row].Index];
-}
-
-bool TracksWindow::RowKept(size_t row) const
-{
-    // A repeat is left out whatever its box says while "Leave out repeats" is on.
-    return m_view.Keep[LevelIndex(m_rows[row].Level)][m_rows[row].Index] &&
-           !(m_view.LeaveOutRepeats && RepeatOf(row));
-}
-
-bool TracksWindow::Damaged(size_t row) const
-{
-    return std::any_of(
-        m_tracks.Problems.begin(), m_tracks.Problems.end(), [&](const PackProblem& problem) {
-            return problem.Level == m_rows[row].Level && problem.Index == m_rows[row].Index + 1;
-        });
-}
-
 void TracksWindow::InitDialog()
 {
-    SetWindowTextW(m_window, FormatText(m_texts.Get(TextId::TracksOf), {m_view.FileName}).c_str());
+    SetWindowTextW(m_window, WideText(m_tracks.Title()).c_str());
     SetControlText(m_window, IDC_NAMESIN_LABEL, m_texts.Get(TextId::NamesIn));
     SetControlText(m_window, IDC_FIND_LABEL, m_texts.Get(TextId::Find));
     SetControlText(m_window, IDOK, m_texts.Get(TextId::TracksOk));
@@ -126,26 +88,24 @@ void TracksWindow::InitDialog()
 
     const HWND pages = Control(IDC_NAMESIN);
     const std::wstring system =
-        FormatText(m_texts.Get(TextId::SystemPage), {PageText(SystemCodePageName())});
+        FormatText(m_texts.Get(TextId::SystemPage), {PageText(CodePage::SystemName())});
     SendMessageW(pages, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(system.c_str()));
     m_pageNames.emplace_back();
     for (std::string_view name : CodePage::Names()) {
         SendMessageW(pages, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(PageText(name).c_str()));
         m_pageNames.emplace_back(name);
     }
-    const auto start = std::find(m_pageNames.begin(), m_pageNames.end(), m_view.NamesIn);
+    const auto start = std::find(m_pageNames.begin(), m_pageNames.end(), m_tracks.NamesIn());
     SendMessageW(pages, CB_SETCURSEL,
                  start == m_pageNames.end()
                      ? 0
                      : static_cast<WPARAM>(std::distance(m_pageNames.begin(), start)),
                  0);
-    m_view.NamesIn = start == m_pageNames.end() ? std::string() : *start;
 
     // The line about damaged tracks only where there are some; the list
     // starts below it then.
-    if (m_damaged > 0) {
-        SetControlText(m_window, IDC_DAMAGED,
-                       m_texts.Plural(TextId::DamagedTracks, static_cast<int64_t>(m_damaged)));
+    if (const std::string damaged = m_tracks.DamagedText(); !damaged.empty()) {
+        SetControlText(m_window, IDC_DAMAGED, WideText(damaged));
         SetControlText(m_window, IDC_LEAVEOUT_DAMAGED, m_texts.Get(TextId::LeaveThemOut));
         FitToText(Control(IDC_DAMAGED));
         PlaceAfter(Control(IDC_DAMAGED), Control(IDC_LEAVEOUT_DAMAGED));
@@ -157,17 +117,19 @@ void TracksWindow::InitDialog()
     } else {
         for (int id : {IDC_DAMAGED_ICON, IDC_DAMAGED, IDC_LEAVEOUT_DAMAGED})
             ShowWindow(Control(id), SW_HIDE);
-        const RECT damaged = PlaceOf(Control(IDC_LEAVEOUT_DAMAGED));
+        const RECT line = PlaceOf(Control(IDC_LEAVEOUT_DAMAGED));
         const RECT list = PlaceOf(Control(IDC_TRACKS));
-        SetWindowPos(Control(IDC_TRACKS), nullptr, list.left, damaged.top, list.right - list.left,
-                     list.bottom - damaged.top, SWP_NOZORDER);
+        SetWindowPos(Control(IDC_TRACKS), nullptr, list.left, line.top, list.right - list.left,
+                     list.bottom - line.top, SWP_NOZORDER);
     }
 
     const HWND list = Control(IDC_TRACKS);
     SendMessageW(list, LVM_SETEXTENDEDLISTVIEWSTYLE, 0,
                  LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT | LVS_EX_INFOTIP | LVS_EX_DOUBLEBUFFER |
                      LVS_EX_SUBITEMIMAGES);
-    // The warning icon of a damaged track, in its Name cell.
+    // The list holds no row of its own: it asks for the check boxes too.
+    SendMessageW(list, LVM_SETCALLBACKMASK, LVIS_STATEIMAGEMASK, 0);
+    // The warning icon of a track with problems, in its Name cell.
     const int side = GetSystemMetrics(SM_CXSMICON);
     m_images.reset(ImageList_Create(side, side, ILC_COLOR32 | ILC_MASK, 1, 0));
     ImageList_AddIcon(m_images.get(),
@@ -189,17 +151,7 @@ void TracksWindow::InitDialog()
         SendMessageW(list, LVM_INSERTCOLUMNW, c, reinterpret_cast<LPARAM>(&column));
     }
     Fill();
-    // Level, # and Size as wide as their widest cell or title.
-    for (int c : {LevelColumn, NumberColumn, SizeColumn}) {
-        const std::wstring title = m_texts.Get(columns[static_cast<size_t>(c)].first);
-        SendMessageW(list, LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(c), LVSCW_AUTOSIZE);
-        const auto cells =
-            static_cast<int>(SendMessageW(list, LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(c), 0));
-        const auto header = static_cast<int>(
-            SendMessageW(list, LVM_GETSTRINGWIDTHW, 0, reinterpret_cast<LPARAM>(title.c_str())));
-        SendMessageW(list, LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(c),
-                     std::max(cells, header + Scaled(m_window, 16)));
-    }
+    SizeColumns();
     SetWindowSubclass(list, &TracksWindow::ListProcedure, ListSubclass,
                       reinterpret_cast<DWORD_PTR>(this));
 
@@ -220,70 +172,45 @@ void TracksWindow::InitDialog()
     PostMessageW(m_window, ShownMessage, 0, 0);
 }
 
+// Level, # and Size as wide as their widest cell or title, of the rows at
+// the top: a list of a million rows is not measured row by row.
+void TracksWindow::SizeColumns()
+{
+    const HWND list = Control(IDC_TRACKS);
+    const auto width = [list](const std::wstring& text) {
+        return static_cast<int>(
+            SendMessageW(list, LVM_GETSTRINGWIDTHW, 0, reinterpret_cast<LPARAM>(text.c_str())));
+    };
+    const std::array<std::pair<int, unsigned>, 3> titles = {{{LevelColumn, TextId::LevelColumn},
+                                                             {NumberColumn, TextId::NumberColumn},
+                                                             {SizeColumn, TextId::SizeColumn}}};
+    for (const auto& [column, title] : titles) {
+        int widest = width(m_texts.Get(title));
+        for (size_t at = 0; at < std::min(m_tracks.ShownCount(), MeasuredRows); ++at)
+            widest = std::max(widest, width(WideText(CellText(m_tracks.Row(at), column))));
+        // The first column holds the check box and room for an icon too.
+        const int extra =
+            column == LevelColumn ? 2 * GetSystemMetrics(SM_CXSMICON) + Scaled(m_window, 8) : 0;
+        SendMessageW(list, LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(column),
+                     widest + extra + Scaled(m_window, 28));
+    }
+}
+
 void TracksWindow::Fill()
 {
-    const CodePage page = m_view.NamesIn.empty()
-                              ? SystemCodePage()
-                              : CodePage::Find(m_view.NamesIn).value_or(SystemCodePage());
-    const std::string find = Narrow(WindowText(Control(IDC_FIND)));
     const HWND list = Control(IDC_TRACKS);
-    m_filling = true;
-    SendMessageW(list, WM_SETREDRAW, FALSE, 0);
-    SendMessageW(list, LVM_DELETEALLITEMS, 0, 0);
-    m_shown.clear();
-    for (size_t r = 0; r < m_rows.size(); ++r) {
-        const Row& row = m_rows[r];
-        const std::string name = page.Decode(m_tracks.Header.Entry(row.Level, row.Index).Name);
-        if (!NameHolds(name, find))
-            continue;
-        const auto at = static_cast<int>(m_shown.size());
-        m_shown.push_back(r);
-        const size_t level = LevelIndex(row.Level);
-        const std::wstring levelName = m_texts.Get(LevelNames[level]);
-        LVITEMW item{};
-        item.mask = LVIF_TEXT | LVIF_IMAGE;
-        item.iItem = at;
-        item.iImage = NoImage;
-        item.pszText = const_cast<wchar_t*>(levelName.c_str());
-        SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
-        SetItemText(list, at, NumberColumn, std::to_wstring(row.Index + 1));
-        const std::wstring shownName = WideText(name);
-        LVITEMW nameItem{};
-        nameItem.mask = LVIF_TEXT | LVIF_IMAGE;
-        nameItem.iItem = at;
-        nameItem.iSubItem = NameColumn;
-        nameItem.iImage = Damaged(r) ? 0 : NoImage;
-        nameItem.pszText = const_cast<wchar_t*>(shownName.c_str());
-        SendMessageW(list, LVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&nameItem));
-        SetItemText(list, at, SizeColumn, SizeText(m_texts, m_tracks.Sizes[level][row.Index]));
-    }
-    m_filling = false;
-    ShowChecks();
-    SendMessageW(list, WM_SETREDRAW, TRUE, 0);
-    InvalidateRect(list, nullptr, TRUE);
+    // The places change: what was selected is no longer where it was.
+    LVITEMW none{};
+    none.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+    SendMessageW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&none));
+    SendMessageW(list, LVM_SETITEMCOUNT, m_tracks.ShownCount(), 0);
+    ShowChoice();
 }
 
-void TracksWindow::ShowChecks()
+void TracksWindow::ShowChoice()
 {
-    const HWND list = Control(IDC_TRACKS);
-    m_filling = true;
-    for (size_t at = 0; at < m_shown.size(); ++at) {
-        // The check box is the item's state image: 1 unchecked, 2 checked.
-        LVITEMW state{};
-        state.stateMask = LVIS_STATEIMAGEMASK;
-        state.state = INDEXTOSTATEIMAGEMASK(RowKept(m_shown[at]) ? 2 : 1);
-        SendMessageW(list, LVM_SETITEMSTATE, at, reinterpret_cast<LPARAM>(&state));
-    }
-    m_filling = false;
-    ShowKeeping();
-}
-
-void TracksWindow::ShowKeeping()
-{
-    const size_t kept = KeptOf(KeepShown(m_view.Keep, m_view.Repeats, m_view.LeaveOutRepeats));
-    SetControlText(m_window, IDC_KEEPING,
-                   FormatText(m_texts.Plural(TextId::Keeping, static_cast<int64_t>(m_rows.size())),
-                              {std::to_wstring(kept)}));
+    InvalidateRect(Control(IDC_TRACKS), nullptr, FALSE);
+    SetControlText(m_window, IDC_KEEPING, WideText(m_tracks.KeepingText()));
     FitToText(Control(IDC_KEEPING));
 }
 
@@ -293,16 +220,31 @@ std::vector<size_t> TracksWindow::SelectedRows() const
     const HWND list = Control(IDC_TRACKS);
     for (int at = -1; (at = static_cast<int>(SendMessageW(
                            list, LVM_GETNEXTITEM, static_cast<WPARAM>(at), LVNI_SELECTED))) >= 0;)
-        if (static_cast<size_t>(at) < m_shown.size())
-            rows.push_back(m_shown[static_cast<size_t>(at)]);
+        if (static_cast<size_t>(at) < m_tracks.ShownCount())
+            rows.push_back(static_cast<size_t>(at));
     return rows;
 }
 
-void TracksWindow::SetKept(const std::vector<size_t>& rows, bool keep)
+void TracksWindow::GetDisplayInfo(NMLVDISPINFOW& info)
 {
-    for (size_t row : rows)
-        m_view.Keep[LevelIndex(m_rows[row].Level)][m_rows[row].Index] = keep;
-    ShowChecks();
+    LVITEMW& item = info.item;
+    if (item.iItem < 0 || static_cast<size_t>(item.iItem) >= m_tracks.ShownCount())
+        return;
+    const auto at = static_cast<size_t>(item.iItem);
+    if (item.mask & LVIF_STATE) {
+        item.state =
+            (item.state & ~static_cast<UINT>(LVIS_STATEIMAGEMASK)) | CheckState(m_tracks.Kept(at));
+        item.stateMask |= LVIS_STATEIMAGEMASK;
+    }
+    if (!(item.mask & (LVIF_TEXT | LVIF_IMAGE)))
+        return;
+    const TrackRow row = m_tracks.Row(at);
+    if (item.mask & LVIF_IMAGE)
+        item.iImage = item.iSubItem == NameColumn && row.Problems ? 0 : NoImage;
+    if ((item.mask & LVIF_TEXT) && item.pszText && item.cchTextMax > 0) {
+        m_cell = WideText(CellText(row, item.iSubItem));
+        lstrcpynW(item.pszText, m_cell.c_str(), item.cchTextMax);
+    }
 }
 
 MenuHandle TracksWindow::Menu() const
@@ -323,38 +265,16 @@ void TracksWindow::MenuChosen(UINT item)
     switch (item) {
     case MenuKeep:
     case MenuLeaveOut:
-        SetKept(SelectedRows(), item == MenuKeep);
+        m_tracks.SetKept(SelectedRows(), item == MenuKeep);
         break;
     case MenuKeepAll:
     case MenuLeaveOutAll:
-        for (std::vector<bool>& level : m_view.Keep)
-            level.assign(level.size(), item == MenuKeepAll);
-        ShowChecks();
+        m_tracks.SetAllShownKept(item == MenuKeepAll);
         break;
     default:
-        break;
+        return;
     }
-}
-
-std::wstring TracksWindow::TipOf(size_t row) const
-{
-    if (Damaged(row)) {
-        std::wstring problems;
-        for (const PackProblem& problem : m_tracks.Problems)
-            if (problem.Level == m_rows[row].Level && problem.Index == m_rows[row].Index + 1)
-                problems += (problems.empty() ? L"" : L"\n") + ProblemText(m_texts, problem);
-        return problems;
-    }
-    const std::optional<ListedTrack>& repeated = RepeatOf(row);
-    if (!repeated)
-        return {};
-    if (repeated->Pack == m_view.Pack)
-        return FormatText(m_texts.Get(TextId::RepeatsTrack),
-                          {std::to_wstring(repeated->Index + 1)});
-    return FormatText(m_texts.Get(TextId::RepeatsTrackIn),
-                      {std::to_wstring(repeated->Index + 1),
-                       repeated->Pack < m_view.PackNames.size() ? m_view.PackNames[repeated->Pack]
-                                                                : std::wstring()});
+    ShowChoice();
 }
 
 // The list takes all the room the window has; the buttons keep to the
@@ -403,8 +323,9 @@ LRESULT CALLBACK TracksWindow::ListProcedure(HWND list, UINT message, WPARAM wPa
     return reinterpret_cast<TracksWindow*>(self)->ListMessage(list, message, wParam, lParam);
 }
 
-// Space, and a click on the check box of a selected row, act on every
-// selected row: each takes the opposite of that row's state.
+// Only Space and a click on a check box change the choice. Both act on
+// every selected row when the row acted on is one of them, each row taking
+// the opposite of that row's state; any other click only selects.
 LRESULT TracksWindow::ListMessage(HWND list, UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
@@ -412,11 +333,9 @@ LRESULT TracksWindow::ListMessage(HWND list, UINT message, WPARAM wParam, LPARAM
         if (wParam == VK_SPACE && GetKeyState(VK_CONTROL) >= 0 && GetKeyState(VK_SHIFT) >= 0) {
             const auto current = static_cast<int>(
                 SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED));
-            if (current >= 0 && static_cast<size_t>(current) < m_shown.size()) {
-                std::vector<size_t> rows = SelectedRows();
-                if (rows.empty())
-                    rows.push_back(m_shown[static_cast<size_t>(current)]);
-                SetKept(rows, !RowKept(m_shown[static_cast<size_t>(current)]));
+            if (current >= 0 && static_cast<size_t>(current) < m_tracks.ShownCount()) {
+                m_tracks.Toggle(SelectedRows(), static_cast<size_t>(current));
+                ShowChoice();
             }
             return 0;
         }
@@ -432,16 +351,23 @@ LRESULT TracksWindow::ListMessage(HWND list, UINT message, WPARAM wParam, LPARAM
         hit.pt = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
         const auto at =
             static_cast<int>(SendMessageW(list, LVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)));
-        if (at >= 0 && static_cast<size_t>(at) < m_shown.size() &&
-            (hit.flags & LVHT_ONITEMSTATEICON) != 0) {
-            const size_t row = m_shown[static_cast<size_t>(at)];
+        // A whole row's hit names every part of it: the box alone is a click
+        // on the box.
+        if (at >= 0 && static_cast<size_t>(at) < m_tracks.ShownCount() &&
+            (hit.flags & LVHT_ONITEM) == LVHT_ONITEMSTATEICON) {
+            const auto row = static_cast<size_t>(at);
             std::vector<size_t> rows = SelectedRows();
             if (std::find(rows.begin(), rows.end(), row) == rows.end())
                 rows = {row};
-            if (!(m_view.LeaveOutRepeats && RepeatOf(row)))
-                SetKept(rows, !RowKept(row));
+            if (m_tracks.Row(row).Checkable) {
+                m_tracks.Toggle(rows, row);
+                ShowChoice();
+            }
             return 0;
         }
+        // A double click on a row is no click on its check box.
+        if (message == WM_LBUTTONDBLCLK)
+            return DefSubclassProc(list, WM_LBUTTONDOWN, wParam, lParam);
         break;
     }
     default:
@@ -486,27 +412,33 @@ INT_PTR TracksWindow::Message(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_COMMAND:
         switch (LOWORD(wParam)) {
         case IDOK:
+            // Enter in Find goes to the rows found; the window stays.
+            if (GetFocus() == Control(IDC_FIND)) {
+                SendMessageW(m_window, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(Control(IDC_TRACKS)),
+                             TRUE);
+                return TRUE;
+            }
             EndDialog(m_window, IDOK);
             return TRUE;
         case IDCANCEL:
             EndDialog(m_window, IDCANCEL);
             return TRUE;
         case IDC_LEAVEOUT_DAMAGED:
-            LeaveOutDamaged(m_view.Keep, m_tracks);
-            ShowChecks();
+            m_tracks.LeaveOutDamaged();
+            ShowChoice();
             return TRUE;
         case IDC_FIND:
-            if (HIWORD(wParam) == EN_CHANGE)
+            if (HIWORD(wParam) == EN_CHANGE) {
+                m_tracks.SetFind(Narrow(WindowText(Control(IDC_FIND))));
                 Fill();
+            }
             return TRUE;
         case IDC_NAMESIN:
             if (HIWORD(wParam) == CBN_SELCHANGE) {
                 const auto choice =
                     static_cast<size_t>(SendMessageW(Control(IDC_NAMESIN), CB_GETCURSEL, 0, 0));
-                if (choice < m_pageNames.size()) {
-                    m_view.NamesIn = m_pageNames[choice];
+                if (choice < m_pageNames.size() && m_tracks.SetNamesIn(m_pageNames[choice]))
                     Fill();
-                }
             }
             return TRUE;
         default:
@@ -516,21 +448,8 @@ INT_PTR TracksWindow::Message(UINT message, WPARAM wParam, LPARAM lParam)
         const auto* header = reinterpret_cast<const NMHDR*>(lParam);
         if (header->idFrom != IDC_TRACKS)
             return FALSE;
-        if (header->code == LVN_ITEMCHANGING || header->code == LVN_ITEMCHANGED) {
-            const auto* change = reinterpret_cast<const NMLISTVIEW*>(lParam);
-            const bool checks =
-                !m_filling && (change->uChanged & LVIF_STATE) != 0 &&
-                ((change->uNewState ^ change->uOldState) & LVIS_STATEIMAGEMASK) != 0 &&
-                change->iItem >= 0 && static_cast<size_t>(change->iItem) < m_shown.size();
-            const size_t row = checks ? m_shown[static_cast<size_t>(change->iItem)] : 0;
-            // A repeat's box is not its own while "Leave out repeats" is on.
-            const bool refused = checks && m_view.LeaveOutRepeats && RepeatOf(row);
-            if (header->code == LVN_ITEMCHANGED && checks && !refused) {
-                m_view.Keep[LevelIndex(m_rows[row].Level)][m_rows[row].Index] =
-                    (change->uNewState & LVIS_STATEIMAGEMASK) == INDEXTOSTATEIMAGEMASK(2);
-                ShowKeeping();
-            }
-            SetWindowLongPtrW(m_window, DWLP_MSGRESULT, refused ? TRUE : FALSE);
+        if (header->code == LVN_GETDISPINFOW) {
+            GetDisplayInfo(*reinterpret_cast<NMLVDISPINFOW*>(lParam));
             return TRUE;
         }
         if (header->code == NM_CUSTOMDRAW) {
@@ -540,8 +459,8 @@ INT_PTR TracksWindow::Message(UINT message, WPARAM wParam, LPARAM lParam)
             if (draw->nmcd.dwDrawStage == CDDS_PREPAINT)
                 result = CDRF_NOTIFYITEMDRAW;
             else if (draw->nmcd.dwDrawStage == CDDS_ITEMPREPAINT &&
-                     draw->nmcd.dwItemSpec < m_shown.size() &&
-                     RepeatOf(m_shown[draw->nmcd.dwItemSpec]))
+                     draw->nmcd.dwItemSpec < m_tracks.ShownCount() &&
+                     m_tracks.Row(draw->nmcd.dwItemSpec).Repeat)
                 draw->clrText = GetSysColor(COLOR_GRAYTEXT);
             SetWindowLongPtrW(m_window, DWLP_MSGRESULT, result);
             return TRUE;
@@ -549,8 +468,8 @@ INT_PTR TracksWindow::Message(UINT message, WPARAM wParam, LPARAM lParam)
         if (header->code == LVN_GETINFOTIPW) {
             auto* tip = reinterpret_cast<NMLVGETINFOTIPW*>(lParam);
             const auto at = static_cast<size_t>(tip->iItem);
-            if (at < m_shown.size() && tip->cchTextMax > 0) {
-                m_tip = TipOf(m_shown[at]);
+            if (at < m_tracks.ShownCount() && tip->cchTextMax > 0) {
+                m_tip = WideText(m_tracks.Row(at).ToolTip);
                 if (!m_tip.empty())
                     lstrcpynW(tip->pszText, m_tip.c_str(), tip->cchTextMax);
             }

@@ -4,7 +4,6 @@
 #include "win32/Dialogs.h"
 #include "win32/ErrorBox.h"
 #include "win32/PackFiles.h"
-#include "win32/PackInfo.h"
 #include "win32/Resources.h"
 #include "win32/Texts.h"
 #include "win32/TracksWindow.h"
@@ -25,32 +24,26 @@ constexpr COLORREF FormTextColour = RGB(0, 0, 255);
 constexpr UINT_PTR ListSubclass = 1;
 constexpr UINT HashedMessage = WM_APP + 1;
 
-// Moves the packs at rows (ascending) so that they stand, in order, before
-// the pack now at row to (the end when it is past the last). Returns their
-// new rows.
-std::vector<size_t> MovePacks(CollectionState& state, const std::vector<size_t>& rows, size_t to)
+// The system's icon that stands for a row's mark, or 0 for none.
+int MarkIcon(PackMark mark)
 {
-    std::vector<PackId> order;
-    size_t insertAt = 0;
-    for (size_t row = 0; row < state.Count(); ++row) {
-        if (std::binary_search(rows.begin(), rows.end(), row))
-            continue;
-        if (row < to)
-            ++insertAt;
-        order.push_back(state.Pack(row).Id);
+    switch (mark) {
+    case PackMark::Damaged:
+        return 32515; // IDI_WARNING
+    case PackMark::Changed:
+        return 32516; // IDI_INFORMATION
+    case PackMark::None:
+        break;
     }
-    std::vector<PackId> moved;
-    for (size_t row : rows)
-        moved.push_back(state.Pack(row).Id);
-    order.insert(order.begin() + static_cast<ptrdiff_t>(insertAt), moved.begin(), moved.end());
-    // Each pack in turn to its place; the places before it are settled.
-    for (size_t place = 0; place < order.size(); ++place)
-        if (const std::optional<size_t> from = state.IndexOf(order[place]); from && *from != place)
-            state.Move(*from, place);
-    std::vector<size_t> now;
-    for (size_t i = 0; i < moved.size(); ++i)
-        now.push_back(insertAt + i);
-    return now;
+    return 0;
+}
+
+std::vector<std::string> Utf8Paths(const std::vector<std::wstring>& paths)
+{
+    std::vector<std::string> utf8;
+    for (const std::wstring& path : paths)
+        utf8.push_back(Narrow(path));
+    return utf8;
 }
 
 // Caption and value label of each level, by number.
@@ -58,25 +51,21 @@ constexpr PerLevel<std::pair<int, int>> LevelLabels = {{{3, 10}, {4, 11}, {5, 12
 
 } // namespace
 
-TForm1::TForm1(CollectionState& state, WorkFolders folders, DialogProvider& dialogs,
+TForm1::TForm1(PacksView& view, WorkFolders folders, DialogProvider& dialogs,
                const TextTable& texts)
-    : m_state(state), m_folders(std::move(folders)), m_dialogs(dialogs), m_texts(texts)
+    : m_view(view), m_folders(std::move(folders)), m_dialogs(dialogs), m_texts(texts)
 {
-    ChooseTracks = [this](HWND owner, const PackTracks& tracks, TracksView& view) {
-        TracksWindow window(m_texts, tracks, view);
+    ChooseTracks = [this](HWND owner, TracksView& tracks) {
+        TracksWindow window(m_texts, tracks);
         window.Shown = TracksShown;
-        const bool chosen = window.ShowModal(owner);
-        view.NamesIn = window.NamesIn();
-        if (chosen)
-            view.Keep = window.Keep();
-        return chosen;
+        return window.ShowModal(owner);
     };
 }
 
 TForm1::~TForm1()
 {
-    // No job may read a pack once the window is gone.
-    m_hashJobs.clear();
+    // No worker may post to the window once it is gone.
+    m_hashWorkers.reset();
     if (m_window)
         DestroyWindow(m_window);
 }
@@ -128,6 +117,17 @@ void TForm1::InitDialog()
     SendMessageW(m_toolTip, TTM_SETMAXTIPWIDTH, 0, Scaled(m_window, 400));
     SetWindowSubclass(Control(IDC_LISTBOX1), &TForm1::ListProcedure, ListSubclass,
                       reinterpret_cast<DWORD_PTR>(this));
+
+    // Hashes come back on the workers' threads and are taken on this one.
+    const HWND window = m_window;
+    m_hashWorkers = std::make_unique<HashWorkers>(
+        [this, window](PackId pack, FileStamp stamp, std::optional<BlockHashes> hashes) {
+            {
+                const std::lock_guard lock(m_hashMutex);
+                m_hashResults.push_back({pack, stamp, std::move(hashes)});
+            }
+            PostMessageW(window, HashedMessage, 0, 0);
+        });
 }
 
 void TForm1::ApplyLook()
@@ -226,7 +226,7 @@ INT_PTR TForm1::Message(UINT message, WPARAM wParam, LPARAM lParam)
             // Enter on the list opens the Tracks window of its current item.
             if (GetFocus() == Control(IDC_LISTBOX1)) {
                 const LRESULT row = SendMessageW(Control(IDC_LISTBOX1), LB_GETCARETINDEX, 0, 0);
-                if (row >= 0 && static_cast<size_t>(row) < m_state.Count())
+                if (row >= 0 && static_cast<size_t>(row) < m_view.RowCount())
                     run([&] { ListBox1Activated(static_cast<size_t>(row)); });
             }
             return TRUE;
@@ -271,7 +271,7 @@ INT_PTR TForm1::Message(UINT message, WPARAM wParam, LPARAM lParam)
         const auto* header = reinterpret_cast<const NMHDR*>(lParam);
         if (header->hwndFrom == m_toolTip && header->code == TTN_GETDISPINFOW) {
             auto* info = reinterpret_cast<NMTTDISPINFOW*>(lParam);
-            m_tipText = m_tipRow >= 0 && static_cast<size_t>(m_tipRow) < m_state.Count()
+            m_tipText = m_tipRow >= 0 && static_cast<size_t>(m_tipRow) < m_view.RowCount()
                             ? ItemToolTip(static_cast<size_t>(m_tipRow))
                             : std::wstring();
             info->lpszText = m_tipText.data();
@@ -317,7 +317,7 @@ LRESULT TForm1::ListMessage(HWND list, UINT message, WPARAM wParam, LPARAM lPara
     const POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
     const auto rowAt = [&](POINT point) -> std::optional<size_t> {
         const LRESULT found = SendMessageW(list, LB_ITEMFROMPOINT, 0, MAKELPARAM(point.x, point.y));
-        if (HIWORD(found) != 0 || LOWORD(found) >= m_state.Count())
+        if (HIWORD(found) != 0 || LOWORD(found) >= m_view.RowCount())
             return std::nullopt;
         return LOWORD(found);
     };
@@ -353,7 +353,7 @@ LRESULT TForm1::ListMessage(HWND list, UINT message, WPARAM wParam, LPARAM lPara
         const LRESULT result = DefSubclassProc(list, message, wParam, lParam);
         if (dropped) {
             const std::optional<size_t> row = rowAt(at);
-            MoveSelectionTo(row ? *row : (at.y < 0 ? 0 : m_state.Count()));
+            MoveSelectionTo(row ? *row : (at.y < 0 ? 0 : m_view.RowCount()));
         }
         return result;
     }
@@ -363,24 +363,24 @@ LRESULT TForm1::ListMessage(HWND list, UINT message, WPARAM wParam, LPARAM lPara
     return DefSubclassProc(list, message, wParam, lParam);
 }
 
-// The list draws its own rows, for the warning icon of a damaged pack.
+// The list draws its own rows, for the icon of a damaged or changed pack.
 void TForm1::DrawListItem(const DRAWITEMSTRUCT& item)
 {
-    if (item.itemID == static_cast<UINT>(-1) || item.itemID >= m_state.Count())
+    if (item.itemID == static_cast<UINT>(-1) || item.itemID >= m_view.RowCount())
         return;
     const bool selected = (item.itemState & ODS_SELECTED) != 0;
     FillRect(item.hDC, &item.rcItem, GetSysColorBrush(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
     RECT text = item.rcItem;
     text.left += 1;
-    if (!m_state.Pack(item.itemID).Problems().empty()) {
+    if (const int icon = MarkIcon(m_view.Row(item.itemID).Mark); icon != 0) {
         const int side =
             std::min<int>(GetSystemMetrics(SM_CXSMICON), item.rcItem.bottom - item.rcItem.top);
         // A shared icon of the system's: never destroyed.
-        const auto icon = static_cast<HICON>(LoadImageW(
-            nullptr, MAKEINTRESOURCEW(32515) /* IDI_WARNING */, IMAGE_ICON, side, side, LR_SHARED));
+        const auto shared = static_cast<HICON>(
+            LoadImageW(nullptr, MAKEINTRESOURCEW(icon), IMAGE_ICON, side, side, LR_SHARED));
         DrawIconEx(item.hDC, text.left,
-                   item.rcItem.top + (item.rcItem.bottom - item.rcItem.top - side) / 2, icon, side,
-                   side, 0, nullptr, DI_NORMAL);
+                   item.rcItem.top + (item.rcItem.bottom - item.rcItem.top - side) / 2, shared,
+                   side, side, 0, nullptr, DI_NORMAL);
         text.left += side + 2;
     }
     const std::wstring shown = ItemText(item.itemID);
@@ -430,7 +430,7 @@ void TForm1::ShowListMenu(LPARAM at)
         ScreenToClient(list, &inside);
         const LRESULT found =
             SendMessageW(list, LB_ITEMFROMPOINT, 0, MAKELPARAM(inside.x, inside.y));
-        if (HIWORD(found) == 0 && LOWORD(found) < m_state.Count() &&
+        if (HIWORD(found) == 0 && LOWORD(found) < m_view.RowCount() &&
             SendMessageW(list, LB_GETSEL, LOWORD(found), 0) <= 0) {
             SendMessageW(list, LB_SETSEL, FALSE, -1);
             SendMessageW(list, LB_SETSEL, TRUE, LOWORD(found));
@@ -486,7 +486,7 @@ void TForm1::Button2Click()
     if (paths.empty())
         return;
     m_dialogFolder = FolderOf(paths.front());
-    AddPacks(paths);
+    AddPaths(paths, AddFrom::Chosen);
 }
 
 void TForm1::ListBox1DragDrop(HDROP drop)
@@ -498,7 +498,7 @@ void TForm1::ListBox1DragDrop(HDROP drop)
         path.resize(DragQueryFileW(drop, i, path.data(), static_cast<UINT>(path.size())));
         paths.push_back(std::move(path));
     }
-    AddFilesAndFolders(paths, true);
+    AddPaths(paths, AddFrom::Dropped);
 }
 
 void TForm1::OpenPacks(const std::vector<std::wstring>& paths)
@@ -507,71 +507,51 @@ void TForm1::OpenPacks(const std::vector<std::wstring>& paths)
     // Listed by full path, as the file dialog names them.
     for (const std::wstring& path : paths)
         full.push_back(FullPath(path));
-    // A file named on purpose is read whatever its name, as Add reads it.
-    AddFilesAndFolders(full, false);
+    AddPaths(full, AddFrom::Named);
 }
 
-void TForm1::AddFilesAndFolders(const std::vector<std::wstring>& paths, bool onlyPackNames)
+void TForm1::AddPaths(const std::vector<std::wstring>& paths, AddFrom from)
 {
-    std::vector<std::wstring> packs;
-    std::wstring ignored;
-    for (const std::wstring& path : paths) {
-        if (IsFolder(path)) {
-            const std::vector<std::wstring> inside = PacksInFolder(path);
-            if (inside.empty())
-                ignored += L'\n' + path;
-            packs.insert(packs.end(), inside.begin(), inside.end());
-        } else if (!onlyPackNames || IsPackName(path)) {
-            packs.push_back(path);
-        } else {
-            ignored += L'\n' + path;
-        }
-    }
-    AddPacks(packs);
-    if (!ignored.empty())
-        m_dialogs.ShowNotice(m_window, m_texts.Get(TextId::OnlyPacks),
-                             m_texts.Get(TextId::NotAdded) + ignored.substr(1));
+    if (paths.empty())
+        return;
+    const AddReport report = m_view.Add(Utf8Paths(paths), from);
+    if (!report.Rows.empty())
+        Changed(SelectedRows());
+    if (report.Error)
+        ShowMessage(*report.Error);
+    if (report.Notice)
+        ShowMessage(*report.Notice);
 }
 
-void TForm1::AddPacks(const std::vector<std::wstring>& paths)
+void TForm1::ShowMessage(const ViewMessage& message)
 {
-    // Each is read and counted on its own: one that cannot be read is left
-    // out and the others are listed all the same. What cannot be added is
-    // told once, for all of them.
-    std::vector<std::wstring> failed;
-    std::optional<IoError> only;
-    for (const std::wstring& path : paths) {
-        try {
-            AddPack(path);
-        } catch (const IoError& error) {
-            failed.push_back(path + L": " + IoErrorText(m_texts, error));
-            only = error;
-        } catch (const std::exception& error) {
-            failed.push_back(path + L": " + WideText(error.what()));
-            only.reset();
-        }
-    }
-    if (failed.size() == 1 && only) {
-        ShowIoError(m_dialogs, m_texts, m_window, *only);
-    } else if (failed.size() == 1) {
-        m_dialogs.ShowError(m_window, failed.front(), std::wstring());
-    } else if (!failed.empty()) {
-        std::wstring lines;
-        for (const std::wstring& line : failed)
-            lines += (lines.empty() ? L"" : L"\n") + line;
-        m_dialogs.ShowError(
-            m_window, m_texts.Plural(TextId::PacksNotAdded, static_cast<int64_t>(failed.size())),
-            lines);
-    }
+    if (message.Type == ViewMessage::Kind::Error)
+        m_dialogs.ShowError(m_window, WideText(message.Text), WideText(message.Detail));
+    else
+        m_dialogs.ShowNotice(m_window, WideText(message.Text), WideText(message.Detail));
 }
 
-void TForm1::AddPack(const std::wstring& path)
+void TForm1::Changed(const std::vector<size_t>& selected)
 {
-    m_state.Add(Narrow(path));
     StartHashing();
-    ShowList(SelectedRows());
+    ShowList(selected);
     ShowTotals();
-    EnableWindow(Control(IDC_BUTTON3), TRUE);
+    EnableWindow(Control(IDC_BUTTON3), m_view.RowCount() > 0);
+}
+
+bool TForm1::ReadAgain()
+{
+    const std::vector<size_t> changed = m_view.ReadAgain();
+    if (changed.empty())
+        return true;
+    Changed(SelectedRows());
+    if (const std::optional<ViewMessage> dropped = m_view.DroppedChoiceMessage()) {
+        ShowMessage(*dropped);
+        return false;
+    }
+    if (const std::optional<ViewMessage> told = m_view.ChangedMessage(changed))
+        ShowMessage(*told);
+    return true;
 }
 
 std::vector<size_t> TForm1::SelectedRows() const
@@ -599,14 +579,14 @@ void TForm1::ShowList(const std::vector<size_t>& selected)
     const HGDIOBJ old =
         SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(list, WM_GETFONT, 0, 0)));
     LONG widest = 0;
-    for (size_t row = 0; row < m_state.Count(); ++row) {
-        const std::wstring shown = ItemText(row);
-        SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(shown.c_str()));
+    for (size_t row = 0; row < m_view.RowCount(); ++row) {
+        const PackRow shown = m_view.Row(row);
+        const std::wstring text = WideText(shown.Text);
+        SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
         SIZE size{};
-        GetTextExtentPoint32W(dc, shown.c_str(), static_cast<int>(shown.size()), &size);
-        widest = std::max(widest, size.cx + (m_state.Pack(row).Problems().empty()
-                                                 ? 0
-                                                 : GetSystemMetrics(SM_CXSMICON) + 2));
+        GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+        widest = std::max(
+            widest, size.cx + (MarkIcon(shown.Mark) == 0 ? 0 : GetSystemMetrics(SM_CXSMICON) + 2));
     }
     SelectObject(dc, old);
     ReleaseDC(list, dc);
@@ -623,25 +603,19 @@ void TForm1::ShowList(const std::vector<size_t>& selected)
 void TForm1::Button1Click()
 {
     const std::vector<size_t> selected = SelectedRows();
-    // From the end, so that each row still names its pack.
-    for (auto row = selected.rbegin(); row != selected.rend(); ++row)
-        m_state.Remove(*row);
-    if (!selected.empty()) {
-        ShowList({});
-        ShowTotals();
-    }
-    if (m_state.Empty())
-        EnableWindow(Control(IDC_BUTTON3), FALSE);
+    if (selected.empty())
+        return;
+    // The next row is selected, so that Delete can be pressed again.
+    const std::optional<size_t> next = m_view.Delete(selected);
+    Changed(next ? std::vector<size_t>{*next} : std::vector<size_t>{});
 }
 
 void TForm1::MoveSelection(int step)
 {
     const std::vector<size_t> selected = SelectedRows();
-    // The selection moves as a block and stops at either end.
-    if (selected.empty() || (step < 0 && selected.front() == 0) ||
-        (step > 0 && selected.back() + 1 >= m_state.Count()))
+    if (selected.empty())
         return;
-    ShowList(MovePacks(m_state, selected, step < 0 ? selected.front() - 1 : selected.back() + 2));
+    ShowList(m_view.Move(selected, step));
 }
 
 void TForm1::MoveSelectionTo(size_t row)
@@ -649,33 +623,38 @@ void TForm1::MoveSelectionTo(size_t row)
     const std::vector<size_t> selected = SelectedRows();
     if (selected.empty())
         return;
-    ShowList(MovePacks(m_state, selected, row));
+    ShowList(m_view.Drop(selected, row));
 }
 
 void TForm1::Button3Click()
 {
+    // What the merge writes is what the window shows when the name is asked
+    // for: every pack read again by its stamp, and no damaged track kept.
+    if (!ReadAgain())
+        return;
+    if (const std::optional<ViewMessage> damage = m_view.KeptDamageMessage()) {
+        if (!m_dialogs.Confirm(m_window, WideText(damage->Text), WideText(damage->Detail),
+                               WideText(m_texts.Translate(Texts::LeaveThemOutButton))))
+            return;
+        m_view.LeaveOutKeptDamage();
+        Changed(SelectedRows());
+    }
     const std::wstring chosen =
         m_dialogs.SaveFileName(m_window, DialogFolder(), m_texts.Get(TextId::PackFilter));
     if (chosen.empty())
         return;
     m_dialogFolder = FolderOf(chosen);
-    m_state.OutputPath = Narrow(WithLvkExtension(chosen));
-    // A pack whose tracks were chosen and which has changed since so that
-    // the choice no longer fits is not merged with it.
-    if (const std::optional<size_t> unfit = m_state.UnfitChoice()) {
-        m_dialogs.ShowError(m_window, m_texts.Get(TextId::PackChanged),
-                            WideText(m_state.Pack(*unfit).ShownPath));
-        return;
-    }
     if (SaveRequested)
-        SaveRequested(ListedPacks(), m_state.OutputPath, m_state.Choice());
+        SaveRequested(m_view.Request(Narrow(WithLvkExtension(chosen))));
+    // The merge may have written over a listed pack.
+    ReadAgain();
 }
 
 void TForm1::CheckBox1Click()
 {
-    m_state.SetLeaveOutRepeats(SendMessageW(Control(IDC_CHECKBOX1), BM_GETCHECK, 0, 0) ==
-                               BST_CHECKED);
-    if (!m_state.Empty())
+    m_view.SetLeaveOutRepeats(SendMessageW(Control(IDC_CHECKBOX1), BM_GETCHECK, 0, 0) ==
+                              BST_CHECKED);
+    if (m_view.RowCount() > 0)
         ShowTotals();
 }
 
@@ -683,92 +662,47 @@ void TForm1::ListBox1Activated(size_t row)
 {
     // Read when the window opens: an unreadable pack gets the error box, and
     // no window.
-    if (m_state.Refresh(row))
-        StartHashing();
-    const ListedPack& pack = m_state.Pack(row);
-    TracksView view;
-    view.FileName = FileNameOf(WideText(pack.ShownPath));
-    view.Keep = pack.Keep;
-    view.Repeats = m_state.RepeatsAcross(row);
-    view.Pack = row;
-    for (size_t p = 0; p < m_state.Count(); ++p)
-        view.PackNames.push_back(FileNameOf(WideText(m_state.Pack(p).ShownPath)));
-    view.LeaveOutRepeats = m_state.LeaveOutRepeats();
-    view.NamesIn = pack.NamesIn;
-    const PackId id = pack.Id;
-    // The window keeps its own copy: hashes may come in while it is open.
-    const PackTracks tracks = pack.Tracks;
+    if (m_view.ReadAgain(row))
+        Changed(SelectedRows());
+    TracksView tracks(m_view.State(), row, m_texts);
+    const PackId id = m_view.State().Pack(row).Id;
     if (!ChooseTracks)
         return;
-    const bool chosen = ChooseTracks(m_window, tracks, view);
+    const bool chosen = ChooseTracks(m_window, tracks);
     // The pack is found by its id.
-    const std::optional<size_t> now = m_state.IndexOf(id);
+    const std::optional<size_t> now = m_view.State().IndexOf(id);
     if (!now)
         return;
-    m_state.SetNamesIn(*now, view.NamesIn);
-    if (!chosen)
+    if (!chosen) {
+        // The page shown holds all the same.
+        m_view.State().SetNamesIn(*now, tracks.NamesIn());
         return;
-    m_state.SetChoice(*now, std::move(view.Keep));
+    }
+    m_view.SetChoice(*now, tracks.Keep(), tracks.NamesIn());
     ShowList(SelectedRows());
     ShowTotals();
 }
 
 std::wstring TForm1::ItemText(size_t row) const
 {
-    const std::wstring shown = WideText(m_state.Pack(row).ShownPath);
-    const size_t leftOut = m_state.LeftOut(row);
-    return leftOut == 0
-               ? shown
-               : shown + L' ' + m_texts.Plural(TextId::LeftOut, static_cast<int64_t>(leftOut));
+    return WideText(m_view.Row(row).Text);
 }
 
 std::wstring TForm1::ItemToolTip(size_t row) const
 {
-    const ListedPack& pack = m_state.Pack(row);
-    // The list is narrow: the tip starts with the whole path.
-    std::wstring tip = FullPath(WideText(pack.ShownPath)) + L'\n';
-    if (m_state.LeftOut(row) == 0) {
-        tip += PackToolTip(m_texts, pack.Tracks.Header.Counts, pack.Tracks.FileSize);
-    } else {
-        const LevelCounts kept = m_state.KeptCounts(row);
-        for (TrackLevel level : TrackLevels)
-            tip += LevelCaptionText(m_texts, level) +
-                   FormatText(m_texts.Get(TextId::OneOfOther),
-                              {std::to_wstring(TracksOf(kept[LevelIndex(level)])),
-                               std::to_wstring(pack.Tracks.Header.EntryCount(level))}) +
-                   L'\n';
-        tip += m_texts.Get(TextId::Size) + SizeText(m_texts, pack.Tracks.FileSize);
-    }
-    for (const PackProblem& problem : pack.Problems())
-        tip +=
-            L'\n' + FormatText(m_texts.Get(TextId::DamagedLine), {ProblemText(m_texts, problem)});
+    std::wstring tip;
+    for (const std::string& line : m_view.Row(row).ToolTip)
+        tip += (tip.empty() ? L"" : L"\n") + WideText(line);
     return tip;
 }
 
 void TForm1::StartHashing()
 {
-    m_hashJobs.remove_if([](const HashJob& job) { return job.Done.load(); });
-    for (HashRequest& request : m_state.TakeHashRequests()) {
-        HashJob& job = m_hashJobs.emplace_back();
-        const HWND window = m_window;
-        job.Worker =
-            std::jthread([this, window, &job, request = std::move(request)](std::stop_token stop) {
-                // A failure leaves the pack unhashed: its repeats are then not
-                // counted in the totals, while the merge still finds them itself.
-                std::optional<BlockHashes> hashes;
-                try {
-                    hashes = HashBlocks(request.Path, request.Header, request.Stamp, stop);
-                } catch (const std::exception&) {
-                    hashes.reset();
-                }
-                if (!stop.stop_requested()) {
-                    const std::lock_guard lock(m_hashMutex);
-                    m_hashResults.push_back({request.Pack, request.Stamp, std::move(hashes)});
-                }
-                job.Done = true;
-                PostMessageW(window, HashedMessage, 0, 0);
-            });
-    }
+    if (!m_hashWorkers)
+        return;
+    std::vector<HashRequest> requests = m_view.State().TakeHashRequests();
+    if (!requests.empty())
+        m_hashWorkers->Start(std::move(requests));
 }
 
 void TForm1::TakeHashResults()
@@ -778,10 +712,10 @@ void TForm1::TakeHashResults()
         const std::lock_guard lock(m_hashMutex);
         results.swap(m_hashResults);
     }
-    bool taken = false;
+    bool totals = false;
     for (HashResult& result : results)
-        taken = m_state.TakeHashes(result.Pack, result.Stamp, std::move(result.Hashes)) || taken;
-    if (taken && m_state.LeaveOutRepeats())
+        totals = m_view.TakeHashes(result.Pack, result.Stamp, std::move(result.Hashes)) || totals;
+    if (totals)
         ShowTotals();
 }
 
@@ -793,7 +727,7 @@ void TForm1::Label2Click()
 
 void TForm1::ShowTotals()
 {
-    const ShownTotals totals = m_state.Totals();
+    const ShownTotals& totals = m_view.Totals();
     const auto show = [this](int number, int64_t value) {
         SetControlText(m_window, IDC_LABEL(number), std::to_wstring(value));
         FitToText(Control(IDC_LABEL(number)));

@@ -1,21 +1,19 @@
 #pragma once
 
-#include "merge/Merge.h"
 #include "merge/WorkFolder.h"
-#include "state/CollectionState.h"
-#include "win32/TracksWindow.h"
+#include "view/HashWorkers.h"
+#include "view/MergeRequest.h"
+#include "view/PacksView.h"
+#include "view/TracksView.h"
 #include "win32/Window.h"
 
-#include <atomic>
 #include <deque>
 #include <functional>
-#include <list>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <shellapi.h>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace trackmint {
@@ -24,14 +22,13 @@ class DialogProvider;
 class TextTable;
 
 // The main window: the list of packs, the totals per level, and the buttons
-// that add and delete packs, start a merge and open the About window. A view
-// of the collection: what it lists and counts is the collection's, and what
-// the user does goes to it.
+// that add and delete packs, start a merge and open the About window. It
+// shows what the view of the listed packs says and forwards what the user
+// does to it.
 class TForm1 : public DialogWindow
 {
 public:
-    TForm1(CollectionState& state, WorkFolders folders, DialogProvider& dialogs,
-           const TextTable& texts);
+    TForm1(PacksView& view, WorkFolders folders, DialogProvider& dialogs, const TextTable& texts);
     ~TForm1() override;
 
     // Makes the window, hidden; its creation prepares the work folders.
@@ -39,22 +36,19 @@ public:
 
     // What the window asks of the program.
     std::function<void()> AboutRequested;
-    // Merge packs, in this order, into output.
-    std::function<void(const std::vector<std::string>& packs, const std::string& output,
-                       const TrackChoice& choice)>
-        SaveRequested;
+    // Runs the merge of request; returns once the Saving window is closed.
+    std::function<void(const MergeRequest& request)> SaveRequested;
     // The window was closed by the user.
     std::function<void()> Closed;
 
-    const CollectionState& State() const { return m_state; }
-    std::vector<std::string> ListedPacks() const { return m_state.Paths(); }
+    const PacksView& View() const { return m_view; }
+    std::vector<std::string> ListedPacks() const { return m_view.State().Paths(); }
     // Whether every listed pack has had its blocks hashed, or failed to.
-    bool HashingDone() const { return m_state.HashingDone(); }
+    bool HashingDone() const { return m_view.State().HashingDone(); }
 
-    // The Tracks window of a listed pack, shown modally. True, with
-    // view.Keep set, when the user chose with "Ok"; view.NamesIn is the page
-    // the names were last shown in either way.
-    std::function<bool(HWND owner, const PackTracks& tracks, TracksView& view)> ChooseTracks;
+    // The Tracks window over tracks, shown modally; true when the user chose
+    // with "Ok". tracks holds the choice and the page last shown either way.
+    std::function<bool(HWND owner, TracksView& tracks)> ChooseTracks;
     // Called with the Tracks window once it is up; tests drive it from here.
     std::function<void(HWND)> TracksShown;
 
@@ -87,12 +81,15 @@ protected:
 private:
     void InitDialog();
     void ApplyLook();
-    void AddPacks(const std::vector<std::wstring>& paths);
-    void AddPack(const std::wstring& path);
-    void AddFilesAndFolders(const std::vector<std::wstring>& paths, bool onlyPackNames);
+    void AddPaths(const std::vector<std::wstring>& paths, AddFrom from);
+    void ShowMessage(const ViewMessage& message);
+    // Takes a fresh reading of every listed pack, shows what changed and
+    // says which did; false when a choice of tracks was dropped with it, and
+    // the user is to choose again.
+    bool ReadAgain();
+    void Changed(const std::vector<size_t>& selected);
     void ShowTotals();
-    // Hashes, on workers of their own, the blocks the collection asks for,
-    // and hands the results back on the window thread.
+    // Hands what the view wants hashed to the workers.
     void StartHashing();
     void TakeHashResults();
     std::wstring ItemText(size_t row) const;
@@ -108,7 +105,7 @@ private:
                                           UINT_PTR id, DWORD_PTR self);
     LRESULT ListMessage(HWND list, UINT message, WPARAM wParam, LPARAM lParam);
 
-    CollectionState& m_state;
+    PacksView& m_view;
     WorkFolders m_folders;
     DialogProvider& m_dialogs;
     const TextTable& m_texts;
@@ -122,7 +119,7 @@ private:
     bool m_dragging = false;
     FontHandle m_bold;
 
-    // Hashing under way. The results wait here for the window thread.
+    // Hashes done on the workers wait here for the window thread.
     struct HashResult
     {
         PackId Pack;
@@ -131,13 +128,8 @@ private:
     };
     std::mutex m_hashMutex;
     std::deque<HashResult> m_hashResults;
-    struct HashJob
-    {
-        std::atomic<bool> Done = false;
-        std::jthread Worker;
-    };
     // Last: the workers stop and are joined before anything they use goes.
-    std::list<HashJob> m_hashJobs;
+    std::unique_ptr<HashWorkers> m_hashWorkers;
 };
 
 } // namespace trackmint

@@ -1,14 +1,13 @@
 #include "win32/Unit3.h"
 
-#include "merge/ProgressThrottle.h"
+#include "view/PacksView.h"
+#include "view/Texts.h"
+#include "win32/Dialogs.h"
 #include "win32/ErrorBox.h"
-#include "win32/PackFiles.h"
-#include "win32/PackInfo.h"
 #include "win32/Resources.h"
 #include "win32/Texts.h"
 
 #include <algorithm>
-#include <chrono>
 #include <commctrl.h>
 #include <limits>
 #include <utility>
@@ -24,25 +23,20 @@ constexpr UINT WaitingMessage = WM_APP + 4;
 
 } // namespace
 
-TForm3::TForm3(WorkFolders folders, DialogProvider& dialogs, const TextTable& texts)
-    : m_folders(std::move(folders)), m_dialogs(dialogs), m_texts(texts), m_merge(BuildMergedPack)
+TForm3::TForm3(MergeJob& job, DialogProvider& dialogs, const TextTable& texts)
+    : m_job(job), m_dialogs(dialogs), m_texts(texts)
 {
 }
 
 TForm3::~TForm3()
 {
-    if (m_worker.joinable()) {
-        m_worker.request_stop();
-        m_worker.join();
-    }
+    // The job reports to this window.
+    m_job.StopAndWait();
 }
 
-void TForm3::SavePacks(HWND owner, std::vector<std::string> packs, std::string output,
-                       TrackChoice choice)
+void TForm3::SavePacks(HWND owner, MergeRequest request)
 {
-    m_packs = std::move(packs);
-    m_output = std::move(output);
-    m_choice = std::move(choice);
+    m_request = std::move(request);
     RunModal(owner, IDD_FORM3);
 }
 
@@ -126,7 +120,7 @@ void TForm3::Button1Click()
 
 void TForm3::Button2Click()
 {
-    m_worker.request_stop();
+    m_job.Stop();
     EnableWindow(Control(IDCANCEL), FALSE);
 }
 
@@ -146,7 +140,7 @@ INT_PTR TForm3::Message(UINT message, WPARAM wParam, LPARAM lParam)
         ShowWaiting();
         return TRUE;
     case ProgressMessage:
-        ShowProgress(static_cast<int64_t>(wParam), static_cast<int64_t>(lParam));
+        ShowProgress(static_cast<int64_t>(wParam), static_cast<int64_t>(lParam), false);
         return TRUE;
     case FinishedMessage:
         MergeFinished();
@@ -178,37 +172,22 @@ void TForm3::StartMerge()
 {
     m_running = true;
     m_waiting = false;
-    {
-        const std::lock_guard lock(m_mutex);
-        m_failure = nullptr;
-    }
     const HWND window = m_window;
-    // Reports arrive on the worker and are shown on the window thread.
-    MergeProgress progress = [window, throttle = ProgressThrottle()](int64_t done,
-                                                                     int64_t total) mutable {
-        if (throttle.Due(done, total))
-            PostMessageW(window, ProgressMessage, static_cast<WPARAM>(done),
-                         static_cast<LPARAM>(total));
+    // The job reports on its own thread; the window shows it on its own.
+    MergeEvents events;
+    events.Progress = [window](int64_t done, int64_t total) {
+        PostMessageW(window, ProgressMessage, static_cast<WPARAM>(done),
+                     static_cast<LPARAM>(total));
     };
-    LockWait wait{true, [window] { PostMessageW(window, WaitingMessage, 0, 0); }};
-    // The worker gets copies of all it needs and a state of its own.
-    m_worker = std::jthread([this, window, merge = m_merge, packs = m_packs, folders = m_folders,
-                             output = m_output, choice = m_choice, progress = std::move(progress),
-                             wait = std::move(wait)](std::stop_token stop) {
-        CollectionState state;
-        state.OutputPath = output;
-        std::exception_ptr failure;
-        try {
-            merge(packs, folders, state, progress, stop, choice, wait);
-        } catch (...) {
-            failure = std::current_exception();
-        }
+    events.Waiting = [window] { PostMessageW(window, WaitingMessage, 0, 0); };
+    events.Finished = [this, window](const MergeOutcome& outcome) {
         {
             const std::lock_guard lock(m_mutex);
-            m_failure = failure;
+            m_finished = outcome;
         }
         PostMessageW(window, FinishedMessage, 0, 0);
-    });
+    };
+    m_job.Start(m_request, std::move(events));
 }
 
 void TForm3::ShowWaiting()
@@ -219,9 +198,9 @@ void TForm3::ShowWaiting()
     SetControlText(m_window, IDC_LABEL(2), m_texts.Get(TextId::WaitingForMerge));
 }
 
-void TForm3::ShowProgress(int64_t done, int64_t total)
+void TForm3::ShowProgress(int64_t done, int64_t total, bool ended)
 {
-    if (!m_running)
+    if (!m_running && !ended)
         return;
     if (m_waiting) {
         // The other merge has ended, and this one runs.
@@ -236,60 +215,50 @@ void TForm3::ShowProgress(int64_t done, int64_t total)
     SendMessageW(bar, PBM_SETRANGE32, 0, std::max(static_cast<int>(total >> shift), 1));
     SendMessageW(bar, PBM_SETPOS, static_cast<WPARAM>(done >> shift), 0);
     SetWindowTextW(
-        bar,
-        FormatText(m_texts.Plural(TextId::TracksDone, total), {std::to_wstring(done)}).c_str());
+        bar, WideText(FormatText(m_texts.Plural(Texts::TracksDone, total), {std::to_string(done)}))
+                 .c_str());
     InvalidateRect(bar, nullptr, FALSE);
 }
 
-void TForm3::ShowMergeError(const IoError& error)
+void TForm3::ShowMergeError(const MergeFailure& failure)
 {
+    const IoError error(failure.Code, failure.Text, failure.Path);
     // A kept track whose data lie outside its pack is what a merge cannot
     // read: the box says which it is, and how to save the rest.
-    const std::optional<KeptDamage> damage = error.Code() == IoCode::ReadBeyondEnd && m_listed
-                                                 ? m_listed->FirstKeptDamage()
-                                                 : std::nullopt;
-    if (!damage) {
+    if (!failure.Pack || *failure.Pack >= m_request.Packs.size() || !failure.Track ||
+        failure.Code != IoCode::ReadBeyondEnd) {
         ShowIoError(m_dialogs, m_texts, m_window, error);
         return;
     }
-    const std::wstring pack = WideText(m_listed->Pack(damage->Pack).ShownPath);
+    const std::string& pack = m_request.Packs[*failure.Pack].ShownPath;
     m_dialogs.ShowError(
         m_window,
-        IoErrorText(m_texts, error) + L'\n' +
+        WideText(IoErrorText(m_texts, error)) + L'\n' +
             FormatText(m_texts.Get(TextId::TrackDamaged),
-                       {LevelWordText(m_texts, damage->Track.Level),
-                        std::to_wstring(damage->Track.Index + 1), FileNameOf(pack)}),
-        pack);
+                       {WideText(LevelWordText(m_texts, failure.Track->Level)),
+                        std::to_wstring(failure.Track->Index + 1), WideText(FileNameOf(pack))}),
+        WideText(pack));
 }
 
 void TForm3::MergeFinished()
 {
-    m_worker.join();
+    m_job.StopAndWait();
     m_running = false;
     m_waiting = false;
-    std::exception_ptr failure;
     {
         const std::lock_guard lock(m_mutex);
-        failure = m_failure;
+        m_outcome = m_finished;
     }
-    bool stopped = false;
-    bool saved = true;
-    if (failure) {
-        saved = false;
-        try {
-            std::rethrow_exception(failure);
-        } catch (const MergeStopped&) {
-            stopped = true;
-        } catch (const IoError& error) {
-            ShowMergeError(error);
-        } catch (const std::exception& error) {
-            ShowOtherError(m_dialogs, m_window, error);
-        }
-    }
+    const bool stopped = m_outcome.End == MergeOutcome::Ending::Cancelled;
+    const bool saved = m_outcome.End == MergeOutcome::Ending::Written;
+    if (m_outcome.End == MergeOutcome::Ending::Failed)
+        ShowMergeError(m_outcome.Failure);
     unsigned caption = TextId::SaveCancelledCaption;
     unsigned label = TextId::SaveCancelled;
     if (!stopped) {
+        // What was written, whatever the last report said.
         if (saved) {
+            ShowProgress(m_outcome.Tracks, m_outcome.Tracks, true);
             const HWND bar = Control(IDC_PROGRESSBAR1);
             const LRESULT top = SendMessageW(bar, PBM_GETRANGE, FALSE, 0);
             SendMessageW(bar, PBM_SETPOS, static_cast<WPARAM>(top), 0);

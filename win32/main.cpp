@@ -1,5 +1,7 @@
 #include "merge/WorkFolder.h"
 #include "state/CollectionState.h"
+#include "view/MergeJob.h"
+#include "view/PacksView.h"
 #include "win32/Dialogs.h"
 #include "win32/ErrorBox.h"
 #include "win32/Texts.h"
@@ -47,6 +49,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int show)
     const trackmint::TextTable texts = trackmint::TextTable::ForUser();
     trackmint::SystemDialogs dialogs(texts);
     trackmint::CollectionState state;
+    trackmint::PacksView view(state, texts);
     // Without a base folder every merge fails and says why; the window opens
     // all the same.
     std::string workBase;
@@ -56,14 +59,13 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int show)
 
     // Created in this order and alive until the end: the main window first,
     // whose creation prepares the work folders, then About, then Saving.
-    trackmint::TForm1 form1(state, folders, dialogs, texts);
+    trackmint::MergeJob job(folders);
+    trackmint::TForm1 form1(view, folders, dialogs, texts);
     trackmint::TForm2 form2(texts);
-    trackmint::TForm3 form3(folders, dialogs, texts);
-    form3.SetListed(state);
+    trackmint::TForm3 form3(job, dialogs, texts);
     form1.AboutRequested = [&] { form2.ShowModal(form1.Handle()); };
-    form1.SaveRequested = [&](const std::vector<std::string>& packs, const std::string& output,
-                              const trackmint::TrackChoice& choice) {
-        form3.SavePacks(form1.Handle(), packs, output, choice);
+    form1.SaveRequested = [&](const trackmint::MergeRequest& request) {
+        form3.SavePacks(form1.Handle(), request);
     };
     form1.Closed = [] { PostQuitMessage(0); };
 

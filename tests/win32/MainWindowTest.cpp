@@ -3,8 +3,9 @@
 #include "runtime/Utf16.h"
 #include "tests/support/FileHelpers.h"
 #include "tests/win32/ProgramFixture.h"
-#include "win32/PackInfo.h"
+#include "view/Texts.h"
 #include "win32/Resources.h"
+#include "win32/Texts.h"
 #include "win32/Window.h"
 
 #include <commctrl.h>
@@ -132,7 +133,8 @@ TEST(MainWindowTest, AddListsEveryChosenPackAndCountsIt)
     Program program;
     const std::wstring a = program.WritePack("a.lvk", BuildPack(SpecA()));
     const std::wstring b = program.WritePack("b.lvk", BuildPack(SpecB()));
-    program.Add({a, b});
+    // Chosen together, they are listed in the order of their names.
+    program.Add({b, a});
     ASSERT_TRUE(program.dialogs.errors.empty()) << Utf8(program.dialogs.errors[0].text);
     ASSERT_EQ(program.ListedTexts(), (std::vector<std::wstring>{a, b}));
     EXPECT_EQ(program.Totals(), (std::vector<std::wstring>{L"1", L"2", L"3", L"6", L"2"}));
@@ -156,7 +158,8 @@ TEST(MainWindowTest, DeleteRemovesTheSelectedPacksByButtonOrKey)
     Program program;
     const std::wstring a = program.WritePack("a.lvk", BuildPack(SpecA()));
     const std::wstring b = program.WritePack("b.lvk", BuildPack(SpecB()));
-    program.Add({a, b, a});
+    program.Add({a, b});
+    program.Add({a});
 
     // Nothing selected: nothing changes.
     program.Click(IDC_BUTTON1);
@@ -178,16 +181,24 @@ TEST(MainWindowTest, DeleteRemovesTheSelectedPacksByButtonOrKey)
     EXPECT_TRUE(program.dialogs.errors.empty());
 }
 
-// Ctrl+Up and Ctrl+Down, with the Ctrl key held as the keyboard holds it.
-void PressWithControl(HWND list, UINT key)
+// After Delete the next row is selected, or the last, so that the key can be
+// pressed again.
+TEST(MainWindowTest, DeleteTwiceGoesOnWithTheNextRow)
 {
-    BYTE keys[256] = {};
-    GetKeyboardState(keys);
-    keys[VK_CONTROL] = 0x80;
-    SetKeyboardState(keys);
-    SendMessageW(list, WM_KEYDOWN, key, 0);
-    keys[VK_CONTROL] = 0;
-    SetKeyboardState(keys);
+    Program program;
+    const std::wstring a = program.WritePack("a.lvk", BuildPack(SpecA()));
+    const std::wstring b = program.WritePack("b.lvk", BuildPack(SpecB()));
+    const std::wstring c = program.WritePack("c.lvk", BuildPack(SpecA()));
+    program.Add({a, b, c});
+    program.Select({1});
+    const HWND list = program.Control(IDC_LISTBOX1);
+    SendMessageW(list, WM_KEYDOWN, VK_DELETE, 0);
+    EXPECT_EQ(program.ListedTexts(), (std::vector<std::wstring>{a, c}));
+    SendMessageW(list, WM_KEYDOWN, VK_DELETE, 0);
+    EXPECT_EQ(program.ListedTexts(), (std::vector<std::wstring>{a}));
+    SendMessageW(list, WM_KEYDOWN, VK_DELETE, 0);
+    EXPECT_TRUE(program.ListedTexts().empty());
+    EXPECT_FALSE(IsWindowEnabled(program.Control(IDC_BUTTON3)));
 }
 
 void DragItem(HWND list, int from, int to)
@@ -363,7 +374,17 @@ TEST(PackInfoTest, SizesReadAsPeopleReadThem)
         {russian, 1572864, L"1,5 МиБ (1\u00a0572\u00a0864 байта)"},
     };
     for (const Size& size : sizes)
-        EXPECT_EQ(SizeText(TextTable(size.language), size.bytes), size.text) << size.bytes;
+        EXPECT_EQ(WideText(SizeText(TextTable(size.language), size.bytes)), size.text)
+            << size.bytes;
+}
+
+// Every text the view composes is in the string tables, so that none shows
+// in English in the Russian window.
+TEST(PackInfoTest, TheViewsTextsAreInTheStringTables)
+{
+    const TextTable russian(MAKELANGID(LANG_RUSSIAN, SUBLANG_DEFAULT));
+    for (const Text* text : AllTexts())
+        EXPECT_TRUE(russian.IdOf(*text)) << text->Context << ": " << text->English;
 }
 
 } // namespace

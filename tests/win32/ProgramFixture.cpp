@@ -8,6 +8,7 @@
 #include <chrono>
 #include <commctrl.h>
 #include <cstdio>
+#include <gtest/gtest.h>
 #include <thread>
 
 namespace trackmint::testing {
@@ -57,11 +58,21 @@ std::wstring ScriptedDialogs::SaveFileName(HWND, const std::wstring&, const std:
 void ScriptedDialogs::ShowError(HWND, const std::wstring& text, const std::wstring& detail)
 {
     errors.push_back({text, detail});
+    shown.push_back(text);
 }
 
 void ScriptedDialogs::ShowNotice(HWND, const std::wstring& text, const std::wstring& detail)
 {
     notices.push_back({text, detail});
+    shown.push_back(text);
+}
+
+bool ScriptedDialogs::Confirm(HWND, const std::wstring& text, const std::wstring& detail,
+                              const std::wstring& action)
+{
+    questions.push_back({text, detail + L'\n' + action});
+    shown.push_back(text);
+    return Next(confirmAnswers);
 }
 
 Program::Program(LANGID language) : folders(WorkFoldersUnder(temp.File("work"))), texts(language)
@@ -70,14 +81,12 @@ Program::Program(LANGID language) : folders(WorkFoldersUnder(temp.File("work")))
                                                               ICC_LISTVIEW_CLASSES |
                                                               ICC_PROGRESS_CLASS | ICC_BAR_CLASSES};
     InitCommonControlsEx(&controls);
-    form1 = std::make_unique<TForm1>(state, folders, dialogs, texts);
+    form1 = std::make_unique<TForm1>(view, folders, dialogs, texts);
     form2 = std::make_unique<TForm2>(texts);
-    form3 = std::make_unique<TForm3>(folders, dialogs, texts);
-    form3->SetListed(state);
+    form3 = std::make_unique<TForm3>(job, dialogs, texts);
     form1->AboutRequested = [this] { form2->ShowModal(form1->Handle()); };
-    form1->SaveRequested = [this](const std::vector<std::string>& packs, const std::string& output,
-                                  const TrackChoice& choice) {
-        form3->SavePacks(form1->Handle(), packs, output, choice);
+    form1->SaveRequested = [this](const MergeRequest& request) {
+        form3->SavePacks(form1->Handle(), request);
     };
     form3->Shown = [this](HWND window) {
         if (savingShown)
@@ -191,6 +200,65 @@ std::wstring ItemText(HWND list, int row, int column)
     text.resize(static_cast<size_t>(SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(row),
                                                  reinterpret_cast<LPARAM>(&item))));
     return text;
+}
+
+namespace {
+
+void ClickAt(HWND list, POINT at)
+{
+    const LPARAM where = MAKELPARAM(at.x, at.y);
+    // Posted first, for a list that waits for the button to come up.
+    PostMessageW(list, WM_LBUTTONUP, 0, where);
+    SendMessageW(list, WM_LBUTTONDOWN, MK_LBUTTON, where);
+    Program::ProcessUntil([] { return true; });
+}
+
+} // namespace
+
+void PressWithControl(HWND window, UINT key)
+{
+    BYTE keys[256] = {};
+    GetKeyboardState(keys);
+    keys[VK_CONTROL] = 0x80;
+    SetKeyboardState(keys);
+    SendMessageW(window, WM_KEYDOWN, key, 0);
+    keys[VK_CONTROL] = 0;
+    SetKeyboardState(keys);
+}
+
+void ClickCheckBox(HWND list, int row)
+{
+    RECT bounds{};
+    bounds.left = LVIR_BOUNDS;
+    SendMessageW(list, LVM_GETITEMRECT, static_cast<WPARAM>(row),
+                 reinterpret_cast<LPARAM>(&bounds));
+    const LONG y = (bounds.top + bounds.bottom) / 2;
+    for (LONG x = bounds.left; x < bounds.left + 64; ++x) {
+        LVHITTESTINFO hit{};
+        hit.pt = {x, y};
+        if (SendMessageW(list, LVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)) == row &&
+            (hit.flags & LVHT_ONITEM) == LVHT_ONITEMSTATEICON) {
+            ClickAt(list, hit.pt);
+            return;
+        }
+    }
+    ADD_FAILURE() << "no check box found on row " << row;
+}
+
+void ClickName(HWND list, int row)
+{
+    RECT bounds{};
+    bounds.left = LVIR_BOUNDS;
+    SendMessageW(list, LVM_GETITEMRECT, static_cast<WPARAM>(row),
+                 reinterpret_cast<LPARAM>(&bounds));
+    // Past the Level and # columns, into the Name column.
+    const auto before =
+        SendMessageW(list, LVM_GETCOLUMNWIDTH, 0, 0) + SendMessageW(list, LVM_GETCOLUMNWIDTH, 1, 0);
+    const POINT at{bounds.left + static_cast<LONG>(before) + 10, (bounds.top + bounds.bottom) / 2};
+    LVHITTESTINFO hit{};
+    hit.pt = at;
+    ASSERT_EQ(SendMessageW(list, LVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)), row);
+    ClickAt(list, at);
 }
 
 } // namespace trackmint::testing

@@ -6,6 +6,8 @@
 #include "merge/WorkFolder.h"
 #include "state/CollectionState.h"
 #include "tests/support/PackBuilder.h"
+#include "view/MergeJob.h"
+#include "view/PacksView.h"
 #include "win32/Dialogs.h"
 #include "win32/Texts.h"
 #include "win32/Unit1.h"
@@ -41,13 +43,21 @@ public:
                               const std::wstring& filter) override;
     void ShowError(HWND owner, const std::wstring& text, const std::wstring& detail) override;
     void ShowNotice(HWND owner, const std::wstring& text, const std::wstring& detail) override;
+    bool Confirm(HWND owner, const std::wstring& text, const std::wstring& detail,
+                 const std::wstring& action) override;
 
     std::deque<std::vector<std::wstring>> openAnswers;
     std::deque<std::wstring> saveAnswers;
+    // Whether to take the action a question offers; none left cancels.
+    std::deque<bool> confirmAnswers;
     std::vector<std::wstring> openFolders;
     std::vector<std::wstring> filters;
     std::vector<Message> errors;
     std::vector<Message> notices;
+    // The questions asked, with the action offered as the detail's last line.
+    std::vector<Message> questions;
+    // The text of every box, in order: errors, notices and questions.
+    std::vector<std::wstring> shown;
 };
 
 // What the Saving window said when its merge ended.
@@ -88,7 +98,9 @@ public:
     WorkFolders folders;
     TextTable texts;
     CollectionState state;
+    PacksView view{state, texts};
     ScriptedDialogs dialogs;
+    MergeJob job{folders};
     std::unique_ptr<TForm1> form1;
     std::unique_ptr<TForm2> form2;
     std::unique_ptr<TForm3> form3;
@@ -101,5 +113,13 @@ std::string Utf8(const std::wstring& text);
 
 // The text of a list view's cell.
 std::wstring ItemText(HWND list, int row, int column);
+
+// A key pressed with Ctrl held, as the keyboard holds it.
+void PressWithControl(HWND window, UINT key);
+
+// A click on a row of the Tracks window's list, as the mouse gives it: on
+// its check box, or on its name.
+void ClickCheckBox(HWND list, int row);
+void ClickName(HWND list, int row);
 
 } // namespace trackmint::testing

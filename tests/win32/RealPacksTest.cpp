@@ -145,7 +145,8 @@ TEST(PackListTest, ACutPackWarnsAndItsSoundTracksMerge)
     Program program;
     const std::wstring sound = program.WritePack("sound.lvk", BuildPack(SpecA()));
     const std::wstring cut = program.WritePack("cut.lvk", CutPack());
-    program.Add({sound, cut});
+    program.Add({sound});
+    program.Add({cut});
     ASSERT_TRUE(program.dialogs.errors.empty());
 
     EXPECT_EQ(IconPixels(program, 0), 0);
@@ -159,15 +160,21 @@ TEST(PackListTest, ACutPackWarnsAndItsSoundTracksMerge)
                   L"Damaged: hard 3: The track's data start past the end of the file."}));
     EXPECT_EQ(Lines(ListTip(program, 0)).size(), 5U);
 
-    // Kept in, the damaged track stops the merge, and the box names it.
+    // Kept in, the damaged tracks are named, all in one box, before a name
+    // is asked for; Cancel merges nothing.
     const std::wstring output = Widen(program.temp.File("out.lvk"));
-    EXPECT_EQ(program.Save(output).label, L"  Save failed!");
-    ASSERT_EQ(program.dialogs.errors.size(), 1U);
-    EXPECT_EQ(program.dialogs.errors[0].text,
-              L"Read beyond end of file\nTrack hard 2 of cut.lvk is damaged. Leave it out in the "
-              L"pack's tracks to save the rest.");
-    EXPECT_EQ(program.dialogs.errors[0].detail, cut);
-    EXPECT_EQ(GetFileAttributesW(output.c_str()), INVALID_FILE_ATTRIBUTES);
+    const size_t dialogs = program.dialogs.filters.size();
+    program.Click(IDC_BUTTON3);
+    ASSERT_EQ(program.dialogs.questions.size(), 1U);
+    EXPECT_EQ(program.dialogs.questions[0].text,
+              L"2 damaged tracks are kept and cannot be merged.");
+    EXPECT_EQ(Lines(program.dialogs.questions[0].detail),
+              (std::vector<std::wstring>{
+                  cut + L": hard 2: The track's data end past the end of the file.",
+                  cut + L": hard 3: The track's data start past the end of the file.",
+                  L"Leave them out"}));
+    EXPECT_EQ(program.dialogs.filters.size(), dialogs);
+    EXPECT_TRUE(program.savingEnds.empty());
 
     std::wstring line;
     std::wstring tip;
@@ -185,17 +192,20 @@ TEST(PackListTest, ACutPackWarnsAndItsSoundTracksMerge)
             for (int row = 0; row < 4; ++row)
                 after.push_back(Checked(list, row));
         },
-        true);
+        false);
     EXPECT_EQ(line, L"2 damaged tracks cannot be merged.");
     EXPECT_EQ(tip, L"hard 2: The track's data end past the end of the file.");
     EXPECT_EQ(before, (std::vector<bool>{true, true, true, true}));
     // Rows: easy a, hard h1, h2, h3.
     EXPECT_EQ(after, (std::vector<bool>{true, true, false, false}));
-    EXPECT_EQ(program.ListedTexts(), (std::vector<std::wstring>{sound, cut + L" (2 left out)"}));
+    EXPECT_EQ(program.ListedTexts(), (std::vector<std::wstring>{sound, cut}));
 
-    program.dialogs.errors.clear();
+    // "Leave them out" in the box leaves them out and saves the rest.
+    program.dialogs.confirmAnswers.push_back(true);
     EXPECT_EQ(program.Save(output).label, L"  Save ok!");
     EXPECT_TRUE(program.dialogs.errors.empty());
+    EXPECT_EQ(program.ListedTexts(), (std::vector<std::wstring>{sound, cut + L" (2 left out)"}));
+    EXPECT_EQ(program.Totals(), (std::vector<std::wstring>{L"2", L"2", L"1", L"5", L"2"}));
     EXPECT_EQ(ReadFileBytes(Utf8(output)), BuildPack({{{{"a1", "xx"}, {"a", "aaaa"}},
                                                        {{"a2", "y"}, {"a3", "zzz"}},
                                                        {{"h1", "1111"}}}}));
@@ -305,6 +315,46 @@ TEST(TracksWindowTest, RepeatsOfAnEarlierPackAreGreyAndNamed)
                     {L"", L"Repeats track 1 of this level in a.lvk: same name and data"}}));
 }
 
+// A merge over a listed pack, a pack changed before Browse, and one changed
+// before its Tracks window opens: each is read again, its row and the totals
+// follow, and the user is told which changed.
+TEST(PackListTest, PacksChangedOnDiskAreReadAgainAndNamed)
+{
+    Program program;
+    const std::wstring a = program.WritePack("a.lvk", BuildPack(SpecA()));
+    const std::wstring b = program.WritePack("b.lvk", BuildPack(SpecB()));
+    program.Add({a, b});
+    EXPECT_EQ(IconPixels(program, 0), 0);
+
+    // Saved over a: a now holds both.
+    EXPECT_EQ(program.Save(a).label, L"  Save ok!");
+    ASSERT_EQ(program.dialogs.notices.size(), 1U);
+    EXPECT_EQ(program.dialogs.notices[0].text,
+              L"1 packs have changed on disk since they were listed. Their tracks and the totals "
+              L"are read again.");
+    EXPECT_EQ(program.dialogs.notices[0].detail, a);
+    EXPECT_EQ(program.Totals(), (std::vector<std::wstring>{L"1", L"2", L"6", L"9", L"2"}));
+    EXPECT_GT(IconPixels(program, 0), 0);
+    EXPECT_EQ(Lines(ListTip(program, 0)).back(), L"Changed on disk");
+
+    // Changed before Browse: the totals follow before a name is asked for,
+    // and the merge writes what they say.
+    WriteFileBytes(Utf8(b), BuildPack({{{{"n", "new"}}, {}, {}}}));
+    const std::wstring output = Widen(program.temp.File("out.lvk"));
+    EXPECT_EQ(program.Save(output).label, L"  Save ok!");
+    ASSERT_EQ(program.dialogs.notices.size(), 2U);
+    EXPECT_EQ(program.dialogs.notices[1].detail, b);
+    EXPECT_EQ(program.Totals(), (std::vector<std::wstring>{L"2", L"2", L"3", L"7", L"2"}));
+    EXPECT_EQ(ReadFileBytes(Utf8(output)),
+              BuildPack(Combine({SpecA(), SpecB(), {{{{"n", "new"}}, {}, {}}}})));
+
+    // Changed before its Tracks window opens: the totals are drawn again.
+    WriteFileBytes(Utf8(b), BuildPack(SpecA()));
+    InTracks(
+        program, 1, [](HWND) {}, false);
+    EXPECT_EQ(program.Totals(), (std::vector<std::wstring>{L"2", L"4", L"3", L"9", L"2"}));
+}
+
 // The list's context menu over packs a, b, c: what each command leaves.
 struct MenuCase
 {
@@ -353,8 +403,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         MenuCase{"MoveUp", {1, 2}, Item::MenuMoveUp, {L"b.lvk", L"c.lvk", L"a.lvk"}, {0, 1}},
         MenuCase{"MoveUpAtTheTop", {0}, Item::MenuMoveUp, {L"a.lvk", L"b.lvk", L"c.lvk"}, {0}},
+        // Each selected pack passes its neighbour; the one at the top stays.
+        MenuCase{"MoveUpApart", {0, 2}, Item::MenuMoveUp, {L"a.lvk", L"c.lvk", L"b.lvk"}, {0, 1}},
         MenuCase{"MoveDown", {0}, Item::MenuMoveDown, {L"b.lvk", L"a.lvk", L"c.lvk"}, {1}},
-        MenuCase{"Delete", {0, 2}, Item::MenuDelete, {L"b.lvk"}, {}},
+        // The next row is selected, so that Delete goes on from there.
+        MenuCase{"Delete", {0, 2}, Item::MenuDelete, {L"b.lvk"}, {0}},
         MenuCase{"NothingSelected", {}, Item::MenuDelete, {L"a.lvk", L"b.lvk", L"c.lvk"}, {}}),
     [](const auto& test) { return std::string(test.param.name); });
 

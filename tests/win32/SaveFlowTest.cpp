@@ -54,7 +54,6 @@ TEST(SaveFlowTest, BrowseSavesThePacksInListOrderAndSaysSo)
     // ".lvk" added; the bytes are those of the command line's merge.
     const std::string expected = BuildPack(Combine({SpecA(), SpecB()}));
     EXPECT_EQ(ReadFileBytes(Utf8(output) + ".lvk"), expected);
-    EXPECT_EQ(program.state.OutputPath, Utf8(output) + ".lvk");
     // The list and totals stay, so the same merge runs again at once.
     EXPECT_EQ(program.Totals(), (std::vector<std::wstring>{L"1", L"2", L"3", L"6", L"2"}));
     EXPECT_EQ(program.Save(output + L".lvk").label, L"  Save ok!");
@@ -141,18 +140,17 @@ TEST_P(CancelTest, LeavesNothingBehind)
                  program.WritePack("b.lvk", BuildPack(SpecB()))});
     const std::wstring output = program.WritePack("out.lvk", "old bytes");
     // The merge waits after its first track until it is asked to stop.
-    program.form3->SetMergeFunction([](const std::vector<std::string>& packs,
-                                       const WorkFolders& folders, CollectionState& state,
-                                       const MergeProgress& progress, std::stop_token stop,
-                                       const TrackChoice& choice, const LockWait& wait) {
-        BuildMergedPack(
-            packs, folders, state,
+    program.job.SetRunner([](const MergeRequest& request, const WorkFolders& folders,
+                             const MergeProgress& progress, std::stop_token stop,
+                             const LockWait& wait) {
+        return RunMergeRequest(
+            request, folders,
             [&](int64_t done, int64_t total) {
                 progress(done, total);
                 while (!stop.stop_requested())
                     std::this_thread::sleep_for(std::chrono::milliseconds(1));
             },
-            stop, choice, wait);
+            stop, wait);
     });
     program.savingShown = GetParam().stop;
     const SavingEnd end = program.Save(output);
@@ -212,16 +210,6 @@ TEST(SaveFlowTest, LeaveOutRepeatsCountsAndWritesEachTrackOnce)
     EXPECT_EQ(program.Totals(), (std::vector<std::wstring>{L"3", L"3", L"0", L"6", L"2"}));
 }
 
-// The check box of a row of the Tracks window: its state image, 1 unchecked,
-// 2 checked.
-void SetChecked(HWND list, int row, bool checked)
-{
-    LVITEMW item{};
-    item.stateMask = LVIS_STATEIMAGEMASK;
-    item.state = INDEXTOSTATEIMAGEMASK(checked ? 2 : 1);
-    SendMessageW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
-}
-
 void DoubleClickFirst(const Program& program)
 {
     const HWND list = program.Control(IDC_LISTBOX1);
@@ -265,8 +253,8 @@ TEST(TracksWindowTest, ShowsThePacksTracksAndItsChoiceGoesIntoTheMerge)
         info.iItem = 2;
         SendMessageW(window, WM_NOTIFY, IDC_TRACKS, reinterpret_cast<LPARAM>(&info));
         seen.tip = tip.c_str();
-        SetChecked(list, 1, false);
-        SetChecked(list, 2, false);
+        ClickCheckBox(list, 1);
+        ClickCheckBox(list, 2);
         PostMessageW(GetDlgItem(window, ok ? IDOK : IDCANCEL), BM_CLICK, 0, 0);
     };
 
@@ -360,8 +348,62 @@ INSTANTIATE_TEST_SUITE_P(
         ManyRowsCase{"FindIgnoresCase",
                      [](HWND window, HWND) { SetDlgItemTextW(window, IDC_FIND, L"alpha"); },
                      L"Keeping 5 of 5 tracks",
+                     {1, 3}},
+        // A click on a name only selects; one on a check box changes the
+        // choice, of the selection when the row is one of it.
+        ManyRowsCase{"ClickOnAName",
+                     [](HWND, HWND list) {
+                         ClickName(list, 1);
+                         ClickName(list, 1);
+                         EXPECT_EQ(SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1),
+                                                LVNI_SELECTED),
+                                   1);
+                     },
+                     L"Keeping 5 of 5 tracks",
+                     {1, 2, 3, 4, 5}},
+        ManyRowsCase{"ClickOnACheckBox",
+                     [](HWND, HWND list) { ClickCheckBox(list, 1); },
+                     L"Keeping 4 of 5 tracks",
+                     {1, 2, 3, 4, 5}},
+        ManyRowsCase{"ClickOnACheckBoxOfTheSelection",
+                     [](HWND, HWND list) {
+                         SelectRows(list, {0, 2, 4});
+                         ClickCheckBox(list, 2);
+                     },
+                     L"Keeping 2 of 5 tracks",
+                     {1, 2, 3, 4, 5}},
+        ManyRowsCase{"SpaceAfterFind",
+                     [](HWND window, HWND list) {
+                         SetDlgItemTextW(window, IDC_FIND, L"alpha");
+                         SelectRows(list, {0, 1});
+                         SendMessageW(list, WM_KEYDOWN, VK_SPACE, 0);
+                     },
+                     L"Keeping 3 of 5 tracks",
                      {1, 3}}),
     [](const ::testing::TestParamInfo<ManyRowsCase>& param) { return param.param.name; });
+
+// Enter in Find goes to the list of the tracks found, and the window stays.
+TEST(TracksWindowTest, EnterInFindGoesToTheList)
+{
+    Program program;
+    program.Add({program.WritePack("p.lvk", BuildPack(SpecA()))});
+    bool open = false;
+    bool listFocused = false;
+    program.form1->TracksShown = [&](HWND window) {
+        const HWND find = GetDlgItem(window, IDC_FIND);
+        SetWindowTextW(find, L"a2");
+        SetFocus(find);
+        SendMessageW(window, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
+                     reinterpret_cast<LPARAM>(GetDlgItem(window, IDOK)));
+        Program::ProcessUntil([] { return true; });
+        open = IsWindow(window) != FALSE;
+        listFocused = GetFocus() == GetDlgItem(window, IDC_TRACKS);
+        PostMessageW(GetDlgItem(window, IDCANCEL), BM_CLICK, 0, 0);
+    };
+    DoubleClickFirst(program);
+    EXPECT_TRUE(open);
+    EXPECT_TRUE(listFocused);
+}
 
 } // namespace
 } // namespace trackmint::testing
