@@ -165,6 +165,8 @@ private slots:
     void manyTracksAtOnce();
     void findAndKeeping();
     void repeatsAcrossPacks();
+    void typingWhileFinding();
+    void closedWhileReading();
 };
 
 void TracksWindowTest::rowsAndNames()
@@ -697,6 +699,61 @@ void TracksWindowTest::repeatsAcrossPacks()
     RepeatsBox(program)->click();
     check(true);
     QCOMPARE(program.Listed(), QStringList({a, b}));
+}
+
+// "Track 0" and on, empty blocks.
+std::string NamedTracks(int count)
+{
+    std::vector<TrackSpec> tracks;
+    for (int i = 0; i < count; ++i)
+        tracks.push_back({"Track " + std::to_string(i), ""});
+    return BuildPack({{tracks, {}, {}}});
+}
+
+void TracksWindowTest::typingWhileFinding()
+{
+    Program program;
+    program.Add(program.WritePack("many.lvk", NamedTracks(200'000)));
+    QVERIFY(OpenTracks(program, 0, [](TracksWindow& window) {
+        auto* find = window.findChild<QLineEdit*>("Find");
+        // Each key comes before the Find of the one before has answered;
+        // the rows are those of the last text only.
+        QTest::keyClicks(find, "K 12");
+        QTRY_VERIFY(!window.Busy());
+        // 12, 120 to 129, and on to 120000 to 129999.
+        QCOMPARE(window.Table().rowCount(), 11111);
+        QCOMPARE(CellText(window, 0, TrackTable::NameColumn), QString("Track 12"));
+        QCOMPARE(CellText(window, 11110, TrackTable::NameColumn), QString("Track 129999"));
+        QTest::keyClick(find, Qt::Key_Backspace);
+        QTest::keyClick(find, Qt::Key_Backspace);
+        QTRY_VERIFY(!window.Busy());
+        QCOMPARE(window.Table().rowCount(), 200'000);
+        Press(window, "Cancel");
+    }));
+}
+
+void TracksWindowTest::closedWhileReading()
+{
+    Program program;
+    program.Add(program.WritePack("many.lvk", NamedTracks(400'000)));
+    bool sawReading = true;
+    ModalWatcher watcher([](QWidget* window) { return qobject_cast<TracksWindow*>(window); },
+                         [&](QWidget* window) {
+                             auto& tracks = *qobject_cast<TracksWindow*>(window);
+                             if (tracks.Busy())
+                                 sawReading = tracks.findChild<QLabel*>("Reading")->text() ==
+                                              QString("Reading tracks...");
+                             Press(tracks, "Ok");
+                         });
+    const QPoint at = program.RowPoint(0, false);
+    QTest::mouseClick(program.List()->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(program.List()->viewport(), Qt::LeftButton, {}, at);
+    QVERIFY(watcher.Acted());
+    QVERIFY(sawReading);
+    // The window is gone, its worker with it; the list goes on as before.
+    QTest::qWait(50);
+    QCOMPARE(program.Listed().size(), qsizetype(1));
+    QVERIFY(!program.Listed().first().contains("left out"));
 }
 
 QTEST_MAIN(TracksWindowTest)
