@@ -50,7 +50,12 @@ TracksView::TracksView(const CollectionState& state, size_t pack, const Translat
         const size_t count = m_pack->Header.EntryCount(level);
         m_count += count;
         m_levelEnd[LevelIndex(level)] = m_count;
-        m_repeats[LevelIndex(level)].resize(count);
+        // A level that repeats nothing keeps no place per track for it.
+        auto& repeats = m_repeats[LevelIndex(level)];
+        if (std::none_of(
+                repeats.begin(), repeats.end(),
+                [](const std::optional<ListedTrack>& repeat) { return repeat.has_value(); }))
+            repeats = {};
     }
     m_namesIn = CanonicalPage(state.Pack(pack).NamesIn);
     m_onWorker = read == NamesRead::OnWorker;
@@ -164,7 +169,10 @@ std::string TracksView::Title() const
 
 const std::optional<ListedTrack>& TracksView::RepeatOf(const Track& track) const
 {
-    return m_repeats[LevelIndex(track.Level)][track.Index];
+    // Empty while the pack's hashes are not in: no track repeats yet.
+    static const std::optional<ListedTrack> none;
+    const auto& repeats = m_repeats[LevelIndex(track.Level)];
+    return track.Index < repeats.size() ? repeats[track.Index] : none;
 }
 
 bool TracksView::KeptAt(const Track& track) const
