@@ -450,10 +450,19 @@ INT_PTR TracksWindow::Message(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_COMMAND:
         switch (LOWORD(wParam)) {
         case IDOK:
-            // Enter in Find goes to the rows found; the window stays.
+            // Enter in Find goes to the rows found, the first one current
+            // unless one is; the window stays.
             if (GetFocus() == Control(IDC_FIND)) {
-                SendMessageW(m_window, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(Control(IDC_TRACKS)),
-                             TRUE);
+                const HWND list = Control(IDC_TRACKS);
+                if (m_tracks.ShownCount() > 0 &&
+                    SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED) <
+                        0) {
+                    LVITEMW first{};
+                    first.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+                    first.state = LVIS_SELECTED | LVIS_FOCUSED;
+                    SendMessageW(list, LVM_SETITEMSTATE, 0, reinterpret_cast<LPARAM>(&first));
+                }
+                SendMessageW(m_window, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(list), TRUE);
                 return TRUE;
             }
             EndDialog(m_window, IDOK);

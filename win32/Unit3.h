@@ -31,8 +31,6 @@ public:
     void SavePacks(HWND owner, MergeRequest request);
 
     bool MergeRunning() const { return m_running; }
-    // How the last merge ended.
-    const MergeOutcome& Outcome() const { return m_outcome; }
 
     // Called with the window: once it is up with its merge running, and once
     // it says how the merge ended. Tests drive it from here.

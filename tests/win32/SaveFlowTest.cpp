@@ -397,6 +397,7 @@ TEST(TracksWindowTest, EnterInFindGoesToTheList)
     program.Add({program.WritePack("p.lvk", BuildPack(SpecA()))});
     bool open = false;
     bool listFocused = false;
+    std::wstring keeping;
     program.form1->TracksShown = [&](HWND window) {
         const HWND find = GetDlgItem(window, IDC_FIND);
         SetWindowTextW(find, L"a2");
@@ -405,12 +406,17 @@ TEST(TracksWindowTest, EnterInFindGoesToTheList)
                      reinterpret_cast<LPARAM>(GetDlgItem(window, IDOK)));
         Program::ProcessUntil([] { return true; });
         open = IsWindow(window) != FALSE;
-        listFocused = GetFocus() == GetDlgItem(window, IDC_TRACKS);
+        const HWND list = GetDlgItem(window, IDC_TRACKS);
+        listFocused = GetFocus() == list;
+        // The one row found is current, so that Space acts on it.
+        SendMessageW(list, WM_KEYDOWN, VK_SPACE, 0);
+        keeping = WindowText(GetDlgItem(window, IDC_KEEPING));
         PostMessageW(GetDlgItem(window, IDCANCEL), BM_CLICK, 0, 0);
     };
     DoubleClickFirst(program);
     EXPECT_TRUE(open);
     EXPECT_TRUE(listFocused);
+    EXPECT_EQ(keeping, L"Keeping 2 of 3 tracks");
 }
 
 } // namespace
