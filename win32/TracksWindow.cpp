@@ -185,6 +185,13 @@ void TracksWindow::TakeResults()
     const ShownChange change = m_tracks.TakeResults();
     if (change.Reset) {
         Fill();
+        if (std::exchange(m_firstCurrentPending, false) && m_tracks.ShownCount() > 0) {
+            LVITEMW first{};
+            first.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+            first.state = LVIS_SELECTED | LVIS_FOCUSED;
+            SendMessageW(Control(IDC_TRACKS), LVM_SETITEMSTATE, 0,
+                         reinterpret_cast<LPARAM>(&first));
+        }
     } else if (change.Added > 0) {
         SendMessageW(Control(IDC_TRACKS), LVM_SETITEMCOUNT, m_tracks.ShownCount(),
                      LVSICF_NOINVALIDATEALL | LVSICF_NOSCROLL);
@@ -462,6 +469,8 @@ INT_PTR TracksWindow::Message(UINT message, WPARAM wParam, LPARAM lParam)
                     first.state = LVIS_SELECTED | LVIS_FOCUSED;
                     SendMessageW(list, LVM_SETITEMSTATE, 0, reinterpret_cast<LPARAM>(&first));
                 }
+                // Rows still being found get the same once they come.
+                m_firstCurrentPending = m_tracks.Finding();
                 SendMessageW(m_window, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(list), TRUE);
                 return TRUE;
             }

@@ -65,6 +65,8 @@ private:
     std::wstring m_tip;
     POINT m_minimum{};
     bool m_shownPending = false; // Shown waits for the names
+    // Enter in Find came before its rows: the first found is made current.
+    bool m_firstCurrentPending = false;
 };
 
 } // namespace trackmint

@@ -400,7 +400,7 @@ TEST(TracksWindowTest, EnterInFindGoesToTheList)
     std::wstring keeping;
     program.form1->TracksShown = [&](HWND window) {
         const HWND find = GetDlgItem(window, IDC_FIND);
-        SetWindowTextW(find, L"a2");
+        FindAndWait(window, L"a2");
         SetFocus(find);
         SendMessageW(window, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
                      reinterpret_cast<LPARAM>(GetDlgItem(window, IDOK)));
