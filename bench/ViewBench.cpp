@@ -1,15 +1,18 @@
 // What the windows' view costs where the lists grow: adding thousands of
 // packs at once with their totals, Find over the names of a pack of a
-// million tracks, and opening the Tracks window of a pack whose every track
-// is damaged. Each should grow with the list, not with its square.
+// million tracks, reading those names and the time to the first rows on the
+// worker, and opening the Tracks window of a pack whose every track is
+// damaged. Each should grow with the list, not with its square.
 
 #include "tests/support/PackBuilder.h"
 #include "view/PacksView.h"
 #include "view/TracksView.h"
 
+#include <atomic>
 #include <benchmark/benchmark.h>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 namespace trackmint {
 namespace {
@@ -63,6 +66,41 @@ void FindInNames(benchmark::State& state)
     }
 }
 BENCHMARK(FindInNames)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+
+// Every name decoded and folded for Find, as the worker does for a window.
+void ReadNames(benchmark::State& state)
+{
+    TempFolder temp;
+    WriteFileBytes(temp.File("many.lvk"), ManyTracks(static_cast<size_t>(state.range(0))));
+    CollectionState listed;
+    listed.Add(temp.File("many.lvk"));
+    for (auto _ : state) {
+        TracksView view(listed, 0, EnglishTexts());
+        benchmark::DoNotOptimize(view.ShownCount());
+    }
+}
+BENCHMARK(ReadNames)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+
+// From the window's opening to its first rows, the names read on the worker.
+void FirstRowsOnWorker(benchmark::State& state)
+{
+    TempFolder temp;
+    WriteFileBytes(temp.File("many.lvk"), ManyTracks(static_cast<size_t>(state.range(0))));
+    CollectionState listed;
+    listed.Add(temp.File("many.lvk"));
+    for (auto _ : state) {
+        TracksView view(listed, 0, EnglishTexts(), NamesRead::OnWorker);
+        std::atomic<bool> ready = false;
+        view.StartReading([&] { ready = true; });
+        while (view.ShownCount() == 0) {
+            while (!ready.exchange(false))
+                std::this_thread::yield();
+            view.TakeResults();
+        }
+        benchmark::DoNotOptimize(view.ShownCount());
+    }
+}
+BENCHMARK(FirstRowsOnWorker)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 
 void OpenDamaged(benchmark::State& state)
 {

@@ -105,10 +105,17 @@ private:
     bool m_spread = false;
 };
 
+// A header entry takes 5 bytes at least, so a pack holds fewer than INT_MAX
+// of them.
+int ShownRows(const TracksView& view)
+{
+    return static_cast<int>(std::min<size_t>(view.ShownCount(), INT_MAX));
+}
+
 } // namespace
 
 TrackTable::TrackTable(TracksView& view, QObject* parent)
-    : QAbstractTableModel(parent), m_view(view)
+    : QAbstractTableModel(parent), m_view(view), m_rows(ShownRows(view))
 {
 }
 
@@ -149,31 +156,48 @@ size_t TrackTable::LeaveOutDamaged()
 
 void TrackTable::Find(const QString& text)
 {
-    beginResetModel();
     m_view.SetFind(text.toUtf8().toStdString());
-    endResetModel();
+    if (!m_view.Finding())
+        ShowAll();
 }
 
 void TrackTable::SetNamesIn(const std::string& page)
 {
-    beginResetModel();
     m_view.SetNamesIn(page);
+    ShowAll();
+}
+
+void TrackTable::TakeResults()
+{
+    const ShownChange change = m_view.TakeResults();
+    if (change.Reset) {
+        ShowAll();
+    } else if (change.Added > 0) {
+        const int rows = ShownRows(m_view);
+        beginInsertRows({}, m_rows, rows - 1);
+        m_rows = rows;
+        endInsertRows();
+    }
+}
+
+void TrackTable::ShowAll()
+{
+    beginResetModel();
+    m_rows = ShownRows(m_view);
     endResetModel();
 }
 
 void TrackTable::ShowKept()
 {
-    if (rowCount() > 0)
-        emit dataChanged(index(0, LevelColumn), index(rowCount() - 1, LevelColumn),
+    if (m_rows > 0)
+        emit dataChanged(index(0, LevelColumn), index(m_rows - 1, LevelColumn),
                          {Qt::CheckStateRole});
     emit KeepChanged();
 }
 
 int TrackTable::rowCount(const QModelIndex& parent) const
 {
-    // A header entry takes 5 bytes at least, so a pack holds fewer than
-    // INT_MAX of them.
-    return parent.isValid() ? 0 : static_cast<int>(std::min<size_t>(m_view.ShownCount(), INT_MAX));
+    return parent.isValid() ? 0 : m_rows;
 }
 
 int TrackTable::columnCount(const QModelIndex& parent) const
@@ -268,7 +292,8 @@ QVariant TrackTable::headerData(int section, Qt::Orientation orientation, int ro
 
 TracksWindow::TracksWindow(TracksView& tracks, QWidget* parent)
     : QDialog(parent), m_tracks(tracks), m_table(tracks), m_pages(new QComboBox(this)),
-      m_find(new QLineEdit(this)), m_keeping(new QLabel(this)), m_view(new TrackView(this))
+      m_find(new QLineEdit(this)), m_keeping(new QLabel(this)), m_reading(new QLabel(this)),
+      m_view(new TrackView(this))
 {
     setWindowTitle(Shown(tracks.Title()));
     setModal(true);
@@ -304,9 +329,11 @@ TracksWindow::TracksWindow(TracksView& tracks, QWidget* parent)
     // One line of text a row, as in the list of packs.
     m_view->verticalHeader()->setDefaultSectionSize(m_view->fontMetrics().height() + 4);
     m_view->setWordWrap(false);
+    // Sized once for what the columns can hold, never by asking the rows.
     QHeaderView* header = m_view->horizontalHeader();
-    header->setSectionResizeMode(QHeaderView::ResizeToContents);
+    header->setSectionResizeMode(QHeaderView::Fixed);
     header->setSectionResizeMode(TrackTable::NameColumn, QHeaderView::Stretch);
+    SizeColumns();
     m_table.SpreadClicks([view](int row) { return view->ClickRows(row); });
 
     const auto addAction = [this](const QString& text, const char* name,
@@ -361,14 +388,56 @@ TracksWindow::TracksWindow(TracksView& tracks, QWidget* parent)
         layout->addLayout(damagedRow);
     }
     layout->addWidget(m_view);
+    m_reading->setObjectName(QStringLiteral("Reading"));
     auto* bottomRow = new QHBoxLayout;
     bottomRow->addWidget(m_keeping);
+    bottomRow->addSpacing(16);
+    bottomRow->addWidget(m_reading);
     bottomRow->addWidget(buttons, 1);
     layout->addLayout(bottomRow);
     resize(600, 440);
     ShowNamesIn(m_pages->currentIndex());
     connect(m_pages, &QComboBox::currentIndexChanged, this, &TracksWindow::ShowNamesIn);
     m_view->setFocus();
+    // The worker reports on its own thread; the window takes it on its own.
+    tracks.StartReading([this] {
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                m_table.TakeResults();
+                ShowKeeping();
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+TracksWindow::~TracksWindow()
+{
+    // Nothing may be handed to the window once it is gone.
+    m_tracks.StopReading();
+}
+
+void TracksWindow::SizeColumns()
+{
+    const QFontMetrics metrics = m_view->fontMetrics();
+    QHeaderView* header = m_view->horizontalHeader();
+    // The cell's margins, as the item delegate draws them.
+    const int margin = 2 * (m_view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 1) + 6;
+    const auto widest = [&](int column, const std::vector<std::string>& texts) {
+        const QString title =
+            m_table.headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+        int width = header->fontMetrics().horizontalAdvance(title) + 2 * margin;
+        for (const std::string& text : texts)
+            width = std::max(width, metrics.horizontalAdvance(Shown(text)) + margin);
+        return width;
+    };
+    const int box = m_view->style()->pixelMetric(QStyle::PM_IndicatorWidth) + 8;
+    std::vector<std::string> levels = m_tracks.LevelTexts();
+    header->resizeSection(TrackTable::LevelColumn, widest(TrackTable::LevelColumn, levels) + box);
+    header->resizeSection(TrackTable::NumberColumn,
+                          widest(TrackTable::NumberColumn, {m_tracks.WidestNumberText()}));
+    header->resizeSection(TrackTable::SizeColumn,
+                          widest(TrackTable::SizeColumn, m_tracks.SizeTexts()));
 }
 
 std::string TracksWindow::NamesIn() const
@@ -385,6 +454,7 @@ void TracksWindow::ShowNamesIn(int choice)
 void TracksWindow::ShowKeeping()
 {
     m_keeping->setText(Shown(m_tracks.KeepingText()));
+    m_reading->setText(Shown(m_tracks.ReadingText()));
 }
 
 } // namespace trackmint

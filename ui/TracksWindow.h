@@ -40,9 +40,12 @@ public:
     // "Keep all", "Leave out all": the rows shown.
     void SetAllKept(bool keep);
     size_t LeaveOutDamaged();
-    // Shows the rows whose names hold text, and the names in page.
+    // Shows the rows whose names hold text, and the names in page; with the
+    // names read on a worker, the rows follow as TakeResults takes them.
     void Find(const QString& text);
     void SetNamesIn(const std::string& page);
+    // Shows what the view's worker has done.
+    void TakeResults();
     // Where a click on a row's check box acts: that row, or more.
     void SpreadClicks(std::function<std::vector<int>(int row)> spread)
     {
@@ -61,8 +64,10 @@ signals:
 
 private:
     void ShowKept();
+    void ShowAll();
 
     TracksView& m_view;
+    int m_rows = 0; // as the table was last told
     std::function<std::vector<int>(int row)> m_spread;
 };
 
@@ -73,24 +78,30 @@ class TracksWindow : public QDialog
     Q_OBJECT
 
 public:
-    // view must outlive the window.
+    // view must outlive the window, which reads the names on the view's
+    // worker as it opens (with NamesRead::OnWorker) and stops it as it closes.
     explicit TracksWindow(TracksView& view, QWidget* parent = nullptr);
+    ~TracksWindow() override;
 
     const TrackKeep& Keep() const { return m_tracks.Keep(); }
     TrackTable& Table() { return m_table; }
     QTableView* View() const { return m_view; }
+    // Whether names are still being read, or a Find is under way.
+    bool Busy() const { return m_tracks.Reading() || m_tracks.Finding(); }
     // The page chosen in "Names in:", empty for the system's.
     std::string NamesIn() const;
 
 private:
     void ShowNamesIn(int choice);
     void ShowKeeping();
+    void SizeColumns();
 
     TracksView& m_tracks;
     TrackTable m_table;
     QComboBox* m_pages;
     QLineEdit* m_find;
     QLabel* m_keeping;
+    QLabel* m_reading;
     QTableView* m_view;
 };
 

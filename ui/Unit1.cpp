@@ -398,7 +398,7 @@ void TForm1::ListBox1Activated(QListWidgetItem* item)
         StartHashing();
     }
     const PackId pack = m_view.State().Pack(row).Id;
-    TracksView tracks(m_view.State(), row, QtTexts());
+    TracksView tracks(m_view.State(), row, QtTexts(), NamesRead::OnWorker);
     TracksWindow window(tracks, this);
     const bool accepted = window.exec() == QDialog::Accepted;
     // The list cannot change while the window is open, but hashes may come.

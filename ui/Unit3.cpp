@@ -52,7 +52,8 @@ void TForm3::KeepTextsClearOfTheEdge()
     QLabel* label = m_ui->Label2;
     int widest = 0;
     for (const QString& text :
-         {tr("Please wait..."), tr("  Save ok!"), tr("  Save failed!"), tr("  Save cancelled!")})
+         {tr("Please wait..."), tr("  Save ok!"), tr("  Save failed!"), tr("  Save cancelled!"),
+          Shown(QtTexts().Translate(Texts::Cancelling))})
         widest = std::max(widest, label->fontMetrics().horizontalAdvance(text));
     const int width = maximumWidth();
     constexpr int margin = 16;
@@ -100,6 +101,12 @@ void TForm3::Button2Click()
 {
     m_job.Stop();
     m_ui->Button2->setEnabled(false);
+    if (m_showingProgress && !m_cancelling) {
+        m_cancelling = true;
+        m_showingWaiting = false;
+        m_ui->Label2->move(m_labelLeft, m_ui->Label2->y());
+        SetAutoSizeText(m_ui->Label2, Shown(QtTexts().Translate(Texts::Cancelling)));
+    }
 }
 
 void TForm3::reject()
@@ -139,6 +146,7 @@ void TForm3::StartMerge()
 {
     StopMerge();
     m_showingProgress = true;
+    m_cancelling = false;
     m_outcome.reset();
     // The job reports on its own thread; the window shows it on its own.
     MergeEvents events;
@@ -159,7 +167,7 @@ void TForm3::StartMerge()
 
 void TForm3::ShowWaiting()
 {
-    if (!m_showingProgress)
+    if (!m_showingProgress || m_cancelling)
         return;
     m_showingWaiting = true;
     QLabel* label = m_ui->Label2;
@@ -218,6 +226,7 @@ void TForm3::MergeFinished(const MergeOutcome& outcome)
 {
     m_showingProgress = false;
     m_showingWaiting = false;
+    m_cancelling = false;
     m_outcome = outcome;
     m_ui->Label2->move(m_labelLeft, m_ui->Label2->y());
     switch (outcome.End) {

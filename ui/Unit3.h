@@ -73,6 +73,7 @@ private:
     bool m_mergePending = false;
     // Progress that reaches the window after the end of its merge is dropped.
     bool m_showingProgress = false;
+    bool m_cancelling = false; // "Cancelling..." shows until the merge has stopped
     bool m_showingWaiting = false;
     int64_t m_tracksTotal = 0;
     int m_labelLeft = 0; // where "Please wait..." starts

@@ -117,8 +117,11 @@ inline constexpr Text PastLargestPack{"PastLargestPack", "PackCheck",
 // The Saving window.
 inline constexpr Text TracksDone{"TracksDone", "trackmint::TForm3", "%1 of %n tracks", nullptr,
                                  true};
+inline constexpr Text Cancelling{"Cancelling", "trackmint::TForm3", "Cancelling..."};
 // The Tracks window.
 inline constexpr Text TracksOf{"TracksOf", "trackmint::TracksWindow", "Tracks of %1"};
+inline constexpr Text ReadingTracks{"ReadingTracks", "trackmint::TracksWindow",
+                                    "Reading tracks..."};
 inline constexpr Text Keeping{"Keeping", "trackmint::TracksWindow", "Keeping %1 of %n tracks",
                               nullptr, true};
 inline constexpr Text DamagedTracks{"DamagedTracks", "trackmint::TracksWindow",
@@ -197,7 +200,9 @@ inline constexpr std::array Catalogue = {
     &OutOfOrder,
     &PastLargestPack,
     &TracksDone,
+    &Cancelling,
     &TracksOf,
+    &ReadingTracks,
     &Keeping,
     &DamagedTracks,
     &EasyLevel,

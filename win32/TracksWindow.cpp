@@ -9,6 +9,7 @@
 #include <array>
 #include <cctype>
 #include <commctrl.h>
+#include <tuple>
 #include <utility>
 #include <windowsx.h>
 
@@ -17,11 +18,9 @@ namespace trackmint {
 namespace {
 
 constexpr UINT ShownMessage = WM_APP + 1;
+constexpr UINT ResultsMessage = WM_APP + 2;
 constexpr UINT_PTR ListSubclass = 1;
 constexpr int NoImage = -2; // I_IMAGENONE
-// The rows whose cells size the Level, # and Size columns: those a window
-// shows at first, and some more.
-constexpr size_t MeasuredRows = 256;
 
 // A page as people write its name: "Windows-1251", "UTF-8", "KOI8-R".
 std::wstring PageText(std::string_view name)
@@ -170,10 +169,45 @@ void TracksWindow::InitDialog()
     Layout();
     SetFocus(list);
     PostMessageW(m_window, ShownMessage, 0, 0);
+    // The worker reports on its own thread; the window takes it on its own.
+    const HWND window = m_window;
+    m_tracks.StartReading([window] { PostMessageW(window, ResultsMessage, 0, 0); });
 }
 
-// Level, # and Size as wide as their widest cell or title, of the rows at
-// the top: a list of a million rows is not measured row by row.
+bool TracksWindow::Busy(HWND window)
+{
+    const auto* self = reinterpret_cast<const TracksWindow*>(GetWindowLongPtrW(window, DWLP_USER));
+    return self != nullptr && (self->m_tracks.Reading() || self->m_tracks.Finding());
+}
+
+void TracksWindow::TakeResults()
+{
+    const ShownChange change = m_tracks.TakeResults();
+    if (change.Reset) {
+        Fill();
+        if (std::exchange(m_firstCurrentPending, false) && m_tracks.ShownCount() > 0) {
+            LVITEMW first{};
+            first.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+            first.state = LVIS_SELECTED | LVIS_FOCUSED;
+            SendMessageW(Control(IDC_TRACKS), LVM_SETITEMSTATE, 0,
+                         reinterpret_cast<LPARAM>(&first));
+        }
+    } else if (change.Added > 0) {
+        SendMessageW(Control(IDC_TRACKS), LVM_SETITEMCOUNT, m_tracks.ShownCount(),
+                     LVSICF_NOINVALIDATEALL | LVSICF_NOSCROLL);
+        ShowChoice();
+    } else {
+        ShowChoice();
+    }
+    if (m_shownPending && !Busy(m_window)) {
+        m_shownPending = false;
+        if (Shown)
+            Shown(m_window);
+    }
+}
+
+// Level, # and Size as wide as their title or the widest text they can
+// hold: the level names, the largest number, the largest size.
 void TracksWindow::SizeColumns()
 {
     const HWND list = Control(IDC_TRACKS);
@@ -181,13 +215,14 @@ void TracksWindow::SizeColumns()
         return static_cast<int>(
             SendMessageW(list, LVM_GETSTRINGWIDTHW, 0, reinterpret_cast<LPARAM>(text.c_str())));
     };
-    const std::array<std::pair<int, unsigned>, 3> titles = {{{LevelColumn, TextId::LevelColumn},
-                                                             {NumberColumn, TextId::NumberColumn},
-                                                             {SizeColumn, TextId::SizeColumn}}};
-    for (const auto& [column, title] : titles) {
+    const std::array<std::tuple<int, unsigned, std::vector<std::string>>, 3> columns = {
+        {{LevelColumn, TextId::LevelColumn, m_tracks.LevelTexts()},
+         {NumberColumn, TextId::NumberColumn, {m_tracks.WidestNumberText()}},
+         {SizeColumn, TextId::SizeColumn, m_tracks.SizeTexts()}}};
+    for (const auto& [column, title, texts] : columns) {
         int widest = width(m_texts.Get(title));
-        for (size_t at = 0; at < std::min(m_tracks.ShownCount(), MeasuredRows); ++at)
-            widest = std::max(widest, width(WideText(CellText(m_tracks.Row(at), column))));
+        for (const std::string& text : texts)
+            widest = std::max(widest, width(WideText(text)));
         // The first column holds the check box and room for an icon too.
         const int extra =
             column == LevelColumn ? 2 * GetSystemMetrics(SM_CXSMICON) + Scaled(m_window, 8) : 0;
@@ -210,7 +245,10 @@ void TracksWindow::Fill()
 void TracksWindow::ShowChoice()
 {
     InvalidateRect(Control(IDC_TRACKS), nullptr, FALSE);
-    SetControlText(m_window, IDC_KEEPING, WideText(m_tracks.KeepingText()));
+    std::string keeping = m_tracks.KeepingText();
+    if (const std::string reading = m_tracks.ReadingText(); !reading.empty())
+        keeping += "    " + reading;
+    SetControlText(m_window, IDC_KEEPING, WideText(keeping));
     FitToText(Control(IDC_KEEPING));
 }
 
@@ -383,8 +421,13 @@ INT_PTR TracksWindow::Message(UINT message, WPARAM wParam, LPARAM lParam)
         InitDialog();
         return FALSE;
     case ShownMessage:
-        if (Shown)
+        if (Busy(m_window))
+            m_shownPending = true;
+        else if (Shown)
             Shown(m_window);
+        return TRUE;
+    case ResultsMessage:
+        TakeResults();
         return TRUE;
     case WM_SIZE:
         Layout();
@@ -393,6 +436,8 @@ INT_PTR TracksWindow::Message(UINT message, WPARAM wParam, LPARAM lParam)
         reinterpret_cast<MINMAXINFO*>(lParam)->ptMinTrackSize = m_minimum;
         return TRUE;
     case WM_DESTROY:
+        // Nothing may be posted to the window once it is gone.
+        m_tracks.StopReading();
         RemoveWindowSubclass(Control(IDC_TRACKS), &TracksWindow::ListProcedure, ListSubclass);
         return FALSE;
     case WM_CONTEXTMENU: {
@@ -424,6 +469,8 @@ INT_PTR TracksWindow::Message(UINT message, WPARAM wParam, LPARAM lParam)
                     first.state = LVIS_SELECTED | LVIS_FOCUSED;
                     SendMessageW(list, LVM_SETITEMSTATE, 0, reinterpret_cast<LPARAM>(&first));
                 }
+                // Rows still being found get the same once they come.
+                m_firstCurrentPending = m_tracks.Finding();
                 SendMessageW(m_window, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(list), TRUE);
                 return TRUE;
             }
@@ -439,7 +486,8 @@ INT_PTR TracksWindow::Message(UINT message, WPARAM wParam, LPARAM lParam)
         case IDC_FIND:
             if (HIWORD(wParam) == EN_CHANGE) {
                 m_tracks.SetFind(Narrow(WindowText(Control(IDC_FIND))));
-                Fill();
+                if (!m_tracks.Finding())
+                    Fill();
             }
             return TRUE;
         case IDC_NAMESIN:

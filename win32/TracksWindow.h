@@ -31,14 +31,18 @@ public:
     MenuHandle Menu() const;
     void MenuChosen(UINT item);
 
-    // Called once the window is up, with it; tests drive it from here.
+    // Called once the window is up and its names are read, with it; tests
+    // drive it from here.
     std::function<void(HWND)> Shown;
+    // Whether the Tracks window is still reading names or finding.
+    static bool Busy(HWND window);
 
 protected:
     INT_PTR Message(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
     void InitDialog();
+    void TakeResults();
     void SizeColumns();
     // The list shows the rows the view shows now, none selected.
     void Fill();
@@ -60,6 +64,9 @@ private:
     std::wstring m_cell;
     std::wstring m_tip;
     POINT m_minimum{};
+    bool m_shownPending = false; // Shown waits for the names
+    // Enter in Find came before its rows: the first found is made current.
+    bool m_firstCurrentPending = false;
 };
 
 } // namespace trackmint

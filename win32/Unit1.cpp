@@ -669,7 +669,7 @@ void TForm1::ListBox1Activated(size_t row)
     // no window.
     if (m_view.ReadAgain(row))
         Changed(SelectedRows());
-    TracksView tracks(m_view.State(), row, m_texts);
+    TracksView tracks(m_view.State(), row, m_texts, NamesRead::OnWorker);
     const PackId id = m_view.State().Pack(row).Id;
     if (!ChooseTracks)
         return;

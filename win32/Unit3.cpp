@@ -68,7 +68,7 @@ void TForm3::KeepTextsClearOfTheEdge()
     const HGDIOBJ old = SelectObject(dc, m_bold.get());
     LONG widest = 0;
     for (unsigned id : {TextId::PleaseWait, TextId::SaveOk, TextId::SaveFailed,
-                        TextId::SaveCancelled, TextId::WaitingForMerge}) {
+                        TextId::SaveCancelled, TextId::WaitingForMerge, TextId::Cancelling}) {
         const std::wstring text = m_texts.Get(id);
         SIZE size{};
         GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
@@ -124,6 +124,11 @@ void TForm3::Button2Click()
 {
     m_job.Stop();
     EnableWindow(Control(IDCANCEL), FALSE);
+    if (m_running && !m_cancelling) {
+        m_cancelling = true;
+        m_waiting = false;
+        SetControlText(m_window, IDC_LABEL(2), m_texts.Get(TextId::Cancelling));
+    }
 }
 
 INT_PTR TForm3::Message(UINT message, WPARAM wParam, LPARAM lParam)
@@ -174,6 +179,7 @@ void TForm3::StartMerge()
 {
     m_running = true;
     m_waiting = false;
+    m_cancelling = false;
     const HWND window = m_window;
     // The job reports on its own thread; the window shows it on its own.
     MergeEvents events;
@@ -194,7 +200,7 @@ void TForm3::StartMerge()
 
 void TForm3::ShowWaiting()
 {
-    if (!m_running)
+    if (!m_running || m_cancelling)
         return;
     m_waiting = true;
     SetControlText(m_window, IDC_LABEL(2), m_texts.Get(TextId::WaitingForMerge));
@@ -247,6 +253,7 @@ void TForm3::MergeFinished()
     m_job.StopAndWait();
     m_running = false;
     m_waiting = false;
+    m_cancelling = false;
     {
         const std::lock_guard lock(m_mutex);
         m_outcome = m_finished;

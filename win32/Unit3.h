@@ -62,6 +62,7 @@ private:
     FontHandle m_bold;
     bool m_running = false;
     bool m_waiting = false;
+    bool m_cancelling = false; // "Cancelling..." shows until the merge has stopped
     MergeOutcome m_outcome;
     // Set by the job before it reports the end.
     std::mutex m_mutex;

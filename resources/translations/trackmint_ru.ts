@@ -503,6 +503,10 @@ Do you want to replace it?</source>
         <translation>Сохранение...</translation>
     </message>
     <message>
+        <source>Cancelling...</source>
+        <translation>Отмена...</translation>
+    </message>
+    <message>
         <source>Please wait...</source>
         <translation>Пожалуйста, подождите...</translation>
     </message>
@@ -595,6 +599,10 @@ Do you want to replace it?</source>
     <message>
         <source>Tracks of %1</source>
         <translation>Треки пакета %1</translation>
+    </message>
+    <message>
+        <source>Reading tracks...</source>
+        <translation>Чтение треков...</translation>
     </message>
     <message>
         <source>Names in:</source>

@@ -532,13 +532,17 @@ void SaveFlowTest::cancelKeepsTheOldOutput()
     MergeHold hold(at);
     program.form3->SetMergeRunner(hold.Function());
     bool visibleWhileStopping = false;
+    QString stoppingText;
     const Showing showing = Browse(
         program, QString::fromStdString(merge.output), [&] { return hold.Holding(); },
         [&] {
             AskToStop(*program.form3, way);
             visibleWhileStopping = program.form3->isVisible();
+            stoppingText = program.form3->findChild<QLabel*>("Label2")->text();
         });
     QVERIFY(visibleWhileStopping);
+    // Until the merge has stopped.
+    QCOMPARE(stoppingText, QString("Cancelling..."));
     merge.CheckCancelled(program, showing);
     if (QTest::currentTestFailed())
         return;

@@ -45,8 +45,13 @@ std::string CyrillicPack()
 // work in it, and tells whether it opened.
 bool OpenTracks(Program& program, int row, const std::function<void(TracksWindow&)>& act)
 {
-    ModalWatcher watcher([](QWidget* window) { return qobject_cast<TracksWindow*>(window); },
-                         [&](QWidget* window) { act(*qobject_cast<TracksWindow*>(window)); });
+    // Once every name is read, as the rows are compared.
+    ModalWatcher watcher(
+        [](QWidget* window) {
+            const auto* tracks = qobject_cast<TracksWindow*>(window);
+            return tracks != nullptr && !tracks->Busy();
+        },
+        [&](QWidget* window) { act(*qobject_cast<TracksWindow*>(window)); });
     // The press and release that come before a double click, as the window
     // system sends them.
     const QPoint at = program.RowPoint(row, false);
@@ -160,6 +165,8 @@ private slots:
     void manyTracksAtOnce();
     void findAndKeeping();
     void repeatsAcrossPacks();
+    void typingWhileFinding();
+    void closedWhileReading();
 };
 
 void TracksWindowTest::rowsAndNames()
@@ -188,6 +195,7 @@ void TracksWindowTest::rowsAndNames()
              {"UTF-8", "Windows-1251", "Windows-1252", "KOI8-R", "CP866", "ISO-8859-5"})
             QVERIFY2(offered.contains(page), page);
         pages->setCurrentText("Windows-1251");
+        QTRY_VERIFY(!window.Busy());
         const QString trassa = QString::fromUtf8("Трасса");
         const QStringList expected[] = {{"Easy", "1", trassa, "3 bytes"},
                                         {"Easy", "2", "b", "2 bytes"},
@@ -212,9 +220,11 @@ void TracksWindowTest::rowsAndNames()
                  QVariant(QColor(Qt::gray)));
 
         pages->setCurrentText("UTF-8");
+        QTRY_VERIFY(!window.Busy());
         QCOMPARE(CellText(window, 0, TrackTable::NameColumn),
                  QString("\\xD2\\xF0\\xE0\\xF1\\xF1\\xE0"));
         pages->setCurrentText("KOI8-R");
+        QTRY_VERIFY(!window.Busy());
         QCOMPARE(CellText(window, 0, TrackTable::NameColumn), QString::fromUtf8("рПЮЯЯЮ"));
         Press(window, "Cancel");
     });
@@ -229,8 +239,13 @@ void TracksWindowTest::enterOpensAndUnreadablePackDoesNot()
     program.Add(path);
     program.Select({0});
 
-    ModalWatcher watcher([](QWidget* window) { return qobject_cast<TracksWindow*>(window); },
-                         [](QWidget* window) { window->close(); });
+    // Once every name is read, as the rows are compared.
+    ModalWatcher watcher(
+        [](QWidget* window) {
+            const auto* tracks = qobject_cast<TracksWindow*>(window);
+            return tracks != nullptr && !tracks->Busy();
+        },
+        [](QWidget* window) { window->close(); });
     QTest::keyClick(program.List(), Qt::Key_Return);
     QVERIFY(watcher.Acted());
 
@@ -492,8 +507,8 @@ void TracksWindowTest::rescuedMerge()
     QVERIFY(Save(program, output));
     QVERIFY(program.dialogs.errors.empty());
     QVERIFY(program.dialogs.questions.empty());
-    const std::string rescued =
-        BuildPack({{{{"a1", "xx"}, {"a", "aaaa"}}, {{"a2", "y"}, {"a3", "zzz"}}, {{"h1", "1111"}}}});
+    const std::string rescued = BuildPack(
+        {{{{"a1", "xx"}, {"a", "aaaa"}}, {{"a2", "y"}, {"a3", "zzz"}}, {{"h1", "1111"}}}});
     QVERIFY(ReadFileBytes(output) == rescued);
 
     // The same through Browse's box: "Leave them out" leaves out what it
@@ -506,8 +521,8 @@ void TracksWindowTest::rescuedMerge()
     QVERIFY(Save(again, second));
     QCOMPARE(again.dialogs.questions.size(), size_t(1));
     QVERIFY(again.dialogs.errors.empty());
-    QCOMPARE(again.Listed().at(1), QString::fromStdString(again.temp.File("cut.lvk")) +
-                                       " (2 left out)");
+    QCOMPARE(again.Listed().at(1),
+             QString::fromStdString(again.temp.File("cut.lvk")) + " (2 left out)");
     QVERIFY(ReadFileBytes(second) == rescued);
 }
 
@@ -635,6 +650,7 @@ void TracksWindowTest::findAndKeeping()
         };
         // Ignoring case, Cyrillic as well.
         find->setText(QString::fromUtf8("гОРОД 1"));
+        QTRY_VERIFY(!window.Busy());
         QCOMPARE(shown(), QStringList({QString::fromUtf8("Город 1"), QString::fromUtf8("Город 10"),
                                        QString::fromUtf8("Город 11"), QString::fromUtf8("Город 12"),
                                        QString::fromUtf8("Город 13"), QString::fromUtf8("Город 14"),
@@ -645,8 +661,10 @@ void TracksWindowTest::findAndKeeping()
         QTest::keyClick(view, Qt::Key_Space);
         QCOMPARE(window.findChild<QLabel*>("Keeping")->text(), QString("Keeping 23 of 30 tracks"));
         find->setText("no such track");
+        QTRY_VERIFY(!window.Busy());
         QVERIFY(shown().isEmpty());
         find->clear();
+        QTRY_VERIFY(!window.Busy());
         QCOMPARE(shown().size(), qsizetype(30));
         Press(window, "Cancel");
     }));
@@ -681,6 +699,61 @@ void TracksWindowTest::repeatsAcrossPacks()
     RepeatsBox(program)->click();
     check(true);
     QCOMPARE(program.Listed(), QStringList({a, b}));
+}
+
+// "Track 0" and on, empty blocks.
+std::string NamedTracks(int count)
+{
+    std::vector<TrackSpec> tracks;
+    for (int i = 0; i < count; ++i)
+        tracks.push_back({"Track " + std::to_string(i), ""});
+    return BuildPack({{tracks, {}, {}}});
+}
+
+void TracksWindowTest::typingWhileFinding()
+{
+    Program program;
+    program.Add(program.WritePack("many.lvk", NamedTracks(200'000)));
+    QVERIFY(OpenTracks(program, 0, [](TracksWindow& window) {
+        auto* find = window.findChild<QLineEdit*>("Find");
+        // Each key comes before the Find of the one before has answered;
+        // the rows are those of the last text only.
+        QTest::keyClicks(find, "K 12");
+        QTRY_VERIFY(!window.Busy());
+        // 12, 120 to 129, and on to 120000 to 129999.
+        QCOMPARE(window.Table().rowCount(), 11111);
+        QCOMPARE(CellText(window, 0, TrackTable::NameColumn), QString("Track 12"));
+        QCOMPARE(CellText(window, 11110, TrackTable::NameColumn), QString("Track 129999"));
+        QTest::keyClick(find, Qt::Key_Backspace);
+        QTest::keyClick(find, Qt::Key_Backspace);
+        QTRY_VERIFY(!window.Busy());
+        QCOMPARE(window.Table().rowCount(), 200'000);
+        Press(window, "Cancel");
+    }));
+}
+
+void TracksWindowTest::closedWhileReading()
+{
+    Program program;
+    program.Add(program.WritePack("many.lvk", NamedTracks(400'000)));
+    bool sawReading = true;
+    ModalWatcher watcher([](QWidget* window) { return qobject_cast<TracksWindow*>(window); },
+                         [&](QWidget* window) {
+                             auto& tracks = *qobject_cast<TracksWindow*>(window);
+                             if (tracks.Busy())
+                                 sawReading = tracks.findChild<QLabel*>("Reading")->text() ==
+                                              QString("Reading tracks...");
+                             Press(tracks, "Ok");
+                         });
+    const QPoint at = program.RowPoint(0, false);
+    QTest::mouseClick(program.List()->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(program.List()->viewport(), Qt::LeftButton, {}, at);
+    QVERIFY(watcher.Acted());
+    QVERIFY(sawReading);
+    // The window is gone, its worker with it; the list goes on as before.
+    QTest::qWait(50);
+    QCOMPARE(program.Listed().size(), qsizetype(1));
+    QVERIFY(!program.Listed().first().contains("left out"));
 }
 
 QTEST_MAIN(TracksWindowTest)

@@ -5,9 +5,13 @@
 #include "view/TracksView.h"
 
 #include "tests/support/PackBuilder.h"
+#include "view/TrackNamesReader.h"
 
+#include <atomic>
+#include <chrono>
 #include <gtest/gtest.h>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace trackmint {
@@ -148,6 +152,119 @@ TEST(TracksView, LongNamesAreCutShortButFoundWhole)
     EXPECT_EQ(view.Row(0).Name, std::string(ShownNameLength, 'x') + "\xE2\x80\xA6");
     view.SetFind("TAIL");
     EXPECT_EQ(view.ShownCount(), 1U);
+}
+
+TEST(TracksView, ColumnsHaveRoomForTheirWidestText)
+{
+    Opened opened;
+    PackSpec spec;
+    for (const char* name :
+         {"h1", "h2", "h3", "h4", "h5", "h6", "h7", "h8", "h9", "h10", "h11", "h12"})
+        spec[2].push_back({name, name == std::string_view("h3") ? std::string(2048, 'x') : "d"});
+    const size_t pack = opened.Add("p.lvk", BuildPack(spec), false);
+    TracksView view(opened.state, pack, EnglishTexts());
+    EXPECT_EQ(view.LevelTexts(), (std::vector<std::string>{"Easy", "Medium", "Hard"}));
+    EXPECT_EQ(view.WidestNumberText(), "00");
+    // Whatever Find shows.
+    view.SetFind("h1");
+    EXPECT_EQ(view.WidestNumberText(), "00");
+    EXPECT_EQ(view.SizeTexts(),
+              (std::vector<std::string>{SizeText(EnglishTexts(), 2048), "invalid"}));
+}
+
+// Names over more than one batch, and over every level, some in
+// Windows-1251 so that the page matters.
+std::string ManyNames()
+{
+    PackSpec spec;
+    for (size_t i = 0; i < NamesPerBatch + 300; ++i)
+        spec[i % 3].push_back({(i % 5 == 0 ? Trassa : "t") + std::to_string(i), ""});
+    return BuildPack(spec);
+}
+
+// Takes what the worker hands back until it has read every name and found
+// the newest text; the rows each take added.
+std::vector<size_t> Settle(TracksView& view, const std::atomic<int>& ready)
+{
+    std::vector<size_t> added;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    int seen = 0;
+    while ((view.Reading() || view.Finding()) && std::chrono::steady_clock::now() < until) {
+        if (ready.load() == seen) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            continue;
+        }
+        seen = ready.load();
+        const ShownChange change = view.TakeResults();
+        if (!change.Reset && change.Added > 0)
+            added.push_back(change.Added);
+    }
+    // One more look: a result may have come with the last call.
+    view.TakeResults();
+    return added;
+}
+
+TEST(TracksView, OnTheWorkerRowsComeAsReadAndTheNewestFindWins)
+{
+    Opened opened;
+    const size_t pack = opened.Add("many.lvk", ManyNames(), false);
+    opened.state.SetNamesIn(pack, "windows-1251");
+    TracksView now(opened.state, pack, EnglishTexts());
+    TracksView view(opened.state, pack, EnglishTexts(), NamesRead::OnWorker);
+    EXPECT_EQ(view.ShownCount(), 0U);
+    EXPECT_EQ(view.ReadingText(), "Reading tracks...");
+
+    std::atomic<int> ready = 0;
+    view.StartReading([&] { ++ready; });
+    const std::vector<size_t> added = Settle(view, ready);
+    EXPECT_GT(added.size(), 0U);
+    EXPECT_EQ(view.ReadingText(), "");
+    ASSERT_EQ(view.ShownCount(), now.ShownCount());
+    EXPECT_EQ(Names(view), Names(now));
+    EXPECT_EQ(view.Row(NamesPerBatch).Level, now.Row(NamesPerBatch).Level);
+    EXPECT_EQ(view.Row(NamesPerBatch).Index, now.Row(NamesPerBatch).Index);
+
+    // Keys typed faster than the worker answers: the rows stay as they
+    // were until the newest text's come, and only those are shown.
+    for (const char* text : {"1", "12", "\xD1\x82\xD1\x80\xD0\xB0\xD1\x81"})
+        view.SetFind(text);
+    EXPECT_TRUE(view.Finding());
+    EXPECT_EQ(view.ShownCount(), now.ShownCount());
+    Settle(view, ready);
+    now.SetFind("\xD0\xA2\xD0\xA0\xD0\x90\xD0\xA1");
+    EXPECT_GT(now.ShownCount(), 0U);
+    EXPECT_EQ(Names(view), Names(now));
+
+    // Another page reads the names again, Find holding.
+    ASSERT_TRUE(view.SetNamesIn("koi8-r"));
+    EXPECT_EQ(view.ShownCount(), 0U);
+    Settle(view, ready);
+    now.SetNamesIn("koi8-r");
+    EXPECT_EQ(Names(view), Names(now));
+}
+
+TEST(TracksView, FindWhileStillReadingCoversEveryName)
+{
+    Opened opened;
+    const size_t pack = opened.Add("many.lvk", ManyNames(), false);
+    TracksView now(opened.state, pack, EnglishTexts());
+    now.SetFind("T7");
+    for (const bool stopped : {false, true}) {
+        std::atomic<int> ready = 0;
+        TracksView view(opened.state, pack, EnglishTexts(), NamesRead::OnWorker);
+        view.StartReading([&] { ++ready; });
+        view.SetFind("T7");
+        if (stopped) {
+            // Closed while it reads: nothing comes after.
+            view.StopReading();
+            const int seen = ready.load();
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            EXPECT_EQ(ready.load(), seen);
+            continue;
+        }
+        Settle(view, ready);
+        EXPECT_EQ(Names(view), Names(now));
+    }
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "tests/support/FileHelpers.h"
 #include "tests/win32/ProgramFixture.h"
 #include "win32/Resources.h"
+#include "win32/TracksWindow.h"
 #include "win32/Window.h"
 
 #include <algorithm>
@@ -283,6 +284,13 @@ void SelectRows(HWND list, const std::vector<int>& rows)
     }
 }
 
+// Types text into Find and waits for the rows it finds.
+void FindAndWait(HWND window, const wchar_t* text)
+{
+    SetDlgItemTextW(window, IDC_FIND, text);
+    EXPECT_TRUE(Program::ProcessUntil([window] { return !TracksWindow::Busy(window); }));
+}
+
 class ManyRowsTest : public ::testing::TestWithParam<ManyRowsCase>
 {
 };
@@ -325,7 +333,7 @@ INSTANTIATE_TEST_SUITE_P(
                      L"Keeping 2 of 5 tracks",
                      {1, 2, 3, 4, 5}},
         ManyRowsCase{"FindIgnoresCase",
-                     [](HWND window, HWND) { SetDlgItemTextW(window, IDC_FIND, L"alpha"); },
+                     [](HWND window, HWND) { FindAndWait(window, L"alpha"); },
                      L"Keeping 5 of 5 tracks",
                      {1, 3}},
         // A click on a name only selects; one on a check box changes the
@@ -353,7 +361,7 @@ INSTANTIATE_TEST_SUITE_P(
                      {1, 2, 3, 4, 5}},
         ManyRowsCase{"SpaceAfterFind",
                      [](HWND window, HWND list) {
-                         SetDlgItemTextW(window, IDC_FIND, L"alpha");
+                         FindAndWait(window, L"alpha");
                          SelectRows(list, {0, 1});
                          SendMessageW(list, WM_KEYDOWN, VK_SPACE, 0);
                      },
@@ -371,7 +379,7 @@ TEST(TracksWindowTest, EnterInFindGoesToTheList)
     std::wstring keeping;
     program.form1->TracksShown = [&](HWND window) {
         const HWND find = GetDlgItem(window, IDC_FIND);
-        SetWindowTextW(find, L"a2");
+        FindAndWait(window, L"a2");
         SetFocus(find);
         SendMessageW(window, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
                      reinterpret_cast<LPARAM>(GetDlgItem(window, IDOK)));
