@@ -148,6 +148,7 @@ std::string_view TracksView::NameOf(size_t at) const
 std::vector<std::string> TracksView::LevelTexts() const
 {
     std::vector<std::string> texts;
+    texts.reserve(TrackLevels.size());
     for (TrackLevel level : TrackLevels)
         texts.push_back(LevelColumnText(m_tr, level));
     return texts;
