@@ -2,6 +2,7 @@
 
 #include "format/PackFolder.h"
 #include "runtime/Folders.h"
+#include "runtime/ShownText.h"
 #include "runtime/Utf8.h"
 
 #include <algorithm>
@@ -48,8 +49,9 @@ const Text& SkipReasonText(std::string_view reason)
 
 std::string ShownPathOf(const std::string& path)
 {
+    // Characters that turn text around or hide are shown, not obeyed.
     if (IsUtf8(path))
-        return path;
+        return EscapeHiddenCharacters(path);
     std::string shown;
     for (size_t at = 0; at < path.size();) {
         const size_t length = Utf8SequenceLength(path, at);
@@ -61,7 +63,7 @@ std::string ShownPathOf(const std::string& path)
             at += length;
         }
     }
-    return shown;
+    return EscapeHiddenCharacters(shown);
 }
 
 std::string FileNameOf(const std::string& path)

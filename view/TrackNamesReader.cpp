@@ -1,6 +1,7 @@
 #include "view/TrackNamesReader.h"
 
 #include "runtime/CodePage.h"
+#include "runtime/ShownText.h"
 #include "state/NameFind.h"
 
 #include <algorithm>
@@ -44,7 +45,9 @@ TrackNames DecodeNames(const PackTracks& pack, const CodePage& page, size_t from
     for (TrackLevel level : TrackLevels) {
         const size_t count = pack.Header.EntryCount(level);
         for (size_t at = std::max(from, first); at < std::min(to, first + count); ++at) {
-            const std::string name = page.Decode(pack.Header.Entry(level, at - first).Name);
+            // Shown, not obeyed: a name cannot turn the rows around it.
+            const std::string name =
+                EscapeHiddenCharacters(page.Decode(pack.Header.Entry(level, at - first).Name));
             names.Text += name;
             names.Folded += FoldCase(name);
             names.TextEnds.push_back(static_cast<uint32_t>(names.Text.size()));

@@ -5,6 +5,7 @@
 #include "view/TracksView.h"
 
 #include "tests/support/PackBuilder.h"
+#include "view/PacksView.h"
 #include "view/TrackNamesReader.h"
 
 #include <atomic>
@@ -152,6 +153,24 @@ TEST(TracksView, LongNamesAreCutShortButFoundWhole)
     EXPECT_EQ(view.Row(0).Name, std::string(ShownNameLength, 'x') + "\xE2\x80\xA6");
     view.SetFind("TAIL");
     EXPECT_EQ(view.ShownCount(), 1U);
+}
+
+// A name or a path that would turn the text around it, or hide in it, is
+// shown escaped: "\u202Eevil" does not read as "live".
+TEST(TracksView, HiddenCharactersShowEscaped)
+{
+    Opened opened;
+    const size_t pack = opened.Add("\xE2\x80\xAEpack.lvk",
+                                   BuildPack({{{{"\xE2\x80\xAE"
+                                                 "evil\xE2\x80\x8B",
+                                                 "d"}},
+                                               {},
+                                               {}}}),
+                                   false);
+    TracksView view(opened.state, pack, EnglishTexts());
+    EXPECT_EQ(view.Row(0).Name, "\\u{202E}evil\\u{200B}");
+    EXPECT_EQ(ShownPathOf("/p/\xE2\x81\xA6x.lvk"), "/p/\\u{2066}x.lvk");
+    EXPECT_EQ(ShownPathOf("/p/\xFF\xE2\x80\xAE.lvk"), "/p/\xEF\xBF\xBD\\u{202E}.lvk");
 }
 
 TEST(TracksView, ColumnsHaveRoomForTheirWidestText)
