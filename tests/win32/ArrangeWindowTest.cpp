@@ -17,10 +17,11 @@
 namespace trackmint::testing {
 namespace {
 
-// Opens the Arrange window with a click on "Arrange...", lets act work in
-// it, and closes it with the button close (IDOK, IDCANCEL) unless act did.
-// Whether it opened.
-bool OpenArrange(Program& program, const std::function<void(ArrangeWindow&)>& act, int close)
+// Opens the Arrange window with a click on "Arrange..." or from the list's
+// menu, lets act work in it, and closes it with the button close (IDOK,
+// IDCANCEL) unless act did. Whether it opened.
+bool OpenArrange(Program& program, const std::function<void(ArrangeWindow&)>& act, int close,
+                 bool fromMenu = false)
 {
     bool opened = false;
     program.form1->ArrangeTracks = [&](HWND owner, ArrangeView& arrangement) {
@@ -32,9 +33,13 @@ bool OpenArrange(Program& program, const std::function<void(ArrangeWindow&)>& ac
         };
         return window.ShowModal(owner);
     };
-    const HWND label = program.Control(IDC_ARRANGE);
-    SendMessageW(label, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
-    SendMessageW(label, WM_LBUTTONUP, 0, MAKELPARAM(2, 2));
+    if (fromMenu) {
+        program.form1->ListMenuChosen(TForm1::MenuArrange);
+    } else {
+        const HWND label = program.Control(IDC_ARRANGE);
+        SendMessageW(label, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
+        SendMessageW(label, WM_LBUTTONUP, 0, MAKELPARAM(2, 2));
+    }
     return opened;
 }
 
@@ -182,7 +187,7 @@ TEST(ArrangeWindow, RefusesANameItsPageCannotHoldAndCancelAndResetKeepNothing)
             EXPECT_EQ(Names(window, TrackLevel::Easy)[0], L"\x0422\x0440\x0430\x0441\x0441\x0430");
             EXPECT_EQ(Rules(window), L"In list order: every track follows the order of the packs.");
         },
-        IDOK));
+        IDOK, true));
     EXPECT_EQ(program.view.Request("out.lvk").Order, nullptr);
 }
 
