@@ -10,7 +10,9 @@ cmake_policy(SET CMP0007 NEW)
 # Semicolons would split CMake's lists; they stand aside until the output.
 file(READ ${TS} ts)
 string(REPLACE ";" "@SEMI@" ts "${ts}")
-file(STRINGS ${LIST} entries ENCODING UTF-8)
+file(READ ${LIST} list)
+string(REPLACE ";" "@SEMI@" list "${list}")
+string(REPLACE "\n" ";" entries "${list}")
 
 # Back to the characters themselves; numeric references become the string
 # table's own escapes.

@@ -7,6 +7,7 @@
 #define IDD_FORM2 101
 #define IDD_FORM3 102
 #define IDD_TRACKS 103
+#define IDD_ARRANGE 104
 
 // Form1, the main window; a label keeps its number, as Label8 is 1008.
 #define IDC_LABEL(n) (1000 + (n))
@@ -21,6 +22,8 @@
 // Its keys: F1 opens About.
 #define IDA_FORM1 110
 #define IDM_ABOUT 1120
+// "Arrange...", left of "About...".
+#define IDC_ARRANGE 1121
 
 // Form2 (About): Label1 to Label4 as IDC_LABEL(1) to IDC_LABEL(4), "Ok" as
 // IDOK.
@@ -39,3 +42,10 @@
 #define IDC_DAMAGED 1307
 #define IDC_LEAVEOUT_DAMAGED 1308
 #define IDC_KEEPING 1309
+
+// The Arrange window: "Ok" as IDOK, "Cancel" as IDCANCEL; a caption and a
+// list for each level, by the level's number.
+#define IDC_ARRANGE_RULES 1401
+#define IDC_ARRANGE_RESET 1402
+#define IDC_ARRANGE_CAPTION(level) (1410 + (level))
+#define IDC_ARRANGE_LIST(level) (1420 + (level))

@@ -1,6 +1,7 @@
 #include "win32/Unit1.h"
 
 #include "runtime/Utf16.h"
+#include "win32/ArrangeWindow.h"
 #include "win32/Dialogs.h"
 #include "win32/ErrorBox.h"
 #include "win32/PackFiles.h"
@@ -60,6 +61,11 @@ TForm1::TForm1(PacksView& view, WorkFolders folders, DialogProvider& dialogs,
         window.Shown = TracksShown;
         return window.ShowModal(owner);
     };
+    ArrangeTracks = [this](HWND owner, ArrangeView& arrangement) {
+        ArrangeWindow window(m_texts, arrangement, m_dialogs);
+        window.Shown = ArrangeShown;
+        return window.ShowModal(owner);
+    };
 }
 
 TForm1::~TForm1()
@@ -81,12 +87,13 @@ HWND TForm1::Create()
 void TForm1::InitDialog()
 {
     SetWindowTextW(m_window, m_texts.Get(TextId::MainCaption).c_str());
-    const std::array<std::pair<int, unsigned>, 14> texts = {{
+    const std::array<std::pair<int, unsigned>, 15> texts = {{
         {IDC_BUTTON2, TextId::Add},
         {IDC_BUTTON1, TextId::Delete},
         {IDC_LABEL(1), TextId::Save},
         {IDC_BUTTON3, TextId::Browse},
         {IDC_LABEL(2), TextId::About},
+        {IDC_ARRANGE, TextId::Arrange},
         {IDC_CHECKBOX1, TextId::LeaveOutRepeats},
         {IDC_GROUPBOX1, TextId::Info},
         {IDC_GROUPBOX2, TextId::TotalTracks},
@@ -118,6 +125,7 @@ void TForm1::InitDialog()
     SetWindowSubclass(Control(IDC_LISTBOX1), &TForm1::ListProcedure, ListSubclass,
                       reinterpret_cast<DWORD_PTR>(this));
     ShowFocusFrame(Control(IDC_LABEL(2)));
+    ShowFocusFrame(Control(IDC_ARRANGE));
 
     // Hashes come back on the workers' threads and are taken on this one.
     const HWND window = m_window;
@@ -163,6 +171,15 @@ void TForm1::ApplyLook()
         SetWindowPos(Control(IDC_LABEL(2)), nullptr,
                      client.right - margin - (about.right - about.left), about.top, 0, 0,
                      SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    // "Arrange..." left of it, in its look.
+    FitToText(Control(IDC_ARRANGE));
+    GetWindowRect(Control(IDC_LABEL(2)), &about);
+    MapWindowPoints(HWND_DESKTOP, m_window, reinterpret_cast<POINT*>(&about), 2);
+    RECT arrange{};
+    GetWindowRect(Control(IDC_ARRANGE), &arrange);
+    SetWindowPos(Control(IDC_ARRANGE), nullptr,
+                 about.left - Scaled(m_window, 12) - (arrange.right - arrange.left), about.top, 0,
+                 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     for (const auto& [caption, value] : LevelLabels)
         PlaceAfter(Control(IDC_LABEL(caption)), Control(IDC_LABEL(value)));
     PlaceAfter(Control(IDC_LABEL(6)), Control(IDC_LABEL(8)));
@@ -182,8 +199,8 @@ void TForm1::ApplyLook()
 INT_PTR TForm1::ColourControl(HDC dc, HWND control)
 {
     const HWND about = Control(IDC_LABEL(2));
-    const bool blue =
-        control == Control(IDC_LISTBOX1) || control == about || control == Control(IDC_CHECKBOX1);
+    const bool blue = control == Control(IDC_LISTBOX1) || control == about ||
+                      control == Control(IDC_ARRANGE) || control == Control(IDC_CHECKBOX1);
     const int background = control == Control(IDC_LISTBOX1) ? COLOR_WINDOW : COLOR_BTNFACE;
     SetTextColor(dc, blue ? FormTextColour : GetSysColor(COLOR_WINDOWTEXT));
     SetBkColor(dc, GetSysColor(background));
@@ -215,6 +232,10 @@ INT_PTR TForm1::Message(UINT message, WPARAM wParam, LPARAM lParam)
         case IDM_ABOUT: // F1
             run([this] { Label2Click(); });
             return TRUE;
+        case IDC_ARRANGE:
+            if (HIWORD(wParam) == STN_CLICKED)
+                run([this] { ArrangeClick(); });
+            return TRUE;
         case IDC_CHECKBOX1:
             CheckBox1Click();
             return TRUE;
@@ -228,6 +249,8 @@ INT_PTR TForm1::Message(UINT message, WPARAM wParam, LPARAM lParam)
         case IDOK:
             if (GetFocus() == Control(IDC_LABEL(2)))
                 run([this] { Label2Click(); });
+            if (GetFocus() == Control(IDC_ARRANGE))
+                run([this] { ArrangeClick(); });
             // Enter on the list opens the Tracks window of its current item.
             if (GetFocus() == Control(IDC_LISTBOX1)) {
                 const LRESULT row = SendMessageW(Control(IDC_LISTBOX1), LB_GETCARETINDEX, 0, 0);
@@ -289,7 +312,8 @@ INT_PTR TForm1::Message(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_CTLCOLORBTN:
         return ColourControl(reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam));
     case WM_SETCURSOR:
-        if (reinterpret_cast<HWND>(wParam) == Control(IDC_LABEL(2))) {
+        if (reinterpret_cast<HWND>(wParam) == Control(IDC_LABEL(2)) ||
+            reinterpret_cast<HWND>(wParam) == Control(IDC_ARRANGE)) {
             SetCursor(LoadCursorW(nullptr, IDC_HAND));
             SetWindowLongPtrW(m_window, DWLP_MSGRESULT, TRUE);
             return TRUE;
@@ -413,6 +437,9 @@ MenuHandle TForm1::ListMenu() const
             AppendMenuW(menu.get(), MF_SEPARATOR, 0, nullptr);
         AppendMenuW(menu.get(), MF_STRING | enabled, id, text.c_str());
     }
+    AppendMenuW(menu.get(), MF_SEPARATOR, 0, nullptr);
+    AppendMenuW(menu.get(), MF_STRING | (m_view.RowCount() > 0 ? MF_ENABLED : MF_GRAYED),
+                MenuArrange, m_texts.Get(TextId::Arrange).c_str());
     return menu;
 }
 
@@ -451,10 +478,14 @@ void TForm1::ShowListMenu(LPARAM at)
 
 void TForm1::ListMenuChosen(UINT item)
 {
+    const auto run = [this](auto&& handler) { RunHandler(m_dialogs, m_texts, m_window, handler); };
+    if (item == MenuArrange && m_view.RowCount() > 0) {
+        run([this] { ArrangeClick(); });
+        return;
+    }
     const std::vector<size_t> selected = SelectedRows();
     if (selected.empty())
         return;
-    const auto run = [this](auto&& handler) { RunHandler(m_dialogs, m_texts, m_window, handler); };
     switch (item) {
     case MenuTracks: {
         const LRESULT caret = SendMessageW(Control(IDC_LISTBOX1), LB_GETCARETINDEX, 0, 0);
@@ -728,6 +759,17 @@ void TForm1::Label2Click()
 {
     if (AboutRequested)
         AboutRequested();
+}
+
+void TForm1::ArrangeClick()
+{
+    ArrangeView arrangement(m_view.State(), m_texts);
+    // The list cannot change while the window is open; hashes may come.
+    if (!ArrangeTracks || !ArrangeTracks(m_window, arrangement))
+        return;
+    arrangement.Apply(m_view);
+    ShowList(SelectedRows());
+    ShowTotals();
 }
 
 void TForm1::ShowTotals()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "merge/WorkFolder.h"
+#include "view/ArrangeView.h"
 #include "view/HashWorkers.h"
 #include "view/MergeRequest.h"
 #include "view/PacksView.h"
@@ -51,12 +52,20 @@ public:
     std::function<bool(HWND owner, TracksView& tracks)> ChooseTracks;
     // Called with the Tracks window once it is up; tests drive it from here.
     std::function<void(HWND)> TracksShown;
+    // The Arrange window over arrangement, shown modally; true when the user
+    // kept its edits with "Ok".
+    std::function<bool(HWND owner, ArrangeView& arrangement)> ArrangeTracks;
+    // Called with the Arrange window once it is up.
+    std::function<void(HWND)> ArrangeShown;
 
     void FormCreate();
-    void Button2Click();   // Add
-    void Button1Click();   // Delete, also the Delete key on the list
-    void Button3Click();   // Browse
-    void Label2Click();    // About...
+    void Button2Click(); // Add
+    void Button1Click(); // Delete, also the Delete key on the list
+    void Button3Click(); // Browse
+    void Label2Click();  // About...
+    // The Arrange window: "Arrange..." beside "About...", and in the list's
+    // menu; the totals and the merge follow what it keeps.
+    void ArrangeClick();
     void CheckBox1Click(); // Leave out repeats
     // The Tracks window of the pack at row: a double click, or Enter.
     void ListBox1Activated(size_t row);
@@ -68,7 +77,7 @@ public:
     // what ListMenuChosen takes of it.
     MenuHandle ListMenu() const;
     void ListMenuChosen(UINT item);
-    enum ListMenuItem : UINT { MenuTracks = 1, MenuMoveUp, MenuMoveDown, MenuDelete };
+    enum ListMenuItem : UINT { MenuTracks = 1, MenuMoveUp, MenuMoveDown, MenuDelete, MenuArrange };
     // Files and folders dropped from outside; the drop is not released here.
     void ListBox1DragDrop(HDROP drop);
     // Packs and folders named on the command line, listed as Add lists them;

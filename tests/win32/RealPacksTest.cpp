@@ -370,6 +370,8 @@ class ListMenuTest : public ::testing::TestWithParam<MenuCase>
 {
 };
 
+using Item = TForm1::ListMenuItem;
+
 TEST_P(ListMenuTest, ActsOnTheSelectedPacks)
 {
     Program program;
@@ -380,7 +382,9 @@ TEST_P(ListMenuTest, ActsOnTheSelectedPacks)
     program.Select(GetParam().selected);
 
     const MenuHandle menu = program.form1->ListMenu();
-    ASSERT_EQ(GetMenuItemCount(menu.get()), 5);
+    // Four commands and Delete, then "Arrange...", which needs no selection.
+    ASSERT_EQ(GetMenuItemCount(menu.get()), 7);
+    EXPECT_EQ(GetMenuState(menu.get(), Item::MenuArrange, MF_BYCOMMAND) & MF_GRAYED, 0U);
     EXPECT_EQ(GetMenuState(menu.get(), GetParam().item, MF_BYCOMMAND) & MF_GRAYED,
               GetParam().selected.empty() ? UINT(MF_GRAYED) : 0U);
     program.form1->ListMenuChosen(GetParam().item);
@@ -397,7 +401,6 @@ TEST_P(ListMenuTest, ActsOnTheSelectedPacks)
     EXPECT_EQ(selected, GetParam().selectedAfter);
 }
 
-using Item = TForm1::ListMenuItem;
 INSTANTIATE_TEST_SUITE_P(
     Cases, ListMenuTest,
     ::testing::Values(

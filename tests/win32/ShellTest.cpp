@@ -412,6 +412,25 @@ TEST(Layout, EveryTextFitsItsControl)
         EXPECT_EQ(tracks, std::vector<std::string>{}) << "Tracks of cut.lvk";
         EXPECT_TRUE(tracksIcon);
 
+        // The Arrange window with its longest rule shown, and its link.
+        std::vector<std::string> arrange{"unseen"};
+        bool arrangeIcon = false;
+        program.form1->ArrangeShown = [&](HWND window) {
+            const HWND rules = GetDlgItem(window, IDC_ARRANGE_RULES);
+            const std::wstring shown = WindowText(rules);
+            SetWindowTextW(rules,
+                           (FormatText(program.texts.Get(TextId::ArrangeMoved), {L"1,000"}) + L" " +
+                            FormatText(program.texts.Get(TextId::ArrangeRenamed), {L"1,000"}))
+                               .c_str());
+            arrange = Misfits(window);
+            SetWindowTextW(rules, shown.c_str());
+            arrangeIcon = HasProgramIcon(window);
+            PostMessageW(GetDlgItem(window, IDCANCEL), BM_CLICK, 0, 0);
+        };
+        program.form1->ArrangeClick();
+        EXPECT_EQ(arrange, std::vector<std::string>{}) << "Arrange";
+        EXPECT_TRUE(arrangeIcon);
+
         // The Saving window sized for its longest text, the longest shown.
         std::vector<std::string> saving{"unseen"};
         bool savingIcon = false;
