@@ -158,8 +158,8 @@ ShownCommand CommandLineOf(const PacksView& view, CommandShell shell)
         job.Output = OutputWord;
         shown.Note = view.Texts().Translate(Texts::OutputPlaceholder);
     } else {
-        shown.Note = FormatText(view.Texts().Translate(Texts::OutputLastSaved),
-                                {ShownPathOf(job.Output)});
+        shown.Note =
+            FormatText(view.Texts().Translate(Texts::OutputLastSaved), {ShownPathOf(job.Output)});
     }
     shown.Line = JobCommandLine(job, shell);
     return shown;
