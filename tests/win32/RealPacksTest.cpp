@@ -380,7 +380,7 @@ TEST_P(ListMenuTest, ActsOnTheSelectedPacks)
     program.Select(GetParam().selected);
 
     const MenuHandle menu = program.form1->ListMenu();
-    ASSERT_EQ(GetMenuItemCount(menu.get()), 5);
+    ASSERT_EQ(GetMenuItemCount(menu.get()), 9);
     EXPECT_EQ(GetMenuState(menu.get(), GetParam().item, MF_BYCOMMAND) & MF_GRAYED,
               GetParam().selected.empty() ? UINT(MF_GRAYED) : 0U);
     program.form1->ListMenuChosen(GetParam().item);
