@@ -422,6 +422,12 @@ TrackArrangement CollectionState::UnfoldedArrangement() const
     return arrangement;
 }
 
+void CollectionState::LayArrangement(TrackArrangement::Levels levels)
+{
+    m_arrangement.Lay(std::move(levels), m_packs);
+    Changed();
+}
+
 void CollectionState::ResetArrangement()
 {
     m_arrangement = {};

@@ -213,6 +213,8 @@ public:
     // cleared from their packs' choices).
     void SetArrangement(TrackArrangement arrangement);
     void ResetArrangement();
+    // Lays the listed packs' tracks out as levels has them, as moved by hand.
+    void LayArrangement(TrackArrangement::Levels levels);
 
     std::string OutputPath;
 

@@ -135,6 +135,15 @@ void TrackArrangement::Reset(const std::vector<ListedPack>& packs)
     Follow(packs); // every pack as if added, in list order
 }
 
+void TrackArrangement::Lay(Levels levels, const std::vector<ListedPack>& packs)
+{
+    Reset(packs);
+    for (std::vector<ArrangementEntry>& entries : levels)
+        for (ArrangementEntry& entry : entries)
+            entry.ByHand = true;
+    m_levels = std::move(levels);
+}
+
 void TrackArrangement::Unfold(const std::vector<ListedPack>& packs)
 {
     if (m_listOrder)

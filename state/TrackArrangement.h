@@ -49,6 +49,9 @@ public:
     void Follow(const std::vector<ListedPack>& packs);
     // Back to the list's own order and names, every track laid out.
     void Reset(const std::vector<ListedPack>& packs);
+    // Lays the tracks out as levels has them, each taken as moved by hand
+    // (as a job opened again gives them).
+    void Lay(Levels levels, const std::vector<ListedPack>& packs);
     // Lays out every track, when it is the list's own.
     void Unfold(const std::vector<ListedPack>& packs);
     // Holds no track again when nothing is moved or renamed.

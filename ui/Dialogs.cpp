@@ -41,7 +41,8 @@ QStringList QtDialogs::OpenFileNames(QWidget* parent, const QString& folder, con
     return dialog.selectedFiles();
 }
 
-QString QtDialogs::SaveFileName(QWidget* parent, const QString& folder, const QString& filter)
+QString QtDialogs::SaveFileName(QWidget* parent, const QString& folder, const QString& filter,
+                                const QString& suffix)
 {
     QFileDialog dialog(parent, QString(), folder, filter);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
@@ -53,7 +54,8 @@ QString QtDialogs::SaveFileName(QWidget* parent, const QString& folder, const QS
         const QString chosen = RunFileDialog(dialog);
         if (chosen.isEmpty())
             return {};
-        const QString target = WithLvkExtension(chosen);
+        const QString target =
+            chosen.endsWith(suffix, Qt::CaseInsensitive) ? chosen : chosen + suffix;
         if (!QFileInfo::exists(target))
             return target;
         const QString question =

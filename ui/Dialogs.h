@@ -18,10 +18,11 @@ public:
     // cancels.
     virtual QStringList OpenFileNames(QWidget* parent, const QString& folder,
                                       const QString& filter) = 0;
-    // The name of the pack to write, which may be new, with ".lvk" added as
-    // WithLvkExtension does; an existing file only once the user has agreed
-    // to replace it.
-    virtual QString SaveFileName(QWidget* parent, const QString& folder, const QString& filter) = 0;
+    // The name of the file to write, which may be new, with suffix (".lvk",
+    // ".lvkjob") added unless it ends in it, in any case; an existing file
+    // only once the user has agreed to replace it.
+    virtual QString SaveFileName(QWidget* parent, const QString& folder, const QString& filter,
+                                 const QString& suffix) = 0;
     virtual void ShowError(QWidget* parent, const QString& text, const QString& detail) = 0;
     // Tells the user something that is not an error, such as what a drop
     // left out.
@@ -37,7 +38,8 @@ class QtDialogs : public DialogProvider
 public:
     QStringList OpenFileNames(QWidget* parent, const QString& folder,
                               const QString& filter) override;
-    QString SaveFileName(QWidget* parent, const QString& folder, const QString& filter) override;
+    QString SaveFileName(QWidget* parent, const QString& folder, const QString& filter,
+                         const QString& suffix) override;
     void ShowError(QWidget* parent, const QString& text, const QString& detail) override;
     void ShowNotice(QWidget* parent, const QString& text, const QString& detail) override;
     bool Confirm(QWidget* parent, const QString& text, const QString& detail,

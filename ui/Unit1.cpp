@@ -3,6 +3,7 @@
 #include "format/PackHeader.h"
 #include "state/CollectionState.h"
 #include "ui/ArrangeWindow.h"
+#include "ui/CommandLineWindow.h"
 #include "ui/Dialogs.h"
 #include "ui/ErrorBox.h"
 #include "ui/FormLook.h"
@@ -11,6 +12,7 @@
 #include "ui/TracksWindow.h"
 #include "ui/ViewTexts.h"
 #include "ui_Unit1.h"
+#include "view/JobView.h"
 
 #include <QApplication>
 #include <QDir>
@@ -128,6 +130,10 @@ TForm1::TForm1(CollectionState& state, WorkFolders folders, DialogProvider& dial
     connect(m_ui->Label2, &ClickLabel::Clicked, this, guarded(&TForm1::Label2Click));
     connect(new QShortcut(QKeySequence::HelpContents, this), &QShortcut::activated, this,
             guarded(&TForm1::Label2Click));
+    connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_S), this), &QShortcut::activated, this,
+            guarded(&TForm1::SaveListClick));
+    connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_O), this), &QShortcut::activated, this,
+            guarded(&TForm1::OpenListClick));
     // "Arrange..." left of "About...", in its look.
     auto* arrange = new ClickLabel(tr("Arrange..."), this);
     arrange->setObjectName(QStringLiteral("Arrange"));
@@ -257,7 +263,7 @@ void TForm1::ListBox1DragDrop(const QList<QUrl>& urls)
         else
             ignored.push_back(url.toDisplayString().toUtf8().toStdString());
     }
-    Add(paths, AddFrom::Dropped, ignored);
+    OpenOrAdd(paths, AddFrom::Dropped, ignored);
 }
 
 void TForm1::OpenPacks(const QStringList& paths)
@@ -272,7 +278,68 @@ void TForm1::OpenPacks(const QStringList& paths)
 void TForm1::OpenPackPaths(const std::vector<std::string>& paths)
 {
     // A file named on purpose is read whatever its name, as Add reads it.
-    Add(paths, AddFrom::Named);
+    OpenOrAdd(paths, AddFrom::Named);
+}
+
+void TForm1::OpenOrAdd(const std::vector<std::string>& paths, AddFrom from,
+                       const std::vector<std::string>& ignored)
+{
+    std::vector<std::string> packs;
+    std::optional<std::string> job;
+    for (const std::string& path : paths) {
+        if (!job && IsJobName(path))
+            job = path;
+        else
+            packs.push_back(path);
+    }
+    if (job)
+        OpenJob(*job);
+    if (!packs.empty() || !ignored.empty())
+        Add(packs, from, ignored);
+}
+
+void TForm1::SaveListClick()
+{
+    if (m_view.RowCount() == 0)
+        return;
+    const QString chosen =
+        m_dialogs.SaveFileName(this, DialogFolder(), JobFilter(), Shown(std::string(JobSuffix)));
+    if (chosen.isEmpty())
+        return;
+    m_dialogFolder = FolderOf(chosen);
+    SaveListJob(m_view, WithJobSuffix(PathBytes(chosen)));
+}
+
+void TForm1::OpenListClick()
+{
+    const QStringList paths = m_dialogs.OpenFileNames(this, DialogFolder(), JobFilter());
+    if (paths.isEmpty())
+        return;
+    m_dialogFolder = FolderOf(paths.constFirst());
+    OpenJob(PathBytes(paths.constFirst()));
+}
+
+void TForm1::OpenJob(const std::string& path)
+{
+    const JobOpenReport report = OpenListJob(m_view, ReadJobFile(path, QtTexts()));
+    if (report.Error) {
+        ShowMessage(*report.Error);
+        return;
+    }
+    m_ui->CheckBox1->setChecked(m_view.State().LeaveOutRepeats());
+    ShowList({}, std::nullopt);
+    ShowTotals();
+    StartHashing();
+    if (report.Missing)
+        ShowMessage(*report.Missing);
+}
+
+void TForm1::ShowCommandLineClick()
+{
+    if (m_view.RowCount() == 0)
+        return;
+    CommandLineWindow window(CommandLineOf(m_view, NativeShell()), this);
+    window.exec();
 }
 
 void TForm1::Add(const std::vector<std::string>& paths, AddFrom from,
@@ -450,6 +517,25 @@ void TForm1::ShowListMenu(const QPoint& at)
     arrange->setEnabled(m_view.RowCount() > 0);
     connect(arrange, &QAction::triggered, this,
             [this] { RunHandler(m_dialogs, this, [this] { ArrangeClick(); }); });
+    menu.addSeparator();
+    const auto addJob = [&](const Text& text, const QKeySequence& keys, const char* name,
+                            bool enabled, void (TForm1::*handler)()) {
+        QString shown = Shown(QtTexts().Translate(text));
+        if (!keys.isEmpty())
+            shown += u'\t' + keys.toString(QKeySequence::NativeText);
+        QAction* action = menu.addAction(shown);
+        action->setObjectName(QString::fromLatin1(name));
+        action->setEnabled(enabled);
+        connect(action, &QAction::triggered, this, [this, handler] {
+            RunHandler(m_dialogs, this, [this, handler] { (this->*handler)(); });
+        });
+    };
+    const bool listed = m_view.RowCount() > 0;
+    addJob(Texts::SaveList, QKeySequence(Qt::CTRL | Qt::Key_S), "SaveList", listed,
+           &TForm1::SaveListClick);
+    addJob(Texts::OpenList, QKeySequence(Qt::CTRL | Qt::Key_O), "OpenList", true,
+           &TForm1::OpenListClick);
+    addJob(Texts::ShowCommandLine, {}, "ShowCommandLine", listed, &TForm1::ShowCommandLineClick);
     emit listMenuShown(&menu);
     menu.exec(list->viewport()->mapToGlobal(at));
 }
@@ -496,11 +582,15 @@ void TForm1::Button3Click()
         ShowList();
         ShowTotals();
     }
-    const QString chosen = m_dialogs.SaveFileName(this, DialogFolder(), PackFilter());
+    const QString chosen =
+        m_dialogs.SaveFileName(this, DialogFolder(), PackFilter(), QStringLiteral(".lvk"));
     if (chosen.isEmpty())
         return;
     m_dialogFolder = FolderOf(chosen);
-    emit saveRequested(m_view.Request(PathBytes(WithLvkExtension(chosen))));
+    const std::string output = PathBytes(WithLvkExtension(chosen));
+    // A job saved, or the command line shown, writes here from now on.
+    m_view.State().OutputPath = output;
+    emit saveRequested(m_view.Request(output));
     // The merge may have written over a listed pack.
     ReadAgain();
 }
@@ -534,6 +624,11 @@ void TForm1::ShowTotals()
 QString TForm1::PackFilter()
 {
     return tr("Lvk files (*.lvk)");
+}
+
+QString TForm1::JobFilter()
+{
+    return Shown(QtTexts().Translate(Texts::JobFilter));
 }
 
 QString TForm1::DialogFolder() const

@@ -67,8 +67,16 @@ public:
     void ListBox1Activated(QListWidgetItem* item);
     // Files and folders dropped on the list from outside.
     void ListBox1DragDrop(const QList<QUrl>& urls);
+    // "Save list..." (Ctrl+S) and "Open list..." (Ctrl+O): the list as a job.
+    void SaveListClick();
+    void OpenListClick();
+    // Replaces the list by the job at path; a job that cannot be read is
+    // refused whole, with its box.
+    void OpenJob(const std::string& path);
+    // "Show command line...": the trackmint-cli command of the list.
+    void ShowCommandLineClick();
     // Packs and folders named on the command line, listed as Add lists them;
-    // a folder adds the packs directly inside it.
+    // a folder adds the packs directly inside it, and a job opens.
     void OpenPacks(const QStringList& paths);
     // The same, by the bytes the system names them by.
     void OpenPackPaths(const std::vector<std::string>& paths);
@@ -83,6 +91,9 @@ signals:
 private:
     void Add(const std::vector<std::string>& paths, AddFrom from,
              const std::vector<std::string>& ignored = {});
+    // Opens the first job among paths, then adds the rest.
+    void OpenOrAdd(const std::vector<std::string>& paths, AddFrom from,
+                   const std::vector<std::string>& ignored = {});
     void ApplyLook();
     void ShowListMenu(const QPoint& at);
     void ShowTotals();
@@ -100,6 +111,7 @@ private:
     void MoveSelection(int step);
     void DropSelection(int before);
     static QString PackFilter();
+    static QString JobFilter();
     QString DialogFolder() const;
 
     std::unique_ptr<Ui::TForm1> m_ui;

@@ -305,6 +305,14 @@ void PacksView::SetChoice(size_t row, TrackKeep keep, const std::string& page)
         Update();
 }
 
+void PacksView::Relisted(const std::vector<size_t>& changed)
+{
+    m_changed.clear();
+    for (size_t row : SortedRows(changed, m_state.Count()))
+        m_changed.insert(m_state.Pack(row).Id);
+    Update();
+}
+
 void PacksView::SetArrangement(TrackArrangement arrangement)
 {
     m_state.SetArrangement(std::move(arrangement));

@@ -143,6 +143,10 @@ public:
     // true when the totals may have changed.
     bool TakeHashes(PackId pack, FileStamp stamp, std::optional<BlockHashes> hashes);
 
+    // The list was made anew beneath the view (a job opened): the rows
+    // given are shown as changed, and the totals worked out again.
+    void Relisted(const std::vector<size_t>& changed);
+
     const Translator& Texts() const { return m_tr; }
 
 private:

@@ -78,6 +78,26 @@ inline constexpr Text KeptDamaged{"KeptDamaged", "trackmint::TForm1",
 inline constexpr Text DamagedTrackLine{"DamagedTrackLine", "trackmint::TForm1", "%1: %2"};
 inline constexpr Text LeaveThemOutButton{"LeaveThemOutButton", "trackmint::TForm1",
                                          "Leave them out"};
+// Jobs: the list saved and opened again, and as a command line.
+inline constexpr Text SaveList{"SaveList", "trackmint::TForm1", "Save list..."};
+inline constexpr Text OpenList{"OpenList", "trackmint::TForm1", "Open list..."};
+inline constexpr Text ShowCommandLine{"ShowCommandLine", "trackmint::TForm1",
+                                      "Show command line..."};
+inline constexpr Text JobFilter{"JobFilter", "trackmint::TForm1", "Trackmint jobs (*.lvkjob)"};
+inline constexpr Text CommandLineTitle{"CommandLineTitle", "trackmint::TForm1", "Command line"};
+inline constexpr Text CopyButton{"CopyButton", "trackmint::TForm1", "Copy"};
+inline constexpr Text CloseButton{"CloseButton", "trackmint::TForm1", "Close"};
+inline constexpr Text JobNotOpened{"JobNotOpened", "trackmint::TForm1",
+                                   "The list could not be opened."};
+inline constexpr Text JobPacksMissing{"JobPacksMissing", "trackmint::TForm1",
+                                      "%n packs of the list could not be read and are not listed.",
+                                      nullptr, true};
+inline constexpr Text OutputPlaceholder{
+    "OutputPlaceholder", "trackmint::TForm1",
+    "No pack has been saved from this list yet: put the name of the pack to write in place of "
+    "OUTPUT."};
+inline constexpr Text OutputLastSaved{"OutputLastSaved", "trackmint::TForm1",
+                                      "The pack is written to %1, where Browse last saved it."};
 // An entry of a folder that adding the folder leaves out, and why.
 inline constexpr Text SkippedLine{"SkippedLine", "trackmint::TForm1", "%1 (%2)"};
 inline constexpr Text NotAFile{"NotAFile", "PackFolder", "not a regular file"};
@@ -172,6 +192,17 @@ inline constexpr std::array Catalogue = {
     &DamagedTrackLine,
     &LeaveThemOutButton,
     &SkippedLine,
+    &SaveList,
+    &OpenList,
+    &ShowCommandLine,
+    &JobFilter,
+    &CommandLineTitle,
+    &CopyButton,
+    &CloseButton,
+    &JobNotOpened,
+    &JobPacksMissing,
+    &OutputPlaceholder,
+    &OutputLastSaved,
     &NotAFile,
     &LinkOutside,
     &LinkNowhere,

@@ -90,7 +90,7 @@ std::vector<std::wstring> SystemDialogs::OpenFileNames(HWND owner, const std::ws
 }
 
 std::wstring SystemDialogs::SaveFileName(HWND owner, const std::wstring& folder,
-                                         const std::wstring& filter)
+                                         const std::wstring& filter, const std::wstring& suffix)
 {
     const ComPtr<IFileSaveDialog> dialog = Create<IFileSaveDialog>(CLSID_FileSaveDialog);
     if (!dialog)
@@ -111,7 +111,7 @@ std::wstring SystemDialogs::SaveFileName(HWND owner, const std::wstring& folder,
         const std::wstring chosen = PathOf(*item);
         if (chosen.empty())
             return {};
-        const std::wstring target = WithLvkExtension(chosen);
+        const std::wstring target = WithSuffix(chosen, suffix);
         if (GetFileAttributesW(target.c_str()) == INVALID_FILE_ATTRIBUTES)
             return target;
         const std::wstring question = FormatText(m_texts.Get(TextId::Replace), {target});

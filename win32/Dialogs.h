@@ -19,11 +19,11 @@ public:
     // when the user cancels.
     virtual std::vector<std::wstring> OpenFileNames(HWND owner, const std::wstring& folder,
                                                     const std::wstring& filter) = 0;
-    // The name of the pack to write, with ".lvk" added as WithLvkExtension
-    // does; an existing file only once the user has agreed to replace it.
-    // Empty when the user cancels.
+    // The name of the file to write, with suffix (".lvk", ".lvkjob") added
+    // as WithSuffix does; an existing file only once the user has agreed to
+    // replace it. Empty when the user cancels.
     virtual std::wstring SaveFileName(HWND owner, const std::wstring& folder,
-                                      const std::wstring& filter) = 0;
+                                      const std::wstring& filter, const std::wstring& suffix) = 0;
     virtual void ShowError(HWND owner, const std::wstring& text, const std::wstring& detail) = 0;
     // Tells the user something that is not an error, such as what a drop
     // left out.
@@ -42,8 +42,8 @@ public:
 
     std::vector<std::wstring> OpenFileNames(HWND owner, const std::wstring& folder,
                                             const std::wstring& filter) override;
-    std::wstring SaveFileName(HWND owner, const std::wstring& folder,
-                              const std::wstring& filter) override;
+    std::wstring SaveFileName(HWND owner, const std::wstring& folder, const std::wstring& filter,
+                              const std::wstring& suffix) override;
     void ShowError(HWND owner, const std::wstring& text, const std::wstring& detail) override;
     void ShowNotice(HWND owner, const std::wstring& text, const std::wstring& detail) override;
     bool Confirm(HWND owner, const std::wstring& text, const std::wstring& detail,

@@ -6,9 +6,8 @@ namespace trackmint {
 
 namespace {
 
-bool EndsWithLvk(const std::wstring& path)
+bool EndsWith(const std::wstring& path, std::wstring_view ending)
 {
-    constexpr std::wstring_view ending = L".lvk";
     return path.size() >= ending.size() &&
            CompareStringOrdinal(path.c_str() + path.size() - ending.size(),
                                 static_cast<int>(ending.size()), ending.data(),
@@ -19,7 +18,12 @@ bool EndsWithLvk(const std::wstring& path)
 
 std::wstring WithLvkExtension(const std::wstring& path)
 {
-    return EndsWithLvk(path) ? path : path + L".lvk";
+    return WithSuffix(path, L".lvk");
+}
+
+std::wstring WithSuffix(const std::wstring& path, std::wstring_view suffix)
+{
+    return EndsWith(path, suffix) ? path : path + std::wstring(suffix);
 }
 
 std::wstring FolderOf(const std::wstring& file)

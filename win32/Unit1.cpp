@@ -1,6 +1,7 @@
 #include "win32/Unit1.h"
 
 #include "runtime/Utf16.h"
+#include "view/JobView.h"
 #include "win32/ArrangeWindow.h"
 #include "win32/Dialogs.h"
 #include "win32/ErrorBox.h"
@@ -13,7 +14,9 @@
 #include <array>
 #include <commctrl.h>
 #include <cstdlib>
+#include <cstring>
 #include <shellapi.h>
+#include <tuple>
 #include <utility>
 #include <windowsx.h>
 
@@ -274,6 +277,15 @@ INT_PTR TForm1::Message(UINT message, WPARAM wParam, LPARAM lParam)
                     break;
                 MoveSelection(LOWORD(wParam) == VK_UP ? -1 : 1);
                 return -2;
+            case 'S':
+            case 'O':
+                if (!control)
+                    break;
+                if (LOWORD(wParam) == 'S')
+                    run([this] { SaveListClick(); });
+                else
+                    run([this] { OpenListClick(); });
+                return -2;
             default:
                 break;
             }
@@ -438,6 +450,15 @@ MenuHandle TForm1::ListMenu() const
         AppendMenuW(menu.get(), MF_STRING | enabled, id, text.c_str());
     }
     AppendMenuW(menu.get(), MF_SEPARATOR, 0, nullptr);
+    const UINT listed = m_view.RowCount() == 0 ? MF_GRAYED : MF_ENABLED;
+    const std::array<std::tuple<UINT, UINT, std::wstring>, 3> jobItems = {{
+        {MenuSaveList, listed, WideText(m_texts.Translate(Texts::SaveList)) + L"\tCtrl+S"},
+        {MenuOpenList, MF_ENABLED, WideText(m_texts.Translate(Texts::OpenList)) + L"\tCtrl+O"},
+        {MenuCommandLine, listed, WideText(m_texts.Translate(Texts::ShowCommandLine))},
+    }};
+    for (const auto& [id, state, text] : jobItems)
+        AppendMenuW(menu.get(), MF_STRING | state, id, text.c_str());
+    AppendMenuW(menu.get(), MF_SEPARATOR, 0, nullptr);
     AppendMenuW(menu.get(), MF_STRING | (m_view.RowCount() > 0 ? MF_ENABLED : MF_GRAYED),
                 MenuArrange, m_texts.Get(TextId::Arrange).c_str());
     return menu;
@@ -482,6 +503,19 @@ void TForm1::ListMenuChosen(UINT item)
     if (item == MenuArrange && m_view.RowCount() > 0) {
         run([this] { ArrangeClick(); });
         return;
+    }
+    switch (item) {
+    case MenuSaveList:
+        run([this] { SaveListClick(); });
+        return;
+    case MenuOpenList:
+        run([this] { OpenListClick(); });
+        return;
+    case MenuCommandLine:
+        run([this] { ShowCommandLineClick(); });
+        return;
+    default:
+        break;
     }
     const std::vector<size_t> selected = SelectedRows();
     if (selected.empty())
@@ -534,7 +568,7 @@ void TForm1::ListBox1DragDrop(HDROP drop)
         path.resize(DragQueryFileW(drop, i, path.data(), static_cast<UINT>(path.size())));
         paths.push_back(std::move(path));
     }
-    AddPaths(paths, AddFrom::Dropped);
+    OpenOrAdd(paths, AddFrom::Dropped);
 }
 
 void TForm1::OpenPacks(const std::vector<std::wstring>& paths)
@@ -543,7 +577,87 @@ void TForm1::OpenPacks(const std::vector<std::wstring>& paths)
     // Listed by full path, as the file dialog names them.
     for (const std::wstring& path : paths)
         full.push_back(FullPath(path));
-    AddPaths(full, AddFrom::Named);
+    OpenOrAdd(full, AddFrom::Named);
+}
+
+void TForm1::OpenOrAdd(const std::vector<std::wstring>& paths, AddFrom from)
+{
+    std::vector<std::wstring> packs;
+    std::optional<std::string> job;
+    for (const std::wstring& path : paths) {
+        std::string bytes = Narrow(path);
+        if (!job && IsJobName(bytes))
+            job = std::move(bytes);
+        else
+            packs.push_back(path);
+    }
+    if (job)
+        OpenJob(*job);
+    AddPaths(packs, from);
+}
+
+void TForm1::SaveListClick()
+{
+    if (m_view.RowCount() == 0)
+        return;
+    const std::wstring chosen =
+        m_dialogs.SaveFileName(m_window, DialogFolder(),
+                               WideText(m_texts.Translate(Texts::JobFilter)), WideText(JobSuffix));
+    if (chosen.empty())
+        return;
+    m_dialogFolder = FolderOf(chosen);
+    SaveListJob(m_view, WithJobSuffix(Narrow(chosen)));
+}
+
+void TForm1::OpenListClick()
+{
+    const std::vector<std::wstring> paths = m_dialogs.OpenFileNames(
+        m_window, DialogFolder(), WideText(m_texts.Translate(Texts::JobFilter)));
+    if (paths.empty())
+        return;
+    m_dialogFolder = FolderOf(paths.front());
+    OpenJob(Narrow(paths.front()));
+}
+
+void TForm1::OpenJob(const std::string& path)
+{
+    const JobOpenReport report = OpenListJob(m_view, ReadJobFile(path, m_texts));
+    if (report.Error) {
+        ShowMessage(*report.Error);
+        return;
+    }
+    SendMessageW(Control(IDC_CHECKBOX1), BM_SETCHECK,
+                 m_view.State().LeaveOutRepeats() ? BST_CHECKED : BST_UNCHECKED, 0);
+    Changed({});
+    if (report.Missing)
+        ShowMessage(*report.Missing);
+}
+
+void TForm1::ShowCommandLineClick()
+{
+    if (m_view.RowCount() == 0)
+        return;
+    const ShownCommand command = CommandLineOf(m_view, NativeShell());
+    const std::wstring line = WideText(command.Line);
+    if (!m_dialogs.Confirm(m_window, WideText(command.Note), line,
+                           WideText(m_texts.Translate(Texts::CopyButton))))
+        return;
+    if (!OpenClipboard(m_window))
+        return;
+    EmptyClipboard();
+    const size_t bytes = (line.size() + 1) * sizeof(wchar_t);
+    if (HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes); memory != nullptr) {
+        if (void* at = GlobalLock(memory); at != nullptr) {
+            std::memcpy(at, line.c_str(), bytes);
+            GlobalUnlock(memory);
+            // The clipboard owns the memory once it takes it.
+            if (SetClipboardData(CF_UNICODETEXT, memory) == nullptr)
+                GlobalFree(memory);
+        } else {
+            GlobalFree(memory);
+        }
+    }
+    CloseClipboard();
 }
 
 void TForm1::AddPaths(const std::vector<std::wstring>& paths, AddFrom from)
@@ -676,12 +790,15 @@ void TForm1::Button3Click()
         Changed(SelectedRows());
     }
     const std::wstring chosen =
-        m_dialogs.SaveFileName(m_window, DialogFolder(), m_texts.Get(TextId::PackFilter));
+        m_dialogs.SaveFileName(m_window, DialogFolder(), m_texts.Get(TextId::PackFilter), L".lvk");
     if (chosen.empty())
         return;
     m_dialogFolder = FolderOf(chosen);
+    const std::string output = Narrow(WithLvkExtension(chosen));
+    // A job saved, or the command line shown, writes here from now on.
+    m_view.State().OutputPath = output;
     if (SaveRequested)
-        SaveRequested(m_view.Request(Narrow(WithLvkExtension(chosen))));
+        SaveRequested(m_view.Request(output));
     // The merge may have written over a listed pack.
     ReadAgain();
 }

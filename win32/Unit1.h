@@ -77,7 +77,25 @@ public:
     // what ListMenuChosen takes of it.
     MenuHandle ListMenu() const;
     void ListMenuChosen(UINT item);
-    enum ListMenuItem : UINT { MenuTracks = 1, MenuMoveUp, MenuMoveDown, MenuDelete, MenuArrange };
+    enum ListMenuItem : UINT {
+        MenuTracks = 1,
+        MenuMoveUp,
+        MenuMoveDown,
+        MenuDelete,
+        MenuSaveList,
+        MenuOpenList,
+        MenuCommandLine,
+        MenuArrange
+    };
+    // "Save list..." (Ctrl+S) and "Open list..." (Ctrl+O): the list as a job.
+    void SaveListClick();
+    void OpenListClick();
+    // Replaces the list by the job at path (UTF-8); a job that cannot be read
+    // is refused whole, with its box.
+    void OpenJob(const std::string& path);
+    // "Show command line...": the trackmint-cli command of the list, with
+    // Copy to put it on the clipboard.
+    void ShowCommandLineClick();
     // Files and folders dropped from outside; the drop is not released here.
     void ListBox1DragDrop(HDROP drop);
     // Packs and folders named on the command line, listed as Add lists them;
@@ -91,6 +109,8 @@ private:
     void InitDialog();
     void ApplyLook();
     void AddPaths(const std::vector<std::wstring>& paths, AddFrom from);
+    // Opens the first job among paths, then adds the rest.
+    void OpenOrAdd(const std::vector<std::wstring>& paths, AddFrom from);
     void ShowMessage(const ViewMessage& message);
     // Takes a fresh reading of every listed pack, shows what changed and
     // says which did; false when a choice of tracks was dropped with it, and

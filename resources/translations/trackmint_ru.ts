@@ -456,6 +456,54 @@ Do you want to replace it?</source>
         <source>%1 (%2)</source>
         <translation>%1 (%2)</translation>
     </message>
+    <message>
+        <source>Save list...</source>
+        <translation>Сохранить список...</translation>
+    </message>
+    <message>
+        <source>Open list...</source>
+        <translation>Открыть список...</translation>
+    </message>
+    <message>
+        <source>Show command line...</source>
+        <translation>Показать командную строку...</translation>
+    </message>
+    <message>
+        <source>Trackmint jobs (*.lvkjob)</source>
+        <translation>Задания Trackmint (*.lvkjob)</translation>
+    </message>
+    <message>
+        <source>Command line</source>
+        <translation>Командная строка</translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation>Копировать</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Закрыть</translation>
+    </message>
+    <message>
+        <source>The list could not be opened.</source>
+        <translation>Не удалось открыть список.</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n packs of the list could not be read and are not listed.</source>
+        <translation>
+            <numerusform>Не удалось прочитать %n пакет списка, он не добавлен.</numerusform>
+            <numerusform>Не удалось прочитать %n пакета списка, они не добавлены.</numerusform>
+            <numerusform>Не удалось прочитать %n пакетов списка, они не добавлены.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>No pack has been saved from this list yet: put the name of the pack to write in place of OUTPUT.</source>
+        <translation>Из этого списка ещё не сохранялся пакет: вместо OUTPUT укажите имя пакета, который нужно записать.</translation>
+    </message>
+    <message>
+        <source>The pack is written to %1, where Browse last saved it.</source>
+        <translation>Пакет записывается в %1, куда его в последний раз сохранила кнопка «Обзор».</translation>
+    </message>
     <message numerus="yes">
         <source>%n damaged tracks are kept and cannot be merged.</source>
         <translation>

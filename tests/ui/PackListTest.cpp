@@ -519,7 +519,8 @@ void PackListTest::contextMenu()
     program.Select({0});
     menuAt(0, "MoveDown");
     QCOMPARE(shown, QStringList({"Tracks...\tEnter", "Move up\tCtrl+Up", "Move down\tCtrl+Down",
-                                 "Delete\tDel", "Arrange..."}));
+                                 "Delete\tDel", "Arrange...", "Save list...\tCtrl+S",
+                                 "Open list...\tCtrl+O", "Show command line..."}));
     QCOMPARE(four.Order(), QString("bacd"));
     // On an item that is not selected, the menu acts on that item.
     menuAt(3, "MoveUp");

@@ -40,7 +40,8 @@ QStringList ScriptedDialogs::OpenFileNames(QWidget*, const QString& folder, cons
     return Next(openAnswers);
 }
 
-QString ScriptedDialogs::SaveFileName(QWidget*, const QString& folder, const QString& filter)
+QString ScriptedDialogs::SaveFileName(QWidget*, const QString& folder, const QString& filter,
+                                      const QString&)
 {
     saveFolders << folder;
     filters << filter;

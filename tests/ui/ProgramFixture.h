@@ -45,7 +45,8 @@ public:
 
     QStringList OpenFileNames(QWidget* parent, const QString& folder,
                               const QString& filter) override;
-    QString SaveFileName(QWidget* parent, const QString& folder, const QString& filter) override;
+    QString SaveFileName(QWidget* parent, const QString& folder, const QString& filter,
+                         const QString& suffix) override;
     void ShowError(QWidget* parent, const QString& text, const QString& detail) override;
     void ShowNotice(QWidget* parent, const QString& text, const QString& detail) override;
     // Answers from confirmAnswers; none left cancels.

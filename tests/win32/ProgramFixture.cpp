@@ -49,7 +49,8 @@ std::vector<std::wstring> ScriptedDialogs::OpenFileNames(HWND, const std::wstrin
     return Next(openAnswers);
 }
 
-std::wstring ScriptedDialogs::SaveFileName(HWND, const std::wstring&, const std::wstring& filter)
+std::wstring ScriptedDialogs::SaveFileName(HWND, const std::wstring&, const std::wstring& filter,
+                                           const std::wstring&)
 {
     filters.push_back(filter);
     return Next(saveAnswers);

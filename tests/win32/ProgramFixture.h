@@ -39,8 +39,8 @@ public:
 
     std::vector<std::wstring> OpenFileNames(HWND owner, const std::wstring& folder,
                                             const std::wstring& filter) override;
-    std::wstring SaveFileName(HWND owner, const std::wstring& folder,
-                              const std::wstring& filter) override;
+    std::wstring SaveFileName(HWND owner, const std::wstring& folder, const std::wstring& filter,
+                              const std::wstring& suffix) override;
     void ShowError(HWND owner, const std::wstring& text, const std::wstring& detail) override;
     void ShowNotice(HWND owner, const std::wstring& text, const std::wstring& detail) override;
     bool Confirm(HWND owner, const std::wstring& text, const std::wstring& detail,

@@ -382,8 +382,9 @@ TEST_P(ListMenuTest, ActsOnTheSelectedPacks)
     program.Select(GetParam().selected);
 
     const MenuHandle menu = program.form1->ListMenu();
-    // Four commands and Delete, then "Arrange...", which needs no selection.
-    ASSERT_EQ(GetMenuItemCount(menu.get()), 7);
+    // Four commands and Delete, the list's jobs, then "Arrange...", which
+    // needs no selection.
+    ASSERT_EQ(GetMenuItemCount(menu.get()), 11);
     EXPECT_EQ(GetMenuState(menu.get(), Item::MenuArrange, MF_BYCOMMAND) & MF_GRAYED, 0U);
     EXPECT_EQ(GetMenuState(menu.get(), GetParam().item, MF_BYCOMMAND) & MF_GRAYED,
               GetParam().selected.empty() ? UINT(MF_GRAYED) : 0U);
