@@ -29,8 +29,8 @@ measure() {
 
 printf '%8s %9s %8s  %-16s %-16s %-16s\n' tracks "bytes" "pack MiB" "merge s/MiB" "extract s/MiB" \
     "create s/MiB"
-for spec in "300 700000" "30000 300" "100000 16"; do
-    read -r tracks bytes <<<"$spec"
+for shape in "300 700000" "30000 300" "100000 16"; do
+    read -r tracks bytes <<<"$shape"
     rm -rf "$scratch/packs" "$scratch/tracks"
     mkdir "$scratch/packs"
     pack=$("$make_packs" "$scratch/packs" "$tracks" "$bytes" 1)

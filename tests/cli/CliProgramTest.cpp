@@ -419,16 +419,17 @@ TEST(CliProgram, MergeToStandardOutput)
 {
     testing::TempFolder folder;
     // More than a pipe holds, in blocks of both packs.
-    std::vector<testing::PackSpec> specs(2);
+    std::vector<testing::PackSpec> packSpecs(2);
     for (int i = 0; i < 600; ++i)
-        specs[static_cast<size_t>(i % 2)][static_cast<size_t>(i % 3)].push_back(
+        packSpecs[static_cast<size_t>(i % 2)][static_cast<size_t>(i % 3)].push_back(
             {std::string("T").append(std::to_string(i)),
              std::string(static_cast<size_t>(i * 7 % 1500), static_cast<char>('a' + i % 26))});
     const std::string a = folder.File("a.lvk");
     const std::string b = folder.File("b.lvk");
-    testing::WriteFileBytes(a, testing::BuildPack(specs[0]));
-    testing::WriteFileBytes(b, testing::BuildPack(specs[1]));
-    const std::string merged = testing::BuildPack(testing::Combine({specs[0], specs[1], specs[0]}));
+    testing::WriteFileBytes(a, testing::BuildPack(packSpecs[0]));
+    testing::WriteFileBytes(b, testing::BuildPack(packSpecs[1]));
+    const std::string merged =
+        testing::BuildPack(testing::Combine({packSpecs[0], packSpecs[1], packSpecs[0]}));
     const std::vector<std::string> merge = {"merge", "-o", "-", a, b, a};
 
     const Ended piped = Start({merge, ""}, folder);

@@ -187,10 +187,10 @@ TEST_F(TrackFolders, HostileNamesGiveSafeFileNamesAndComeBackExactly)
         {"SAME", "18 SAME.track"},
         {"evil\xE2\x80\xAEkcart.exe", "19 evil_kcart.exe.track"},
     };
-    PackSpec spec;
+    PackSpec hostile;
     for (size_t i = 0; i < rows.size(); ++i)
-        spec[0].push_back({rows[i].name, std::string(i, 'd')});
-    const std::string pack = WritePack("hostile.lvk", spec);
+        hostile[0].push_back({rows[i].name, std::string(i, 'd')});
+    const std::string pack = WritePack("hostile.lvk", hostile);
     const std::string folder = Folder();
 
     ExtractOptions options;
@@ -207,7 +207,7 @@ TEST_F(TrackFolders, HostileNamesGiveSafeFileNamesAndComeBackExactly)
     }
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(FilesIn(folder), expected);
-    EXPECT_EQ(Created(folder), BuildPack(spec));
+    EXPECT_EQ(Created(folder), BuildPack(hostile));
 }
 
 TEST(TrackFileNames, AreNumberedToTheWidthOfTheirLevelAndReadBackWithoutANumber)
@@ -403,8 +403,8 @@ TEST_F(TrackFolders, ExtractWritesOnlyIntoAnEmptyFolderAndUndoesAFailure)
 // nothing of it behind, and the old output as it was.
 TEST_F(TrackFolders, WhicheverIoCallFailsNothingIsLeftHalfDone)
 {
-    const PackSpec spec{{{{"A", "aa"}, {"B", "bbb"}}, {{"C", "c"}}, {}}};
-    const std::string pack = WritePack("a.lvk", spec);
+    const PackSpec packSpec{{{{"A", "aa"}, {"B", "bbb"}}, {{"C", "c"}}, {}}};
+    const std::string pack = WritePack("a.lvk", packSpec);
     const std::string folder = Folder();
     const auto failing = [](int64_t failAt, const std::function<void()>& run) {
         FaultPlan plan{failAt, false, ENOSPC};
@@ -441,7 +441,7 @@ TEST_F(TrackFolders, WhicheverIoCallFailsNothingIsLeftHalfDone)
             failing(failAt, [&] { CreatePack(folder, output); });
         if (!error || error->empty()) {
             // Done, or a failure that a clean-up may shrug off.
-            EXPECT_EQ(ReadFileBytes(output), BuildPack(spec));
+            EXPECT_EQ(ReadFileBytes(output), BuildPack(packSpec));
             if (!error)
                 break;
             continue;

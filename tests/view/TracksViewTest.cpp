@@ -176,11 +176,12 @@ TEST(TracksView, HiddenCharactersShowEscaped)
 TEST(TracksView, ColumnsHaveRoomForTheirWidestText)
 {
     Opened opened;
-    PackSpec spec;
+    PackSpec packSpec;
     for (const char* name :
          {"h1", "h2", "h3", "h4", "h5", "h6", "h7", "h8", "h9", "h10", "h11", "h12"})
-        spec[2].push_back({name, name == std::string_view("h3") ? std::string(2048, 'x') : "d"});
-    const size_t pack = opened.Add("p.lvk", BuildPack(spec), false);
+        packSpec[2].push_back(
+            {name, name == std::string_view("h3") ? std::string(2048, 'x') : "d"});
+    const size_t pack = opened.Add("p.lvk", BuildPack(packSpec), false);
     TracksView view(opened.state, pack, EnglishTexts());
     EXPECT_EQ(view.LevelTexts(), (std::vector<std::string>{"Easy", "Medium", "Hard"}));
     EXPECT_EQ(view.WidestNumberText(), "00");
@@ -195,10 +196,10 @@ TEST(TracksView, ColumnsHaveRoomForTheirWidestText)
 // Windows-1251 so that the page matters.
 std::string ManyNames()
 {
-    PackSpec spec;
+    PackSpec packSpec;
     for (size_t i = 0; i < NamesPerBatch + 300; ++i)
-        spec[i % 3].push_back({(i % 5 == 0 ? Trassa : "t") + std::to_string(i), ""});
-    return BuildPack(spec);
+        packSpec[i % 3].push_back({(i % 5 == 0 ? Trassa : "t") + std::to_string(i), ""});
+    return BuildPack(packSpec);
 }
 
 // Takes what the worker hands back until it has read every name and found
