@@ -160,13 +160,14 @@ TEST(TracksView, LongNamesAreCutShortButFoundWhole)
 TEST(TracksView, HiddenCharactersShowEscaped)
 {
     Opened opened;
-    const size_t pack = opened.Add("\xE2\x80\xAEpack.lvk",
+    const size_t pack = opened.Add("hidden.lvk",
                                    BuildPack({{{{"\xE2\x80\xAE"
                                                  "evil\xE2\x80\x8B",
                                                  "d"}},
                                                {},
                                                {}}}),
                                    false);
+    ASSERT_TRUE(opened.state.SetNamesIn(pack, "utf-8"));
     TracksView view(opened.state, pack, EnglishTexts());
     EXPECT_EQ(view.Row(0).Name, "\\u{202E}evil\\u{200B}");
     EXPECT_EQ(ShownPathOf("/p/\xE2\x81\xA6x.lvk"), "/p/\\u{2066}x.lvk");
