@@ -821,7 +821,8 @@ void TracksWindowTest::exportTracks()
     QVERIFY(files == FolderFiles(program.temp.File("expected")));
 
     // None selected exports every track.
-    ExtractPack(a.toStdString(), program.temp.File("expected-all"), {"windows-1251"});
+    options.Keep = {};
+    ExtractPack(a.toStdString(), program.temp.File("expected-all"), options);
     QVERIFY(FolderFiles(all) == FolderFiles(program.temp.File("expected-all")));
 
     // A folder that holds something is refused, and left as it was.
