@@ -423,7 +423,7 @@ TEST(TracksWindowTest, ExportWritesTheSelectedTracksAsExtractDoes)
     const std::string chosen = program.temp.File("chosen");
     const std::string busy = program.temp.File("busy");
     std::filesystem::create_directory(Widen(busy));
-    std::ofstream(Widen(busy + "/note.txt")) << "x";
+    std::ofstream(std::filesystem::path(Widen(busy + "/note.txt"))) << "x";
 
     std::string page;
     program.form1->ChooseTracks = [&](HWND owner, TracksView& tracks) {
