@@ -646,7 +646,8 @@ void TracksWindowTest::manyTracksAtOnce()
         QStringList texts;
         for (QAction* action : view->actions())
             texts << action->text();
-        QCOMPARE(texts, QStringList({"Keep", "Leave out", "Keep all", "Leave out all"}));
+        QCOMPARE(texts,
+                 QStringList({"Keep", "Leave out", "Keep all", "Leave out all", "Export..."}));
         act("Keep");
         QCOMPARE(kept(), all);
         select({0, 1});
