@@ -7,6 +7,7 @@
 // QT_QPA_PLATFORM=offscreen, or under Xvfb.
 
 #include "state/CollectionState.h"
+#include "ui/Dialogs.h"
 #include "ui/TracksWindow.h"
 #include "ui/ViewTexts.h"
 #include "view/TracksView.h"
@@ -62,7 +63,8 @@ int main(int argc, char** argv)
     QElapsedTimer clock;
     clock.start();
     TracksView tracks(state, 0, QtTexts(), NamesRead::OnWorker);
-    TracksWindow window(tracks);
+    QtDialogs dialogs;
+    TracksWindow window(tracks, dialogs);
     window.show();
     beat.start();
     pulse.start(10);

@@ -41,6 +41,11 @@ QStringList QtDialogs::OpenFileNames(QWidget* parent, const QString& folder, con
     return dialog.selectedFiles();
 }
 
+QString QtDialogs::FolderName(QWidget* parent, const QString& folder)
+{
+    return QFileDialog::getExistingDirectory(parent, QString(), folder);
+}
+
 QString QtDialogs::SaveFileName(QWidget* parent, const QString& folder, const QString& filter,
                                 const QString& suffix)
 {

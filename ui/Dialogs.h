@@ -23,6 +23,8 @@ public:
     // only once the user has agreed to replace it.
     virtual QString SaveFileName(QWidget* parent, const QString& folder, const QString& filter,
                                  const QString& suffix) = 0;
+    // The folder chosen, which may be new; empty when the user cancels.
+    virtual QString FolderName(QWidget* parent, const QString& folder) = 0;
     virtual void ShowError(QWidget* parent, const QString& text, const QString& detail) = 0;
     // Tells the user something that is not an error, such as what a drop
     // left out.
@@ -40,6 +42,7 @@ public:
                               const QString& filter) override;
     QString SaveFileName(QWidget* parent, const QString& folder, const QString& filter,
                          const QString& suffix) override;
+    QString FolderName(QWidget* parent, const QString& folder) override;
     void ShowError(QWidget* parent, const QString& text, const QString& detail) override;
     void ShowNotice(QWidget* parent, const QString& text, const QString& detail) override;
     bool Confirm(QWidget* parent, const QString& text, const QString& detail,

@@ -1,6 +1,9 @@
 #include "ui/TracksWindow.h"
 
+#include "merge/TrackFolder.h"
 #include "state/NameFind.h"
+#include "ui/Dialogs.h"
+#include "ui/ErrorBox.h"
 #include "ui/FormLook.h"
 #include "ui/ViewTexts.h"
 
@@ -290,10 +293,10 @@ QVariant TrackTable::headerData(int section, Qt::Orientation orientation, int ro
     }
 }
 
-TracksWindow::TracksWindow(TracksView& tracks, QWidget* parent)
-    : QDialog(parent), m_tracks(tracks), m_table(tracks), m_pages(new QComboBox(this)),
-      m_find(new QLineEdit(this)), m_keeping(new QLabel(this)), m_reading(new QLabel(this)),
-      m_view(new TrackView(this))
+TracksWindow::TracksWindow(TracksView& tracks, DialogProvider& dialogs, QWidget* parent)
+    : QDialog(parent), m_tracks(tracks), m_dialogs(dialogs), m_table(tracks),
+      m_pages(new QComboBox(this)), m_find(new QLineEdit(this)), m_keeping(new QLabel(this)),
+      m_reading(new QLabel(this)), m_view(new TrackView(this))
 {
     setWindowTitle(Shown(tracks.Title()));
     setModal(true);
@@ -349,6 +352,7 @@ TracksWindow::TracksWindow(TracksView& tracks, QWidget* parent)
               [this] { m_table.SetKept(SelectedRows(*m_view), false); });
     addAction(tr("Keep all"), "KeepAll", [this] { m_table.SetAllKept(true); });
     addAction(tr("Leave out all"), "LeaveOutAll", [this] { m_table.SetAllKept(false); });
+    addAction(tr("Export..."), "Export", [this] { Export(); });
 
     m_keeping->setObjectName(QStringLiteral("Keeping"));
     connect(&m_table, &TrackTable::KeepChanged, this, &TracksWindow::ShowKeeping);
@@ -438,6 +442,20 @@ void TracksWindow::SizeColumns()
                           widest(TrackTable::NumberColumn, {m_tracks.WidestNumberText()}));
     header->resizeSection(TrackTable::SizeColumn,
                           widest(TrackTable::SizeColumn, m_tracks.SizeTexts()));
+}
+
+void TracksWindow::Export()
+{
+    const QString folder = m_dialogs.FolderName(this, QString());
+    if (folder.isEmpty())
+        return;
+    std::vector<size_t> shown;
+    for (int row : SelectedRows(*m_view))
+        shown.push_back(static_cast<size_t>(row));
+    // Written on the window's thread for now; a failure leaves nothing behind.
+    RunHandler(m_dialogs, this, [&] {
+        ExtractPack(m_tracks.ExportPack(), folder.toStdString(), m_tracks.ExportOptions(shown));
+    });
 }
 
 std::string TracksWindow::NamesIn() const

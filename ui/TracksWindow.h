@@ -19,6 +19,8 @@ class QTableView;
 
 namespace trackmint {
 
+class DialogProvider;
+
 // The rows the Tracks window's view shows, a row each, with the choice of
 // which go into the merge as the check box of the Level cell. Every cell is
 // asked of the view as it is painted.
@@ -80,7 +82,8 @@ class TracksWindow : public QDialog
 public:
     // view must outlive the window, which reads the names on the view's
     // worker as it opens (with NamesRead::OnWorker) and stops it as it closes.
-    explicit TracksWindow(TracksView& view, QWidget* parent = nullptr);
+    // "Export..." asks dialogs for its folder and shows its error.
+    TracksWindow(TracksView& view, DialogProvider& dialogs, QWidget* parent = nullptr);
     ~TracksWindow() override;
 
     const TrackKeep& Keep() const { return m_tracks.Keep(); }
@@ -95,8 +98,10 @@ private:
     void ShowNamesIn(int choice);
     void ShowKeeping();
     void SizeColumns();
+    void Export();
 
     TracksView& m_tracks;
+    DialogProvider& m_dialogs;
     TrackTable m_table;
     QComboBox* m_pages;
     QLineEdit* m_find;

@@ -466,7 +466,7 @@ void TForm1::ListBox1Activated(QListWidgetItem* item)
     }
     const PackId pack = m_view.State().Pack(row).Id;
     TracksView tracks(m_view.State(), row, QtTexts(), NamesRead::OnWorker);
-    TracksWindow window(tracks, this);
+    TracksWindow window(tracks, m_dialogs, this);
     const bool accepted = window.exec() == QDialog::Accepted;
     // The list cannot change while the window is open, but hashes may come.
     const std::optional<size_t> now = m_view.State().IndexOf(pack);

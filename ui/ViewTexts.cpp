@@ -117,6 +117,7 @@ constexpr std::array Marks = {
            {QT_TRANSLATE_N_NOOP("trackmint::TracksWindow", "Keeping %1 of %n tracks")}},
     Marked{"trackmint::TracksWindow",
            {QT_TRANSLATE_N_NOOP("trackmint::TracksWindow", "%n damaged tracks cannot be merged.")}},
+    Marked{"trackmint::TracksWindow", {QT_TRANSLATE_NOOP("trackmint::TracksWindow", "Export...")}},
     Marked{"trackmint::TrackTable", {QT_TRANSLATE_NOOP("trackmint::TrackTable", "Easy")}},
     Marked{"trackmint::TrackTable", {QT_TRANSLATE_NOOP("trackmint::TrackTable", "Medium")}},
     Marked{"trackmint::TrackTable", {QT_TRANSLATE_NOOP("trackmint::TrackTable", "Hard")}},

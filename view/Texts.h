@@ -146,6 +146,7 @@ inline constexpr Text Keeping{"Keeping", "trackmint::TracksWindow", "Keeping %1 
                               nullptr, true};
 inline constexpr Text DamagedTracks{"DamagedTracks", "trackmint::TracksWindow",
                                     "%n damaged tracks cannot be merged.", nullptr, true};
+inline constexpr Text ExportTracks{"ExportTracks", "trackmint::TracksWindow", "Export..."};
 inline constexpr Text EasyLevel{"EasyLevel", "trackmint::TrackTable", "Easy"};
 inline constexpr Text MediumLevel{"MediumLevel", "trackmint::TrackTable", "Medium"};
 inline constexpr Text HardLevel{"HardLevel", "trackmint::TrackTable", "Hard"};
@@ -236,6 +237,7 @@ inline constexpr std::array Catalogue = {
     &ReadingTracks,
     &Keeping,
     &DamagedTracks,
+    &ExportTracks,
     &EasyLevel,
     &MediumLevel,
     &HardLevel,

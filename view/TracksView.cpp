@@ -40,8 +40,8 @@ std::string CanonicalPage(const std::string& page)
 TracksView::TracksView(const CollectionState& state, size_t pack, const Translator& tr,
                        NamesRead read)
     : m_tr(tr), m_pack(std::make_shared<const PackTracks>(state.Pack(pack).Tracks)),
-      m_fileName(FileNameOf(state.Pack(pack).ShownPath)), m_packRow(pack),
-      m_keep(state.Pack(pack).Keep), m_repeats(state.RepeatsAcross(pack)),
+      m_fileName(FileNameOf(state.Pack(pack).ShownPath)), m_path(state.Pack(pack).Tracks.Path),
+      m_packRow(pack), m_keep(state.Pack(pack).Keep), m_repeats(state.RepeatsAcross(pack)),
       m_leaveOutRepeats(state.LeaveOutRepeats()), m_damaged(DamagedTracks(*m_pack))
 {
     for (size_t p = 0; p < state.Count(); ++p)
@@ -271,6 +271,27 @@ bool TracksView::SetNamesIn(const std::string& page)
     m_decoded = m_count;
     SetFind(m_find);
     return true;
+}
+
+ExtractOptions TracksView::ExportOptions(const std::vector<size_t>& shown) const
+{
+    ExtractOptions options;
+    options.Encoding = m_namesIn.empty() ? std::string(CodePage::SystemName()) : m_namesIn;
+    if (shown.empty())
+        return options;
+    TrackKeep chosen;
+    for (TrackLevel level : TrackLevels)
+        chosen[LevelIndex(level)].assign(m_pack->Header.EntryCount(level), false);
+    for (size_t place : shown)
+        if (place < m_shown.size()) {
+            const Track track = TrackOf(m_shown[place]);
+            chosen[LevelIndex(track.Level)][track.Index] = true;
+        }
+    options.Keep = [chosen = std::move(chosen)](TrackLevel level, size_t index) {
+        const auto& kept = chosen[LevelIndex(level)];
+        return index < kept.size() && kept[index];
+    };
+    return options;
 }
 
 void TracksView::SetKept(const std::vector<size_t>& shown, bool keep)

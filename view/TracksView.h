@@ -1,5 +1,6 @@
 #pragma once
 
+#include "merge/TrackFolder.h"
 #include "state/CollectionState.h"
 #include "view/Texts.h"
 
@@ -130,6 +131,12 @@ public:
     std::string DamagedText() const;
     // "Keeping N of M tracks", repeats out with "Leave out repeats".
     std::string KeepingText() const;
+    // "Export...": the tracks at places shown, every track when none is, with
+    // their names in the page the window shows them in. ExtractPack of
+    // ExportPack() with these writes them.
+    ExtractOptions ExportOptions(const std::vector<size_t>& shown) const;
+    const std::string& ExportPack() const { return m_path; }
+
     // The choice, for Ok.
     const TrackKeep& Keep() const { return m_keep; }
     size_t KeptCount() const;
@@ -150,6 +157,7 @@ private:
     const Translator& m_tr;
     std::shared_ptr<const PackTracks> m_pack;
     std::string m_fileName;
+    std::string m_path;                   // as the pack is opened by
     std::vector<std::string> m_packNames; // of every listed pack
     size_t m_packRow = 0;
     TrackKeep m_keep;

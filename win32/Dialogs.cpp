@@ -121,6 +121,29 @@ std::wstring SystemDialogs::SaveFileName(HWND owner, const std::wstring& folder,
     }
 }
 
+std::wstring SystemDialogs::FolderName(HWND owner, const std::wstring& folder)
+{
+    const ComPtr<IFileOpenDialog> dialog = Create<IFileOpenDialog>(CLSID_FileOpenDialog);
+    if (!dialog)
+        return {};
+    FILEOPENDIALOGOPTIONS options = 0;
+    dialog->GetOptions(&options);
+    dialog->SetOptions(options | FOS_PICKFOLDERS | FOS_FORCEFILESYSTEM);
+    IShellItem* start = nullptr;
+    if (!folder.empty() &&
+        SUCCEEDED(SHCreateItemFromParsingName(folder.c_str(), nullptr, IID_PPV_ARGS(&start)))) {
+        const ComPtr<IShellItem> owned(start);
+        dialog->SetFolder(start);
+    }
+    if (FAILED(dialog->Show(owner)))
+        return {};
+    IShellItem* item = nullptr;
+    if (FAILED(dialog->GetResult(&item)))
+        return {};
+    const ComPtr<IShellItem> owned(item);
+    return PathOf(*item);
+}
+
 void SystemDialogs::ShowError(HWND owner, const std::wstring& text, const std::wstring& detail)
 {
     ShowMessage(owner, text, detail, MB_ICONERROR);

@@ -24,6 +24,8 @@ public:
     // replace it. Empty when the user cancels.
     virtual std::wstring SaveFileName(HWND owner, const std::wstring& folder,
                                       const std::wstring& filter, const std::wstring& suffix) = 0;
+    // The folder chosen, which may be new; empty when the user cancels.
+    virtual std::wstring FolderName(HWND owner, const std::wstring& folder) = 0;
     virtual void ShowError(HWND owner, const std::wstring& text, const std::wstring& detail) = 0;
     // Tells the user something that is not an error, such as what a drop
     // left out.
@@ -44,6 +46,7 @@ public:
                                             const std::wstring& filter) override;
     std::wstring SaveFileName(HWND owner, const std::wstring& folder, const std::wstring& filter,
                               const std::wstring& suffix) override;
+    std::wstring FolderName(HWND owner, const std::wstring& folder) override;
     void ShowError(HWND owner, const std::wstring& text, const std::wstring& detail) override;
     void ShowNotice(HWND owner, const std::wstring& text, const std::wstring& detail) override;
     bool Confirm(HWND owner, const std::wstring& text, const std::wstring& detail,

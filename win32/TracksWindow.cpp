@@ -1,7 +1,10 @@
 #include "win32/TracksWindow.h"
 
+#include "merge/TrackFolder.h"
 #include "runtime/CodePage.h"
 #include "runtime/Utf16.h"
+#include "win32/Dialogs.h"
+#include "win32/ErrorBox.h"
 #include "win32/Resources.h"
 #include "win32/Texts.h"
 
@@ -65,8 +68,8 @@ UINT CheckState(bool kept)
 
 } // namespace
 
-TracksWindow::TracksWindow(const TextTable& texts, TracksView& tracks)
-    : m_texts(texts), m_tracks(tracks)
+TracksWindow::TracksWindow(const TextTable& texts, TracksView& tracks, DialogProvider& dialogs)
+    : m_texts(texts), m_tracks(tracks), m_dialogs(dialogs)
 {
 }
 
@@ -295,6 +298,8 @@ MenuHandle TracksWindow::Menu() const
     AppendMenuW(menu.get(), MF_SEPARATOR, 0, nullptr);
     AppendMenuW(menu.get(), MF_STRING, MenuKeepAll, m_texts.Get(TextId::KeepAll).c_str());
     AppendMenuW(menu.get(), MF_STRING, MenuLeaveOutAll, m_texts.Get(TextId::LeaveOutAll).c_str());
+    AppendMenuW(menu.get(), MF_SEPARATOR, 0, nullptr);
+    AppendMenuW(menu.get(), MF_STRING, MenuExport, m_texts.Get(TextId::ExportTracks).c_str());
     return menu;
 }
 
@@ -309,10 +314,24 @@ void TracksWindow::MenuChosen(UINT item)
     case MenuLeaveOutAll:
         m_tracks.SetAllShownKept(item == MenuKeepAll);
         break;
+    case MenuExport:
+        Export();
+        return;
     default:
         return;
     }
     ShowChoice();
+}
+
+void TracksWindow::Export()
+{
+    const std::wstring folder = m_dialogs.FolderName(Handle(), {});
+    if (folder.empty())
+        return;
+    // Written on the window's thread for now; a failure leaves nothing behind.
+    RunHandler(m_dialogs, m_texts, Handle(), [&] {
+        ExtractPack(m_tracks.ExportPack(), Narrow(folder), m_tracks.ExportOptions(SelectedRows()));
+    });
 }
 
 // The list takes all the room the window has; the buttons keep to the

@@ -9,6 +9,7 @@
 
 namespace trackmint {
 
+class DialogProvider;
 class TextTable;
 
 // The modal "Tracks of FILE" window over the view of one pack's tracks: a
@@ -19,10 +20,10 @@ class TracksWindow : public DialogWindow
 {
 public:
     enum Column { LevelColumn, NumberColumn, NameColumn, SizeColumn };
-    enum MenuItem : UINT { MenuKeep = 1, MenuLeaveOut, MenuKeepAll, MenuLeaveOutAll };
+    enum MenuItem : UINT { MenuKeep = 1, MenuLeaveOut, MenuKeepAll, MenuLeaveOutAll, MenuExport };
 
-    // tracks must outlive the window.
-    TracksWindow(const TextTable& texts, TracksView& tracks);
+    // tracks must outlive the window; "Export..." asks dialogs for its folder.
+    TracksWindow(const TextTable& texts, TracksView& tracks, DialogProvider& dialogs);
 
     // True when the user closed it with "Ok".
     bool ShowModal(HWND owner);
@@ -49,6 +50,7 @@ private:
     // The check boxes and "Keeping N of M" show the choice as it is now.
     void ShowChoice();
     void Layout();
+    void Export();
     // The places shown that are selected.
     std::vector<size_t> SelectedRows() const;
     void GetDisplayInfo(NMLVDISPINFOW& info);
@@ -58,6 +60,7 @@ private:
 
     const TextTable& m_texts;
     TracksView& m_tracks;
+    DialogProvider& m_dialogs;
     std::vector<std::string> m_pageNames;
     ImageListHandle m_images;
     // What the list was last handed, alive until it asks again.

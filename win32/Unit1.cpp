@@ -60,7 +60,7 @@ TForm1::TForm1(PacksView& view, WorkFolders folders, DialogProvider& dialogs,
     : m_view(view), m_folders(std::move(folders)), m_dialogs(dialogs), m_texts(texts)
 {
     ChooseTracks = [this](HWND owner, TracksView& tracks) {
-        TracksWindow window(m_texts, tracks);
+        TracksWindow window(m_texts, tracks, m_dialogs);
         window.Shown = TracksShown;
         return window.ShowModal(owner);
     };

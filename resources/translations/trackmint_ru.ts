@@ -688,6 +688,10 @@ Do you want to replace it?</source>
         <source>Leave out all</source>
         <translation>Пропустить все</translation>
     </message>
+    <message>
+        <source>Export...</source>
+        <translation>Экспорт...</translation>
+    </message>
     <message numerus="yes">
         <source>%n damaged tracks cannot be merged.</source>
         <translation>

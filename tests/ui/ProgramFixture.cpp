@@ -48,6 +48,11 @@ QString ScriptedDialogs::SaveFileName(QWidget*, const QString& folder, const QSt
     return Next(saveAnswers);
 }
 
+QString ScriptedDialogs::FolderName(QWidget*, const QString&)
+{
+    return Next(folderAnswers);
+}
+
 void ScriptedDialogs::ShowError(QWidget*, const QString& text, const QString& detail)
 {
     errors.push_back({text, detail});

@@ -47,6 +47,8 @@ public:
                               const QString& filter) override;
     QString SaveFileName(QWidget* parent, const QString& folder, const QString& filter,
                          const QString& suffix) override;
+    // Answers from folderAnswers; none left cancels.
+    QString FolderName(QWidget* parent, const QString& folder) override;
     void ShowError(QWidget* parent, const QString& text, const QString& detail) override;
     void ShowNotice(QWidget* parent, const QString& text, const QString& detail) override;
     // Answers from confirmAnswers; none left cancels.
@@ -60,6 +62,7 @@ public:
     // The text of every box, errors, notices and questions, in order.
     QStringList shown;
     std::deque<QString> saveAnswers;
+    std::deque<QString> folderAnswers;
     QStringList openFolders;
     QStringList saveFolders;
     QStringList filters;

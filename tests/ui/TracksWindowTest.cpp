@@ -8,6 +8,7 @@
 #include "merge/Merge.h"
 #include "merge/Selection.h"
 #include "merge/TrackChoice.h"
+#include "merge/TrackFolder.h"
 #include "runtime/CodePage.h"
 #include "tests/ui/ProgramFixture.h"
 
@@ -23,7 +24,10 @@
 #include <QTableView>
 #include <QTest>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <map>
 
 using namespace trackmint;
 using namespace trackmint::testing;
@@ -140,6 +144,31 @@ std::string Cyrillic1251Pack(int n)
     return BuildPack({{tracks, {}, {}}});
 }
 
+// Every file under folder, by its path within it, with its bytes.
+std::map<std::string, std::string> FolderFiles(const std::string& folder)
+{
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+        if (entry.is_regular_file())
+            files[std::filesystem::relative(entry.path(), folder).generic_string()] =
+                ReadFileBytes(entry.path().string());
+    return files;
+}
+
+// Selects rows and chooses "Export..." with folder as the folder.
+void Export(Program& program, TracksWindow& window, const std::vector<int>& rows,
+            const std::string& folder)
+{
+    window.View()->clearSelection();
+    for (int row : rows)
+        window.View()->selectionModel()->select(
+            Cell(window, row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    program.dialogs.folderAnswers.push_back(QString::fromStdString(folder));
+    auto* action = window.View()->findChild<QAction*>("Export");
+    QVERIFY(action != nullptr);
+    action->trigger();
+}
+
 QCheckBox* RepeatsBox(const Program& program)
 {
     return program.Control<QCheckBox>("CheckBox1");
@@ -167,6 +196,7 @@ private slots:
     void repeatsAcrossPacks();
     void typingWhileFinding();
     void closedWhileReading();
+    void exportTracks();
 };
 
 void TracksWindowTest::rowsAndNames()
@@ -616,7 +646,8 @@ void TracksWindowTest::manyTracksAtOnce()
         QStringList texts;
         for (QAction* action : view->actions())
             texts << action->text();
-        QCOMPARE(texts, QStringList({"Keep", "Leave out", "Keep all", "Leave out all"}));
+        QCOMPARE(texts,
+                 QStringList({"Keep", "Leave out", "Keep all", "Leave out all", "Export..."}));
         act("Keep");
         QCOMPARE(kept(), all);
         select({0, 1});
@@ -758,3 +789,45 @@ void TracksWindowTest::closedWhileReading()
 
 QTEST_MAIN(TracksWindowTest)
 #include "TracksWindowTest.moc"
+
+void TracksWindowTest::exportTracks()
+{
+    Program program;
+    const QString a = program.WritePack("a.lvk", CyrillicPack());
+    program.Add(a);
+    const std::string chosen = program.temp.File("chosen");
+    const std::string all = program.temp.File("all");
+    const std::string busy = program.temp.File("busy");
+    std::filesystem::create_directory(busy);
+    std::ofstream(busy + "/note.txt") << "x";
+
+    QVERIFY(OpenTracks(program, 0, [&](TracksWindow& window) {
+        QCOMPARE(window.NamesIn(), std::string("windows-1251"));
+        Export(program, window, {1, 3}, chosen);
+        Export(program, window, {}, all);
+        Export(program, window, {0}, busy);
+        window.close();
+    }));
+
+    // As extract writes the same tracks, the names in the page shown.
+    ExtractOptions options;
+    options.Encoding = "windows-1251";
+    options.Keep = [](TrackLevel level, size_t index) {
+        return level == TrackLevel::Easy && (index == 1 || index == 3);
+    };
+    ExtractPack(a.toStdString(), program.temp.File("expected"), options);
+    const auto files = FolderFiles(chosen);
+    QCOMPARE(files.size(), size_t(3));
+    QVERIFY(files.count("easy/4 \xD0\xA2\xD1\x80\xD0\xB0\xD1\x81\xD1\x81\xD0\xB0.track") == 1);
+    QVERIFY(files == FolderFiles(program.temp.File("expected")));
+
+    // None selected exports every track.
+    options.Keep = {};
+    ExtractPack(a.toStdString(), program.temp.File("expected-all"), options);
+    QVERIFY(FolderFiles(all) == FolderFiles(program.temp.File("expected-all")));
+
+    // A folder that holds something is refused, and left as it was.
+    QCOMPARE(program.dialogs.errors.size(), size_t(1));
+    QVERIFY(program.dialogs.errors[0].detail.contains(QString::fromStdString(busy)));
+    QCOMPARE(FolderFiles(busy).size(), size_t(1));
+}

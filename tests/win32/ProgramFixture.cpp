@@ -49,6 +49,11 @@ std::vector<std::wstring> ScriptedDialogs::OpenFileNames(HWND, const std::wstrin
     return Next(openAnswers);
 }
 
+std::wstring ScriptedDialogs::FolderName(HWND, const std::wstring&)
+{
+    return Next(folderAnswers);
+}
+
 std::wstring ScriptedDialogs::SaveFileName(HWND, const std::wstring&, const std::wstring& filter,
                                            const std::wstring&)
 {

@@ -41,6 +41,8 @@ public:
                                             const std::wstring& filter) override;
     std::wstring SaveFileName(HWND owner, const std::wstring& folder, const std::wstring& filter,
                               const std::wstring& suffix) override;
+    // Answers from folderAnswers; none left cancels.
+    std::wstring FolderName(HWND owner, const std::wstring& folder) override;
     void ShowError(HWND owner, const std::wstring& text, const std::wstring& detail) override;
     void ShowNotice(HWND owner, const std::wstring& text, const std::wstring& detail) override;
     bool Confirm(HWND owner, const std::wstring& text, const std::wstring& detail,
@@ -48,6 +50,7 @@ public:
 
     std::deque<std::vector<std::wstring>> openAnswers;
     std::deque<std::wstring> saveAnswers;
+    std::deque<std::wstring> folderAnswers;
     // Whether to take the action a question offers; none left cancels.
     std::deque<bool> confirmAnswers;
     std::vector<std::wstring> openFolders;

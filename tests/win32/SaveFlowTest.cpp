@@ -1,7 +1,9 @@
 // Browse, the Saving window and the Tracks window of trackmint.exe, driven
 // through their controls, with the bytes they write.
 
+#include "merge/TrackFolder.h"
 #include "merge/WorkFolder.h"
+#include "runtime/CodePage.h"
 #include "runtime/FileLock.h"
 #include "runtime/Utf16.h"
 #include "tests/support/FileHelpers.h"
@@ -14,8 +16,10 @@
 #include <chrono>
 #include <commctrl.h>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
+#include <map>
 #include <optional>
 #include <thread>
 
@@ -396,6 +400,62 @@ TEST(TracksWindowTest, EnterInFindGoesToTheList)
     EXPECT_TRUE(open);
     EXPECT_TRUE(listFocused);
     EXPECT_EQ(keeping, L"Keeping 2 of 3 tracks");
+}
+
+// Every file under folder, by its path within it, with its bytes.
+std::map<std::string, std::string> FolderFiles(const std::string& folder)
+{
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(Widen(folder)))
+        if (entry.is_regular_file())
+            files[Narrow(
+                std::filesystem::relative(entry.path(), Widen(folder)).generic_wstring())] =
+                ReadFileBytes(Narrow(entry.path().wstring()));
+    return files;
+}
+
+TEST(TracksWindowTest, ExportWritesTheSelectedTracksAsExtractDoes)
+{
+    Program program;
+    const std::wstring path = program.WritePack(
+        "p.lvk", BuildPack({{{{"e1", "xx"}, {"e2", "yy"}}, {{"m1", "z"}}, {{"h1", "www"}}}}));
+    program.Add({path});
+    const std::string chosen = program.temp.File("chosen");
+    const std::string busy = program.temp.File("busy");
+    std::filesystem::create_directory(Widen(busy));
+    std::ofstream(std::filesystem::path(Widen(busy + "/note.txt"))) << "x";
+
+    std::string page;
+    program.form1->ChooseTracks = [&](HWND owner, TracksView& tracks) {
+        TracksWindow window(program.texts, tracks, program.dialogs);
+        window.Shown = [&](HWND handle) {
+            const HWND list = GetDlgItem(handle, IDC_TRACKS);
+            SelectRows(list, {1, 3});
+            program.dialogs.folderAnswers.push_back(Widen(chosen));
+            window.MenuChosen(TracksWindow::MenuExport);
+            program.dialogs.folderAnswers.push_back(Widen(busy));
+            window.MenuChosen(TracksWindow::MenuExport);
+            page = tracks.NamesIn();
+            PostMessageW(GetDlgItem(handle, IDCANCEL), BM_CLICK, 0, 0);
+        };
+        return window.ShowModal(owner);
+    };
+    DoubleClickFirst(program);
+
+    ExtractOptions options;
+    options.Encoding = page.empty() ? std::string(CodePage::SystemName()) : page;
+    options.Keep = [](TrackLevel level, size_t index) {
+        return (level == TrackLevel::Easy && index == 1) || level == TrackLevel::Hard;
+    };
+    ExtractPack(Narrow(path), program.temp.File("expected"), options);
+    const auto files = FolderFiles(chosen);
+    EXPECT_EQ(files.size(), 3U);
+    EXPECT_EQ(files, FolderFiles(program.temp.File("expected")));
+
+    // A folder that holds something is refused, and left as it was.
+    ASSERT_EQ(program.dialogs.errors.size(), 1U);
+    EXPECT_NE(program.dialogs.errors[0].detail.find(Widen(busy)), std::wstring::npos);
+    EXPECT_EQ(FolderFiles(busy).size(), 1U);
 }
 
 } // namespace
