@@ -16,11 +16,10 @@ rm -rf "$build/seeds"
 "$build/fuzz/make_fuzz_seeds" "$build/seeds"
 mkdir -p "$build/artifacts"
 
-# The targets write every input to a file; a memory file system keeps that
-# off the disk.
-if [ -d /dev/shm ] && [ -w /dev/shm ]; then
-    export TMPDIR=/dev/shm
-fi
+# The targets write every input to a file, in a folder of the build's own:
+# not /dev/shm, since no pack is ever written into /dev.
+export TMPDIR="$build/tmp"
+mkdir -p "$TMPDIR"
 
 for target in pack_header merge manifest job; do
     corpus="$build/corpus/$target"
