@@ -18,7 +18,7 @@ mkdir -p "$build/artifacts"
 
 # The targets write every input to a file, in a folder of the build's own:
 # not /dev/shm, since no pack is ever written into /dev.
-export TMPDIR="$build/tmp"
+export TMPDIR="$(pwd)/$build/tmp"
 mkdir -p "$TMPDIR"
 
 for target in pack_header merge manifest job; do
