@@ -7,8 +7,7 @@
 
 #include <cerrno>
 #include <chrono>
-#include <condition_variable>
-#include <mutex>
+#include <thread>
 #include <utility>
 
 #ifdef _WIN32
@@ -31,16 +30,15 @@ std::optional<FileLock> FileLock::WaitLockIn(const FolderHandle& folder, const s
         return lock;
     if (waiting)
         waiting();
-    // No system call waits for a lock and a stop at once: a short sleep that
-    // a stop cuts short stands in for it.
-    std::mutex mutex;
-    std::condition_variable_any wake;
+    // No system call waits for a lock and a stop at once: the lock is tried
+    // again every 100 ms, and the stop looked at every 10 ms between. (A wait
+    // on the stop token itself can miss its wake-up in the MinGW run time.)
     while (!lock) {
-        std::unique_lock<std::mutex> held(mutex);
-        if (wake.wait_for(held, stop, std::chrono::milliseconds(100), [] { return false; }) ||
-            stop.stop_requested())
-            return std::nullopt;
-        held.unlock();
+        for (int tick = 0; tick < 10; ++tick) {
+            if (stop.stop_requested())
+                return std::nullopt;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
         lock = TryLockIn(folder, name);
     }
     return lock;

@@ -13,6 +13,10 @@ HashWorkers::HashWorkers(Done done, size_t threads) : m_done(std::move(done))
 
 HashWorkers::~HashWorkers()
 {
+    {
+        const std::lock_guard lock(m_mutex);
+        m_stopping = true;
+    }
     for (std::jthread& thread : m_threads)
         thread.request_stop();
     m_wake.notify_all();
@@ -39,11 +43,12 @@ bool HashWorkers::Idle() const
 
 void HashWorkers::Work(const std::stop_token& stop)
 {
-    while (!stop.stop_requested()) {
+    for (;;) {
         HashRequest request;
         {
             std::unique_lock lock(m_mutex);
-            if (!m_wake.wait(lock, stop, [this] { return !m_queue.empty(); }))
+            m_wake.wait(lock, [this] { return m_stopping || !m_queue.empty(); });
+            if (m_stopping)
                 return;
             request = std::move(m_queue.front());
             m_queue.pop_front();

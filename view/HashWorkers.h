@@ -38,7 +38,11 @@ private:
 
     Done m_done;
     mutable std::mutex m_mutex;
-    std::condition_variable_any m_wake;
+    // A plain condition and a flag, not a wait on the stop token: that wait's
+    // stop callback can miss its wake-up in the MinGW run time, and the
+    // destructor then waits for good.
+    std::condition_variable m_wake;
+    bool m_stopping = false;
     std::deque<HashRequest> m_queue;
     size_t m_busy = 0;
     std::vector<std::jthread> m_threads;

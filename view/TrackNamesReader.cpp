@@ -82,6 +82,10 @@ TrackNamesReader::TrackNamesReader(std::shared_ptr<const PackTracks> pack, size_
 
 TrackNamesReader::~TrackNamesReader()
 {
+    {
+        const std::lock_guard lock(m_mutex);
+        m_stopping = true;
+    }
     m_thread.request_stop();
     m_wake.notify_all();
 }
@@ -133,7 +137,9 @@ void TrackNamesReader::Work(const std::stop_token& stop)
         bool asked = false;
         {
             std::unique_lock lock(m_mutex);
-            if (!m_wake.wait(lock, stop, [&] { return m_asked || (started && decoded < m_count); }))
+            m_wake.wait(lock,
+                        [&] { return m_stopping || m_asked || (started && decoded < m_count); });
+            if (m_stopping)
                 return;
             if (m_asked) {
                 asked = true;

@@ -87,7 +87,11 @@ private:
     size_t m_count;
     std::function<void()> m_ready;
     std::mutex m_mutex;
-    std::condition_variable_any m_wake;
+    // A plain condition and a flag, not a wait on the stop token: that wait's
+    // stop callback can miss its wake-up in the MinGW run time, and the
+    // destructor then waits for good.
+    std::condition_variable m_wake;
+    bool m_stopping = false;
     Request m_request;
     bool m_asked = false;
     std::deque<TrackNamesResult> m_results;
