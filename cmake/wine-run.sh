@@ -11,14 +11,17 @@ wineserver=$(command -v wineserver || true)
 [ -x "$wineserver" ] || wineserver=/usr/lib/wine/wineserver
 
 # The prefix is made on first use, once even when tests start side by side;
-# without Mono and Gecko, whose installers would ask on a desktop. Waiting
-# for the server to go lets the prefix's first start finish before any
-# program runs in it.
+# without Mono and Gecko, whose installers would ask on a desktop. Its
+# windows are not left to a window manager: there is none on Xvfb, and wine
+# would wait two seconds for one each time a window is hidden. Waiting for
+# the server to go lets the prefix's first start finish before any program
+# runs in it.
 if [ ! -f "$WINEPREFIX.ready" ]; then
     mkdir -p "$(dirname "$WINEPREFIX")"
     flock "$WINEPREFIX.lock" sh -c '
         [ -f "$WINEPREFIX.ready" ] && exit 0
         WINEDLLOVERRIDES="mscoree,mshtml=" "$1" wineboot --init >/dev/null 2>&1
+        "$1" reg add "HKCU\\Software\\Wine\\X11 Driver" /v Managed /d N /f >/dev/null 2>&1
         "$2" -w
         touch "$WINEPREFIX.ready"' sh "$wine" "$wineserver"
 fi
