@@ -142,7 +142,9 @@ std::vector<std::string> TracksView::SizeTexts() const
 
 std::string_view TracksView::NameOf(size_t at) const
 {
-    return m_names[at / NamesPerBatch]->Name(at % NamesPerBatch);
+    const Track track = TrackOf(at);
+    return m_names[at / NamesPerBatch]->Name(at % NamesPerBatch,
+                                             m_pack->Header.Entry(track.Level, track.Index).Name);
 }
 
 std::vector<std::string> TracksView::LevelTexts() const
