@@ -69,7 +69,7 @@ for delay in $delays; do
         cp "$old" "$output"
         sync
         echo -n "trackmint.exe Saving window: "
-        WINEDEBUG=-all sh cmake/wine-run.sh "$mingw/wine" "$mingw/bench/win32/bench_win32_windows.exe" \
+        WINEDEBUG=-all sh cmake/wine-run.sh "$(cd "$mingw" && pwd)/wine" "$mingw/bench/win32/bench_win32_windows.exe" \
             cancel "$delay" "$output" "${packs[@]}" 2>/dev/null | tr -d '\r' | tr '\n' ' '
         echo
         check_output

@@ -64,6 +64,8 @@ struct Memory
 {
     double workingSet = -1; // MB
     double privateBytes = -1;
+    double committed =
+        -1; // the page file's share, which wine fills where it leaves private bytes 0
 };
 
 Memory MemoryNow()
@@ -76,6 +78,7 @@ Memory MemoryNow()
                              sizeof(counters))) {
         memory.workingSet = static_cast<double>(counters.WorkingSetSize) / 1e6;
         memory.privateBytes = static_cast<double>(counters.PrivateUsage) / 1e6;
+        memory.committed = static_cast<double>(counters.PagefileUsage) / 1e6;
     }
     return memory;
 }
@@ -205,7 +208,11 @@ int Tracks(const std::string& pack, const std::string& text)
             // As the edit control takes a key: it changes and tells the window.
             SendMessageW(find, WM_CHAR, key, 0);
             ProcessUntil([&] { return !TracksWindow::Busy(window); });
-            slowest = std::max(slowest, MillisecondsSince(typed));
+            const double answered = MillisecondsSince(typed);
+            slowest = std::max(slowest, answered);
+            std::printf("key '%s': %.0f ms, %lld rows\n", Narrow(std::wstring(1, key)).c_str(),
+                        answered,
+                        static_cast<long long>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0)));
         }
         found = static_cast<size_t>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
         PostMessageW(GetDlgItem(window, IDCANCEL), BM_CLICK, 0, 0);
@@ -228,6 +235,8 @@ int Tracks(const std::string& pack, const std::string& text)
                 listed.workingSet, open.workingSet);
     std::printf("private bytes: %.0f MB listed, %.0f MB with the Tracks window open\n",
                 listed.privateBytes, open.privateBytes);
+    std::printf("page file usage: %.0f MB listed, %.0f MB with the Tracks window open\n",
+                listed.committed, open.committed);
     return 0;
 }
 

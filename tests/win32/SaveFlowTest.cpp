@@ -382,6 +382,20 @@ INSTANTIATE_TEST_SUITE_P(
                      [](HWND window, HWND) { FindAndWait(window, L"alpha"); },
                      L"Keeping 5 of 5 tracks",
                      {1, 3}},
+        // Find's rows stand in new places: none stays selected or current,
+        // so Space acts on none.
+        ManyRowsCase{"FindClearsTheSelection",
+                     [](HWND window, HWND list) {
+                         SelectRows(list, {0, 2});
+                         FindAndWait(window, L"alpha");
+                         EXPECT_EQ(SendMessageW(list, LVM_GETSELECTEDCOUNT, 0, 0), 0);
+                         EXPECT_EQ(SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1),
+                                                LVNI_FOCUSED),
+                                   -1);
+                         SendMessageW(list, WM_KEYDOWN, VK_SPACE, 0);
+                     },
+                     L"Keeping 5 of 5 tracks",
+                     {1, 3}},
         // A click on a name only selects; one on a check box changes the
         // choice, of the selection when the row is one of it.
         ManyRowsCase{"ClickOnAName",
