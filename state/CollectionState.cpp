@@ -26,7 +26,7 @@ using TrackKey = std::tuple<std::string_view, int64_t, uint64_t>;
 TrackKey KeyOf(const ListedPack& listed, TrackLevel level, size_t index)
 {
     const size_t l = LevelIndex(level);
-    return {listed.Tracks.Header.Entry(level, index).Name, listed.Tracks.Sizes[l][index],
+    return {listed.Tracks->Header.Entry(level, index).Name, listed.Tracks->Sizes[l][index],
             (*listed.Hashes)[l][index]};
 }
 } // namespace
@@ -42,11 +42,11 @@ const ListedPack& CollectionState::Add(PackTracks tracks, std::string shownPath)
     listed.Id = m_nextId++;
     listed.ShownPath = shownPath.empty() ? tracks.Path : std::move(shownPath);
     listed.Keep = KeepAll(tracks.Header);
-    listed.Tracks = std::move(tracks);
+    listed.Tracks = std::make_shared<const PackTracks>(std::move(tracks));
     std::vector<std::string_view> names;
     for (TrackLevel level : TrackLevels)
-        for (size_t i = 0; i < listed.Tracks.Header.EntryCount(level); ++i)
-            names.push_back(listed.Tracks.Header.Entry(level, i).Name);
+        for (size_t i = 0; i < listed.Tracks->Header.EntryCount(level); ++i)
+            names.push_back(listed.Tracks->Header.Entry(level, i).Name);
     listed.NamesIn = std::string(CodePage::Detect(names));
     Changed();
     return m_packs.back();
@@ -104,7 +104,7 @@ bool CollectionState::Reorder(const std::vector<size_t>& order)
 bool CollectionState::SetChoice(size_t pack, TrackKeep keep)
 {
     ListedPack& listed = m_packs.at(pack);
-    if (!KeepFits(keep, listed.Tracks.Header))
+    if (!KeepFits(keep, listed.Tracks->Header))
         return false;
     listed.Keep = std::move(keep);
     Changed();
@@ -116,7 +116,7 @@ void CollectionState::Refresh(size_t pack, PackTracks tracks)
     ListedPack& listed = m_packs.at(pack);
     if (!KeepFits(listed.Keep, tracks.Header))
         listed.Keep = KeepAll(tracks.Header);
-    listed.Tracks = std::move(tracks);
+    listed.Tracks = std::make_shared<const PackTracks>(std::move(tracks));
     listed.Hashes.reset();
     listed.Hashing = HashState::Wanted;
     Changed();
@@ -124,8 +124,8 @@ void CollectionState::Refresh(size_t pack, PackTracks tracks)
 
 bool CollectionState::Refresh(size_t pack)
 {
-    PackTracks tracks = ReadPackTracks(Pack(pack).Tracks.Path);
-    if (tracks.Stamp == Pack(pack).Tracks.Stamp)
+    PackTracks tracks = ReadPackTracks(Pack(pack).Tracks->Path);
+    if (tracks.Stamp == Pack(pack).Tracks->Stamp)
         return false;
     Refresh(pack, std::move(tracks));
     return true;
@@ -134,7 +134,7 @@ bool CollectionState::Refresh(size_t pack)
 size_t CollectionState::LeaveOutDamaged(size_t pack)
 {
     ListedPack& listed = m_packs.at(pack);
-    const size_t unticked = trackmint::LeaveOutDamaged(listed.Keep, listed.Tracks);
+    const size_t unticked = trackmint::LeaveOutDamaged(listed.Keep, *listed.Tracks);
     if (unticked > 0)
         Changed();
     return unticked;
@@ -172,7 +172,7 @@ std::vector<HashRequest> CollectionState::TakeHashRequests()
         if (listed.Hashing == HashState::Wanted) {
             listed.Hashing = HashState::Asked;
             requests.push_back(
-                {listed.Id, listed.Tracks.Path, listed.Tracks.Header, listed.Tracks.Stamp});
+                {listed.Id, listed.Tracks->Path, listed.Tracks, listed.Tracks->Stamp});
         }
     return requests;
 }
@@ -183,11 +183,11 @@ bool CollectionState::TakeHashes(PackId pack, FileStamp stamp, std::optional<Blo
     if (!index)
         return false;
     ListedPack& listed = m_packs[*index];
-    if (listed.Tracks.Stamp != stamp || listed.Hashing != HashState::Asked)
+    if (listed.Tracks->Stamp != stamp || listed.Hashing != HashState::Asked)
         return false;
     // Hashes of another shape than the header were not made for it.
     if (hashes && !std::all_of(TrackLevels.begin(), TrackLevels.end(), [&](TrackLevel level) {
-            return (*hashes)[LevelIndex(level)].size() == listed.Tracks.Header.EntryCount(level);
+            return (*hashes)[LevelIndex(level)].size() == listed.Tracks->Header.EntryCount(level);
         }))
         hashes.reset();
     listed.Hashing = hashes ? HashState::Done : HashState::Failed;
@@ -217,14 +217,14 @@ std::vector<std::string> CollectionState::Paths() const
     std::vector<std::string> paths;
     paths.reserve(m_packs.size());
     for (const ListedPack& listed : m_packs)
-        paths.push_back(listed.Tracks.Path);
+        paths.push_back(listed.Tracks->Path);
     return paths;
 }
 
 LevelCounts CollectionState::KeptCounts(size_t pack) const
 {
     const ListedPack& listed = Pack(pack);
-    LevelCounts counts = listed.Tracks.Header.Counts;
+    LevelCounts counts = listed.Tracks->Header.Counts;
     for (TrackLevel level : TrackLevels)
         counts[LevelIndex(level)] -= static_cast<int32_t>(LeftOutOf(listed.Keep, level));
     return counts;
@@ -263,7 +263,7 @@ PerLevel<int64_t> CollectionState::RepeatCounts() const
         for (const ListedPack& listed : m_packs) {
             if (!listed.Hashes)
                 continue;
-            for (size_t i = 0; i < listed.Tracks.Header.EntryCount(level); ++i)
+            for (size_t i = 0; i < listed.Tracks->Header.EntryCount(level); ++i)
                 if (listed.Keep[l][i] && !seen.insert(KeyOf(listed, level, i)).second)
                     ++repeats[l];
         }
@@ -294,7 +294,8 @@ ShownTotals CollectionState::Totals() const
 TrackRepeats CollectionState::RepeatsWithin(size_t pack) const
 {
     const ListedPack& listed = Pack(pack);
-    return listed.Hashes ? trackmint::RepeatsWithin(listed.Tracks, *listed.Hashes) : TrackRepeats();
+    return listed.Hashes ? trackmint::RepeatsWithin(*listed.Tracks, *listed.Hashes)
+                         : TrackRepeats();
 }
 
 ListRepeats CollectionState::RepeatsAcross(size_t pack) const
@@ -303,7 +304,7 @@ ListRepeats CollectionState::RepeatsAcross(size_t pack) const
     ListRepeats repeats;
     for (TrackLevel level : TrackLevels) {
         const size_t l = LevelIndex(level);
-        repeats[l].assign(target.Tracks.Header.EntryCount(level), std::nullopt);
+        repeats[l].assign(target.Tracks->Header.EntryCount(level), std::nullopt);
         if (!target.Hashes)
             continue;
         std::map<TrackKey, ListedTrack> firsts;
@@ -311,7 +312,7 @@ ListRepeats CollectionState::RepeatsAcross(size_t pack) const
             const ListedPack& listed = m_packs[p];
             if (!listed.Hashes)
                 continue;
-            for (size_t i = 0; i < listed.Tracks.Header.EntryCount(level); ++i) {
+            for (size_t i = 0; i < listed.Tracks->Header.EntryCount(level); ++i) {
                 const auto [first, added] =
                     firsts.try_emplace(KeyOf(listed, level, i), ListedTrack{p, i});
                 if (p == pack && !added)
@@ -336,7 +337,7 @@ std::vector<KeptDamage> CollectionState::KeptDamages() const
 {
     PerLevel<std::vector<KeptDamage>> levels;
     for (size_t pack = 0; pack < m_packs.size(); ++pack)
-        for (const TrackAt& track : DamagedTracks(m_packs[pack].Tracks))
+        for (const TrackAt& track : DamagedTracks(*m_packs[pack].Tracks))
             if (m_packs[pack].Keep[LevelIndex(track.Level)].at(track.Index))
                 levels[LevelIndex(track.Level)].push_back(KeptDamage{pack, track});
     std::vector<KeptDamage> kept;
@@ -374,9 +375,9 @@ std::optional<size_t> CollectionState::UnfitChoice() const
             continue;
         // A pack that changed is read again: its choice still holds if its
         // levels hold as many tracks as they did.
-        if (InputFile(listed.Tracks.Path).Stamp() == listed.Tracks.Stamp)
+        if (InputFile(listed.Tracks->Path).Stamp() == listed.Tracks->Stamp)
             continue;
-        if (KeepFits(listed.Keep, ReadPackHeader(listed.Tracks.Path)))
+        if (KeepFits(listed.Keep, ReadPackHeader(listed.Tracks->Path)))
             continue;
         return pack;
     }

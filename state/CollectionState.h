@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -44,7 +45,10 @@ struct ListedPack
 {
     PackId Id = 0;
     std::string ShownPath; // as the user chose it (UTF-8)
-    PackTracks Tracks;     // Tracks.Path is the path the pack is opened by
+    // Tracks->Path is the path the pack is opened by. Never null, and never
+    // changed once read: a fresh reading replaces it, so that a window still
+    // showing the old one keeps it without a copy.
+    std::shared_ptr<const PackTracks> Tracks;
     std::optional<BlockHashes> Hashes;
     HashState Hashing = HashState::Wanted;
     TrackKeep Keep;
@@ -52,7 +56,7 @@ struct ListedPack
     // or empty for the system's: at first the page CodePage::Detect finds.
     std::string NamesIn;
 
-    const std::vector<PackProblem>& Problems() const { return Tracks.Problems; }
+    const std::vector<PackProblem>& Problems() const { return Tracks->Problems; }
 };
 
 // A track of the list: the pack's place in it and the entry's place in its
@@ -90,7 +94,7 @@ struct HashRequest
 {
     PackId Pack = 0;
     std::string Path;
-    PackHeader Header;
+    std::shared_ptr<const PackTracks> Tracks; // its header, shared with the list
     FileStamp Stamp;
 };
 

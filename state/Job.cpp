@@ -648,10 +648,10 @@ Job JobOf(const CollectionState& state, std::optional<JobArrangement> arrangemen
     for (size_t i = 0; i < state.Count(); ++i) {
         const ListedPack& listed = state.Pack(i);
         JobPack& pack = job.Packs.emplace_back();
-        pack.Path = listed.Tracks.Path;
-        pack.Stamp = listed.Tracks.Stamp;
+        pack.Path = listed.Tracks->Path;
+        pack.Stamp = listed.Tracks->Stamp;
         for (TrackLevel level : TrackLevels)
-            pack.Tracks[LevelIndex(level)] = listed.Tracks.Header.EntryCount(level);
+            pack.Tracks[LevelIndex(level)] = listed.Tracks->Header.EntryCount(level);
         pack.LeftOut = LeftOutRanges(listed.Keep);
         pack.NamesIn = listed.NamesIn;
     }

@@ -292,8 +292,8 @@ PerLevel<int64_t> TrackArrangement::Counts(const std::vector<ListedPack>& packs,
             const size_t l = LevelIndex(entry.Level);
             const std::string_view name =
                 entry.Name ? std::string_view(*entry.Name)
-                           : pack.Tracks.Header.Entry(entry.Level, entry.Index).Name;
-            if (!seen.emplace(name, pack.Tracks.Sizes[l][entry.Index],
+                           : pack.Tracks->Header.Entry(entry.Level, entry.Index).Name;
+            if (!seen.emplace(name, pack.Tracks->Sizes[l][entry.Index],
                               (*pack.Hashes)[l][entry.Index])
                      .second)
                 --counts[LevelIndex(level)];

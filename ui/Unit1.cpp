@@ -70,7 +70,7 @@ public:
         if (!pack)
             return {};
         if (role == TForm1::PathRole)
-            return QByteArray::fromStdString(m_state.Pack(*pack).Tracks.Path);
+            return QByteArray::fromStdString(m_state.Pack(*pack).Tracks->Path);
         return QVariant::fromValue(m_state.KeptCounts(*pack));
     }
 

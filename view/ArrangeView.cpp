@@ -62,7 +62,7 @@ const ListedPack& ArrangeView::PackOf(const ArrangementEntry& entry) const
 
 std::string ArrangeView::OwnName(const ArrangementEntry& entry) const
 {
-    return std::string(PackOf(entry).Tracks.Header.Entry(entry.Level, entry.Index).Name);
+    return std::string(PackOf(entry).Tracks->Header.Entry(entry.Level, entry.Index).Name);
 }
 
 std::string ArrangeView::Decoded(const ArrangementEntry& entry, std::string_view bytes) const

@@ -56,7 +56,7 @@ void HashWorkers::Work(const std::stop_token& stop)
         }
         std::optional<BlockHashes> hashes;
         try {
-            hashes = HashBlocks(request.Path, request.Header, request.Stamp, stop);
+            hashes = HashBlocks(request.Path, request.Tracks->Header, request.Stamp, stop);
         } catch (const std::exception&) {
             // A pack that cannot be read through counts no repeats.
         }

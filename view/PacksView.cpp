@@ -172,7 +172,7 @@ PackRow PacksView::Row(size_t row) const
                                             : PackMark::None;
     // The list is narrow: the tool tip starts with the whole path.
     shown.ToolTip.push_back(listed.ShownPath);
-    const PackHeader& header = listed.Tracks.Header;
+    const PackHeader& header = listed.Tracks->Header;
     const LevelCounts kept = m_state.KeptCounts(row);
     for (TrackLevel level : TrackLevels) {
         const size_t l = LevelIndex(level);
@@ -183,7 +183,7 @@ PackRow PacksView::Row(size_t row) const
                                                   {std::to_string(TracksOf(kept[l])),
                                                    std::to_string(header.EntryCount(level))})));
     }
-    shown.ToolTip.push_back(m_tr.Translate(Texts::Size) + SizeText(m_tr, listed.Tracks.FileSize));
+    shown.ToolTip.push_back(m_tr.Translate(Texts::Size) + SizeText(m_tr, listed.Tracks->FileSize));
     for (const PackProblem& problem : listed.Problems())
         shown.ToolTip.push_back(
             FormatText(m_tr.Translate(Texts::DamagedLine), {ProblemText(m_tr, problem)}));
@@ -332,9 +332,9 @@ std::vector<size_t> PacksView::ReadAgain()
     for (size_t row = 0; row < RowCount(); ++row) {
         const ListedPack& listed = m_state.Pack(row);
         try {
-            if (InputFile(listed.Tracks.Path).Stamp() == listed.Tracks.Stamp)
+            if (InputFile(listed.Tracks->Path).Stamp() == listed.Tracks->Stamp)
                 continue;
-            PackTracks tracks = ReadPackTracks(listed.Tracks.Path);
+            PackTracks tracks = ReadPackTracks(listed.Tracks->Path);
             if (m_state.LeftOut(row) > 0 && !KeepFits(listed.Keep, tracks.Header))
                 m_dropped.push_back(row);
             m_state.Refresh(row, std::move(tracks));
@@ -361,8 +361,8 @@ std::optional<ViewMessage> PacksView::DroppedChoiceMessage() const
 bool PacksView::ReadAgain(size_t row)
 {
     const ListedPack& listed = m_state.Pack(row);
-    PackTracks tracks = ReadPackTracks(listed.Tracks.Path);
-    if (tracks.Stamp == listed.Tracks.Stamp)
+    PackTracks tracks = ReadPackTracks(listed.Tracks->Path);
+    if (tracks.Stamp == listed.Tracks->Stamp)
         return false;
     m_state.Refresh(row, std::move(tracks));
     m_changed.insert(m_state.Pack(row).Id);
@@ -430,7 +430,7 @@ MergeRequest PacksView::Request(std::string output) const
     request.Output = std::move(output);
     for (size_t row = 0; row < RowCount(); ++row) {
         const ListedPack& listed = m_state.Pack(row);
-        MergeRequest::Pack pack{listed.Tracks.Path, listed.ShownPath, listed.Tracks.Stamp, {}};
+        MergeRequest::Pack pack{listed.Tracks->Path, listed.ShownPath, listed.Tracks->Stamp, {}};
         if (m_state.LeftOut(row) > 0)
             pack.Keep = listed.Keep;
         request.Packs.push_back(std::move(pack));

@@ -16,8 +16,10 @@ constexpr size_t NamesBetweenStops = 4096;
 
 } // namespace
 
-std::string_view TrackNames::Name(size_t at) const
+std::string_view TrackNames::Name(size_t at, std::string_view raw) const
 {
+    if (TextEnds.empty())
+        return raw;
     const uint32_t begin = at == 0 ? 0 : TextEnds[at - 1];
     return std::string_view(Text).substr(begin, TextEnds[at] - begin);
 }
@@ -41,19 +43,25 @@ TrackNames DecodeNames(const PackTracks& pack, const CodePage& page, size_t from
     TrackNames names;
     names.TextEnds.reserve(to - from);
     names.FoldedEnds.reserve(to - from);
+    bool asRead = true;
     size_t first = 0; // of the level
     for (TrackLevel level : TrackLevels) {
         const size_t count = pack.Header.EntryCount(level);
         for (size_t at = std::max(from, first); at < std::min(to, first + count); ++at) {
             // Shown, not obeyed: a name cannot turn the rows around it.
-            const std::string name =
-                EscapeHiddenCharacters(page.Decode(pack.Header.Entry(level, at - first).Name));
+            const std::string_view raw = pack.Header.Entry(level, at - first).Name;
+            const std::string name = EscapeHiddenCharacters(page.Decode(raw));
+            asRead = asRead && name == raw;
             names.Text += name;
             names.Folded += FoldCase(name);
             names.TextEnds.push_back(static_cast<uint32_t>(names.Text.size()));
             names.FoldedEnds.push_back(static_cast<uint32_t>(names.Folded.size()));
         }
         first += count;
+    }
+    if (asRead) {
+        names.Text = {};
+        names.TextEnds = {};
     }
     names.Text.shrink_to_fit();
     names.Folded.shrink_to_fit();

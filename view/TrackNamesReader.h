@@ -24,13 +24,16 @@ namespace trackmint {
 // Never changed once made, so both threads may read it.
 struct TrackNames
 {
+    // Where every name of the batch reads as its own bytes, as ASCII names
+    // do, Text and TextEnds stay empty and the names are the header's.
     std::string Text;
     std::string Folded;
     std::vector<uint32_t> TextEnds; // where each name ends in Text
     std::vector<uint32_t> FoldedEnds;
 
-    size_t Count() const { return TextEnds.size(); }
-    std::string_view Name(size_t at) const;
+    size_t Count() const { return FoldedEnds.size(); }
+    // The name at, raw being its bytes in the header.
+    std::string_view Name(size_t at, std::string_view raw) const;
     std::string_view FoldedName(size_t at) const;
 };
 

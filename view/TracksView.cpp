@@ -39,10 +39,10 @@ std::string CanonicalPage(const std::string& page)
 
 TracksView::TracksView(const CollectionState& state, size_t pack, const Translator& tr,
                        NamesRead read)
-    : m_tr(tr), m_pack(std::make_shared<const PackTracks>(state.Pack(pack).Tracks)),
-      m_fileName(FileNameOf(state.Pack(pack).ShownPath)), m_path(state.Pack(pack).Tracks.Path),
-      m_packRow(pack), m_keep(state.Pack(pack).Keep), m_repeats(state.RepeatsAcross(pack)),
-      m_leaveOutRepeats(state.LeaveOutRepeats()), m_damaged(DamagedTracks(*m_pack))
+    : m_tr(tr), m_pack(state.Pack(pack).Tracks), m_fileName(FileNameOf(state.Pack(pack).ShownPath)),
+      m_path(state.Pack(pack).Tracks->Path), m_packRow(pack), m_keep(state.Pack(pack).Keep),
+      m_repeats(state.RepeatsAcross(pack)), m_leaveOutRepeats(state.LeaveOutRepeats()),
+      m_damaged(DamagedTracks(*m_pack))
 {
     for (size_t p = 0; p < state.Count(); ++p)
         m_packNames.push_back(FileNameOf(state.Pack(p).ShownPath));
@@ -142,7 +142,9 @@ std::vector<std::string> TracksView::SizeTexts() const
 
 std::string_view TracksView::NameOf(size_t at) const
 {
-    return m_names[at / NamesPerBatch]->Name(at % NamesPerBatch);
+    const Track track = TrackOf(at);
+    return m_names[at / NamesPerBatch]->Name(at % NamesPerBatch,
+                                             m_pack->Header.Entry(track.Level, track.Index).Name);
 }
 
 std::vector<std::string> TracksView::LevelTexts() const

@@ -58,7 +58,9 @@ enum class NamesRead {
 // The Tracks window's view of one listed pack: every track a row in file
 // order, the rows Find shows as an index vector, the choice being made, and
 // the texts. A copy: the list may take hashes while the window is open, and
-// the choice goes back only through Ok (PacksView::SetChoice).
+// the choice goes back only through Ok (PacksView::SetChoice). The tracks
+// themselves are the list's, shared as they were read when it opened: a pack
+// read again meanwhile leaves them alone.
 //
 // With NamesRead::OnWorker the rows come as the names are decoded, and each
 // Find is one pass over them on the worker, a newer text stopping an older

@@ -237,10 +237,22 @@ void TracksWindow::SizeColumns()
 void TracksWindow::Fill()
 {
     const HWND list = Control(IDC_TRACKS);
-    // The places change: what was selected is no longer where it was.
+    // The places change: what was selected is no longer where it was. Only
+    // what is selected or focused is changed, as a change of every row's
+    // state walks every row (wine's list does, a second for a million).
     LVITEMW none{};
-    none.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
-    SendMessageW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&none));
+    if (SendMessageW(list, LVM_GETSELECTEDCOUNT, 0, 0) > 0) {
+        none.stateMask = LVIS_SELECTED;
+        SendMessageW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(-1),
+                     reinterpret_cast<LPARAM>(&none));
+    }
+    if (const LRESULT focused =
+            SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED);
+        focused >= 0) {
+        none.stateMask = LVIS_FOCUSED;
+        SendMessageW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(focused),
+                     reinterpret_cast<LPARAM>(&none));
+    }
     SendMessageW(list, LVM_SETITEMCOUNT, m_tracks.ShownCount(), 0);
     ShowChoice();
 }

@@ -52,7 +52,7 @@ struct Listing
     {
         for (const HashRequest& request : state.TakeHashRequests())
             state.TakeHashes(request.Pack, request.Stamp,
-                             HashBlocks(request.Path, request.Header, request.Stamp));
+                             HashBlocks(request.Path, request.Tracks->Header, request.Stamp));
     }
     // The listed packs by their letters, in list order.
     std::string Order() const
@@ -264,9 +264,9 @@ TEST(CollectionState, LateHashesAreDropped)
 
     // b is gone by the time its hashes come.
     state.Remove(1);
-    EXPECT_FALSE(
-        state.TakeHashes(requests[1].Pack, requests[1].Stamp,
-                         HashBlocks(listing.Path("b"), requests[1].Header, requests[1].Stamp)));
+    EXPECT_FALSE(state.TakeHashes(
+        requests[1].Pack, requests[1].Stamp,
+        HashBlocks(listing.Path("b"), requests[1].Tracks->Header, requests[1].Stamp)));
 
     // a has been read again: the hashes of its old reading are stale.
     listing.Write("a", {{{{"x", "new"}}, {}, {}}});
@@ -277,7 +277,7 @@ TEST(CollectionState, LateHashesAreDropped)
     requests = state.TakeHashRequests();
     ASSERT_EQ(requests.size(), 1U);
     const std::optional<BlockHashes> hashes =
-        HashBlocks(requests[0].Path, requests[0].Header, requests[0].Stamp);
+        HashBlocks(requests[0].Path, requests[0].Tracks->Header, requests[0].Stamp);
     EXPECT_TRUE(state.TakeHashes(requests[0].Pack, requests[0].Stamp, hashes));
     EXPECT_TRUE(state.HashingDone());
     // A second answer to the same request changes nothing.

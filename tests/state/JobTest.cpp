@@ -126,7 +126,7 @@ TEST(Job, EveryPartComesBackThroughTheFile)
     EXPECT_EQ(listed.Arrangement, job.Arrangement);
     ASSERT_EQ(opened.Count(), state.Count());
     for (size_t i = 0; i < state.Count(); ++i) {
-        EXPECT_EQ(opened.Pack(i).Tracks.Path, state.Pack(i).Tracks.Path);
+        EXPECT_EQ(opened.Pack(i).Tracks->Path, state.Pack(i).Tracks->Path);
         EXPECT_EQ(opened.Pack(i).Keep, state.Pack(i).Keep) << i;
         EXPECT_EQ(opened.Pack(i).NamesIn, state.Pack(i).NamesIn) << i;
     }

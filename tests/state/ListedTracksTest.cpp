@@ -51,8 +51,8 @@ TEST(ListedTracks, DamagedTracksAreLeftOutAndNamedWhenKept)
     Packs packs;
     packs.state.Add(packs.Write("sound.lvk", BuildPack(Hard3)));
     packs.state.Add(packs.Cut());
-    EXPECT_TRUE(DamagedTracks(packs.state.Pack(0).Tracks).empty());
-    EXPECT_EQ(DamagedTracks(packs.state.Pack(1).Tracks),
+    EXPECT_TRUE(DamagedTracks(*packs.state.Pack(0).Tracks).empty());
+    EXPECT_EQ(DamagedTracks(*packs.state.Pack(1).Tracks),
               (std::vector<TrackAt>{{TrackLevel::Hard, 1}, {TrackLevel::Hard, 2}}));
 
     // The merge would stop at the first damaged track still in.
@@ -100,7 +100,7 @@ TEST(ListedTracks, NamesStartInTheirOwnPageAndKeepTheChoice)
     EXPECT_FALSE(packs.state.SetNamesIn(0, "no-such-page"));
     EXPECT_EQ(packs.state.Pack(0).NamesIn, "koi8-r");
     // Read again, it keeps the page; moved, too.
-    packs.state.Refresh(0, ReadPackTracks(packs.state.Pack(0).Tracks.Path));
+    packs.state.Refresh(0, ReadPackTracks(packs.state.Pack(0).Tracks->Path));
     packs.state.Move(0, 2);
     EXPECT_EQ(packs.state.Pack(2).NamesIn, "koi8-r");
     EXPECT_TRUE(packs.state.SetNamesIn(2, ""));
@@ -133,7 +133,7 @@ TEST(ListedTracks, RepeatsShowAsLeftOutWithLeaveOutRepeats)
     packs.state.Add(packs.Write("b.lvk", BuildPack({{{}, {}, {{"h2", "2222"}, {"new", "n"}}}})));
     for (const HashRequest& request : packs.state.TakeHashRequests())
         packs.state.TakeHashes(request.Pack, request.Stamp,
-                               HashBlocks(request.Path, request.Header, request.Stamp));
+                               HashBlocks(request.Path, request.Tracks->Header, request.Stamp));
     const ListRepeats repeats = packs.state.RepeatsAcross(1);
     ASSERT_TRUE(repeats[LevelIndex(TrackLevel::Hard)][0]);
     EXPECT_EQ(*repeats[LevelIndex(TrackLevel::Hard)][0], (ListedTrack{0, 1}));

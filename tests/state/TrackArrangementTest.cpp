@@ -60,7 +60,7 @@ struct Arranging
     {
         for (const HashRequest& request : state.TakeHashRequests())
             state.TakeHashes(request.Pack, request.Stamp,
-                             HashBlocks(request.Path, request.Header, request.Stamp));
+                             HashBlocks(request.Path, request.Tracks->Header, request.Stamp));
     }
 
     // Each level's tracks as "ae1" (pack a, easy, first), "*" after one
@@ -73,7 +73,7 @@ struct Arranging
             if (level != Easy)
                 text += " |";
             for (const ArrangementEntry& entry : arrangement.Tracks(level)) {
-                const std::string& path = state.Pack(*state.IndexOf(entry.Pack)).Tracks.Path;
+                const std::string& path = state.Pack(*state.IndexOf(entry.Pack)).Tracks->Path;
                 text += ' ';
                 text += path[path.size() - 5];
                 text += "emh"[LevelIndex(entry.Level)];

@@ -306,7 +306,7 @@ TEST(PacksView, NamesThatAreNotUtf8OpenByTheirBytes)
     const std::string path = listed.Write("\xCF\xE0\xEA.lvk", BuildPack(SpecA));
     listed.Add({path});
     ASSERT_EQ(listed.view.RowCount(), 1U);
-    EXPECT_EQ(listed.state.Pack(0).Tracks.Path, path);
+    EXPECT_EQ(listed.state.Pack(0).Tracks->Path, path);
     EXPECT_EQ(listed.view.Row(0).Text,
               listed.temp.File("\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD.lvk"));
 }
@@ -349,7 +349,7 @@ TEST(PacksView, PacksChangedOnDiskAreReadAgain)
         EXPECT_EQ(listed.view.Row(0).Mark,
                   listed.state.Pack(0).Problems().empty() ? PackMark::Changed : PackMark::Damaged);
         EXPECT_EQ(listed.view.Row(0).Text, change.choiceHolds ? a + " (1 left out)" : a);
-        EXPECT_EQ(listed.view.Request("o").Packs[0].Stamp, listed.state.Pack(0).Tracks.Stamp);
+        EXPECT_EQ(listed.view.Request("o").Packs[0].Stamp, listed.state.Pack(0).Tracks->Stamp);
         const std::optional<ViewMessage> told = listed.view.ChangedMessage({0});
         ASSERT_TRUE(told);
         EXPECT_EQ(told->Text, "1 packs have changed on disk since they were listed. Their tracks "
@@ -371,7 +371,7 @@ TEST(PacksView, KeptDamageIsNamedInMergeOrder)
                                       Int32BE(30) + "b" + '\0' + std::string(26, 'd'));
     const std::string cut = listed.Cut();
     listed.Add({cut, order});
-    EXPECT_EQ(DamagedTracks(listed.state.Pack(1).Tracks),
+    EXPECT_EQ(DamagedTracks(*listed.state.Pack(1).Tracks),
               (std::vector<TrackAt>{{TrackLevel::Easy, 0}}));
 
     // Level by level, as the merge meets them: the later pack's easy track

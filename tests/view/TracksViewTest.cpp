@@ -39,7 +39,7 @@ struct Opened
         if (hashed) {
             for (const HashRequest& request : state.TakeHashRequests())
                 state.TakeHashes(request.Pack, request.Stamp,
-                                 HashBlocks(request.Path, request.Header, request.Stamp));
+                                 HashBlocks(request.Path, request.Tracks->Header, request.Stamp));
         }
         return *state.IndexOf(listed.Id);
     }
@@ -286,6 +286,26 @@ TEST(TracksView, FindWhileStillReadingCoversEveryName)
         Settle(view, ready);
         EXPECT_EQ(Names(view), Names(now));
     }
+}
+
+// The pack read again, then taken off the list, while its window still
+// reads: the window goes on with the tracks it opened with.
+TEST(TracksView, KeepsTheTracksItOpenedWithWhileThePackIsReadAgain)
+{
+    Opened opened;
+    const size_t pack = opened.Add("many.lvk", ManyNames(), false);
+    TracksView now(opened.state, pack, EnglishTexts());
+    std::atomic<int> ready = 0;
+    TracksView view(opened.state, pack, EnglishTexts(), NamesRead::OnWorker);
+    view.StartReading([&] { ++ready; });
+    WriteFileBytes(opened.state.Pack(pack).Tracks->Path, BuildPack({{{{"other", "x"}}, {}, {}}}));
+    ASSERT_TRUE(opened.state.Refresh(pack));
+    opened.state.Remove(pack);
+    Settle(view, ready);
+    EXPECT_EQ(view.TrackCount(), now.TrackCount());
+    EXPECT_EQ(Names(view), Names(now));
+    EXPECT_EQ(view.Row(1).SizeText, now.Row(1).SizeText);
+    EXPECT_EQ(view.KeepingText(), now.KeepingText());
 }
 
 } // namespace

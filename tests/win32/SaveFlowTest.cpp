@@ -4,6 +4,7 @@
 #include "merge/TrackFolder.h"
 #include "merge/WorkFolder.h"
 #include "runtime/CodePage.h"
+#include "runtime/Faults.h"
 #include "runtime/FileLock.h"
 #include "runtime/Utf16.h"
 #include "tests/support/FileHelpers.h"
@@ -13,6 +14,7 @@
 #include "win32/Window.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <commctrl.h>
 #include <filesystem>
@@ -159,6 +161,46 @@ INSTANTIATE_TEST_SUITE_P(
         StopWay{"CloseButton",
                 [](HWND window) { PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0); }}),
     [](const auto& test) { return std::string(test.param.name); });
+
+// Cancel pressed just before a block of 64 MiB is copied: the copy stops
+// within its first pieces instead of running to the block's end.
+TEST(SaveFlowTest, CancelStopsInsideOneLargeBlock)
+{
+    constexpr size_t BlockSize = size_t{64} << 20;
+    constexpr int64_t Piece = int64_t{1} << 20; // what one read or write of the copy moves
+    Program program;
+    program.Add({program.WritePack(
+        "large.lvk", BuildPack({{{{"large", std::string(BlockSize, 'x')}}, {}, {}}}))});
+    const std::wstring output = program.WritePack("out.lvk", "old bytes");
+    std::atomic<bool> holding = false;
+    FaultPlan counted; // fails nothing: counts the merge's calls
+    program.job.SetRunner([&](const MergeRequest& request, const WorkFolders& folders,
+                              const MergeProgress& progress, std::stop_token stop,
+                              const LockWait& wait) {
+        const ScopedFaultPlan count(counted);
+        return RunMergeRequest(
+            request, folders,
+            [&](int64_t done, int64_t total) {
+                progress(done, total);
+                if (done != 0 || holding.exchange(true))
+                    return;
+                const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+                while (!stop.stop_requested() && std::chrono::steady_clock::now() < until)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            },
+            stop, wait);
+    });
+    program.savingShown = [&](HWND window) {
+        EXPECT_TRUE(Program::ProcessUntil([&] { return holding.load(); }));
+        SendMessageW(GetDlgItem(window, IDCANCEL), BM_CLICK, 0, 0);
+    };
+    const SavingEnd end = program.Save(output);
+    EXPECT_EQ(end.label, L"  Save cancelled!");
+    EXPECT_EQ(ReadFileBytes(Utf8(output)), "old bytes");
+    EXPECT_EQ(WorkFiles(program), 0U);
+    // A copy to the block's end reads and writes it piece by piece.
+    EXPECT_LT(counted.calls, static_cast<int64_t>(BlockSize) / Piece / 2);
+}
 
 TEST(SaveFlowTest, AFailedMergeShowsTheErrorBoxAndSaysSo)
 {
@@ -340,6 +382,20 @@ INSTANTIATE_TEST_SUITE_P(
                      [](HWND window, HWND) { FindAndWait(window, L"alpha"); },
                      L"Keeping 5 of 5 tracks",
                      {1, 3}},
+        // Find's rows stand in new places: none stays selected or current,
+        // so Space acts on none.
+        ManyRowsCase{"FindClearsTheSelection",
+                     [](HWND window, HWND list) {
+                         SelectRows(list, {0, 2});
+                         FindAndWait(window, L"alpha");
+                         EXPECT_EQ(SendMessageW(list, LVM_GETSELECTEDCOUNT, 0, 0), 0);
+                         EXPECT_EQ(SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1),
+                                                LVNI_FOCUSED),
+                                   -1);
+                         SendMessageW(list, WM_KEYDOWN, VK_SPACE, 0);
+                     },
+                     L"Keeping 5 of 5 tracks",
+                     {1, 3}},
         // A click on a name only selects; one on a check box changes the
         // choice, of the selection when the row is one of it.
         ManyRowsCase{"ClickOnAName",
@@ -400,6 +456,84 @@ TEST(TracksWindowTest, EnterInFindGoesToTheList)
     EXPECT_TRUE(open);
     EXPECT_TRUE(listFocused);
     EXPECT_EQ(keeping, L"Keeping 2 of 3 tracks");
+}
+
+// "Track 0" and on, empty blocks.
+std::string NamedTracks(int count)
+{
+    std::vector<TrackSpec> tracks;
+    for (int i = 0; i < count; ++i)
+        tracks.push_back({"Track " + std::to_string(i), ""});
+    return BuildPack({{tracks, {}, {}}});
+}
+
+// Each key comes before the Find of the one before has answered: the rows
+// are those of the last text only.
+TEST(TracksWindowTest, TypingWhileFindingShowsTheLastTextsRows)
+{
+    Program program;
+    program.Add({program.WritePack("many.lvk", NamedTracks(200'000))});
+    struct Seen
+    {
+        int found = 0;
+        std::wstring first;
+        std::wstring last;
+        int all = 0;
+    } seen;
+    program.form1->TracksShown = [&](HWND window) {
+        const HWND find = GetDlgItem(window, IDC_FIND);
+        const HWND list = GetDlgItem(window, IDC_TRACKS);
+        const auto rows = [list] {
+            return static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+        };
+        for (const wchar_t key : std::wstring(L"K 12"))
+            SendMessageW(find, WM_CHAR, key, 0);
+        EXPECT_TRUE(Program::ProcessUntil([window] { return !TracksWindow::Busy(window); }));
+        seen.found = rows();
+        seen.first = ItemText(list, 0, TracksWindow::NameColumn);
+        seen.last = ItemText(list, seen.found - 1, TracksWindow::NameColumn);
+        SendMessageW(find, WM_CHAR, VK_BACK, 0);
+        SendMessageW(find, WM_CHAR, VK_BACK, 0);
+        EXPECT_TRUE(Program::ProcessUntil([window] { return !TracksWindow::Busy(window); }));
+        seen.all = rows();
+        PostMessageW(GetDlgItem(window, IDCANCEL), BM_CLICK, 0, 0);
+    };
+    DoubleClickFirst(program);
+    // 12, 120 to 129, and on to 120000 to 129999.
+    EXPECT_EQ(seen.found, 11111);
+    EXPECT_EQ(seen.first, L"Track 12");
+    EXPECT_EQ(seen.last, L"Track 129999");
+    EXPECT_EQ(seen.all, 200'000);
+}
+
+// Ok while the names are still being read: the window and its worker go,
+// and the list is as it was.
+TEST(TracksWindowTest, ClosedWhileReading)
+{
+    Program program;
+    const std::wstring path = program.WritePack("many.lvk", NamedTracks(400'000));
+    program.Add({path});
+    std::wstring keeping;
+    bool closed = false;
+    // The window's own hook waits for the names: this one acts as soon as
+    // the window is up, from outside as a user would.
+    std::jthread user([&](const std::stop_token& stop) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        HWND window = nullptr;
+        while (!stop.stop_requested() && std::chrono::steady_clock::now() < until &&
+               !((window = FindWindowW(nullptr, L"Tracks of many.lvk")) && IsWindowVisible(window)))
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (!window)
+            return;
+        keeping = WindowText(GetDlgItem(window, IDC_KEEPING));
+        closed = PostMessageW(GetDlgItem(window, IDOK), BM_CLICK, 0, 0) != FALSE;
+    });
+    DoubleClickFirst(program);
+    user.join();
+    EXPECT_TRUE(closed);
+    EXPECT_NE(keeping.find(L"Reading tracks..."), std::wstring::npos) << Utf8(keeping);
+    EXPECT_TRUE(Program::ProcessUntil([] { return true; }));
+    EXPECT_EQ(program.ListedTexts(), (std::vector<std::wstring>{path}));
 }
 
 // Every file under folder, by its path within it, with its bytes.
