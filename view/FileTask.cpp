@@ -33,24 +33,25 @@ void RaiseFailure(const FileTaskOutcome& outcome)
 }
 
 FileTask::FileTask(Work work, Finished finished)
-    : m_thread([work = std::move(work), finished = std::move(finished)](std::stop_token stop) {
-          FileTaskOutcome outcome;
-          try {
-              work(stop);
-          } catch (const MergeStopped&) {
-              outcome.End = FileTaskOutcome::Ending::Stopped;
-          } catch (const IoError& error) {
-              outcome = Failed(error);
-          } catch (const std::bad_alloc&) {
-              outcome = Failed(IoError(IoCode::OutOfMemory, std::string()));
-          } catch (const std::exception& error) {
-              outcome.End = FileTaskOutcome::Ending::Failed;
-              outcome.Failure.Text = error.what();
-              outcome.Io = false;
-          }
-          if (finished && !stop.stop_requested())
-              finished(outcome);
-      })
+    : m_thread(
+          [work = std::move(work), finished = std::move(finished)](const std::stop_token& stop) {
+              FileTaskOutcome outcome;
+              try {
+                  work(stop);
+              } catch (const MergeStopped&) {
+                  outcome.End = FileTaskOutcome::Ending::Stopped;
+              } catch (const IoError& error) {
+                  outcome = Failed(error);
+              } catch (const std::bad_alloc&) {
+                  outcome = Failed(IoError(IoCode::OutOfMemory, std::string()));
+              } catch (const std::exception& error) {
+                  outcome.End = FileTaskOutcome::Ending::Failed;
+                  outcome.Failure.Text = error.what();
+                  outcome.Io = false;
+              }
+              if (finished && !stop.stop_requested())
+                  finished(outcome);
+          })
 {
 }
 
