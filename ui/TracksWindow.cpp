@@ -1,6 +1,5 @@
 #include "ui/TracksWindow.h"
 
-#include "merge/TrackFolder.h"
 #include "state/NameFind.h"
 #include "ui/Dialogs.h"
 #include "ui/ErrorBox.h"
@@ -294,7 +293,7 @@ QVariant TrackTable::headerData(int section, Qt::Orientation orientation, int ro
 }
 
 TracksWindow::TracksWindow(TracksView& tracks, DialogProvider& dialogs, QWidget* parent)
-    : QDialog(parent), m_tracks(tracks), m_dialogs(dialogs), m_table(tracks),
+    : QDialog(parent), m_tracks(tracks), m_export(QtTexts()), m_dialogs(dialogs), m_table(tracks),
       m_pages(new QComboBox(this)), m_find(new QLineEdit(this)), m_keeping(new QLabel(this)),
       m_reading(new QLabel(this)), m_view(new TrackView(this))
 {
@@ -345,6 +344,7 @@ TracksWindow::TracksWindow(TracksView& tracks, DialogProvider& dialogs, QWidget*
         action->setObjectName(QString::fromLatin1(name));
         connect(action, &QAction::triggered, this, act);
         m_view->addAction(action);
+        return action;
     };
     m_view->setContextMenuPolicy(Qt::ActionsContextMenu);
     addAction(tr("Keep"), "Keep", [this] { m_table.SetKept(SelectedRows(*m_view), true); });
@@ -352,7 +352,7 @@ TracksWindow::TracksWindow(TracksView& tracks, DialogProvider& dialogs, QWidget*
               [this] { m_table.SetKept(SelectedRows(*m_view), false); });
     addAction(tr("Keep all"), "KeepAll", [this] { m_table.SetAllKept(true); });
     addAction(tr("Leave out all"), "LeaveOutAll", [this] { m_table.SetAllKept(false); });
-    addAction(tr("Export..."), "Export", [this] { Export(); });
+    m_exportAction = addAction(tr("Export..."), "Export", [this] { Export(); });
 
     m_keeping->setObjectName(QStringLiteral("Keeping"));
     connect(&m_table, &TrackTable::KeepChanged, this, &TracksWindow::ShowKeeping);
@@ -418,7 +418,16 @@ TracksWindow::TracksWindow(TracksView& tracks, DialogProvider& dialogs, QWidget*
 TracksWindow::~TracksWindow()
 {
     // Nothing may be handed to the window once it is gone.
+    m_export.Stop();
     m_tracks.StopReading();
+}
+
+void TracksWindow::done(int result)
+{
+    // A stopped export removes what it wrote before the window goes.
+    m_export.Stop();
+    ShowKeeping();
+    QDialog::done(result);
 }
 
 void TracksWindow::SizeColumns()
@@ -446,16 +455,30 @@ void TracksWindow::SizeColumns()
 
 void TracksWindow::Export()
 {
+    if (!m_export.CanStart())
+        return;
     const QString folder = m_dialogs.FolderName(this, QString());
     if (folder.isEmpty())
         return;
     std::vector<size_t> shown;
     for (int row : SelectedRows(*m_view))
         shown.push_back(static_cast<size_t>(row));
-    // Written on the window's thread for now; a failure leaves nothing behind.
-    RunHandler(m_dialogs, this, [&] {
-        ExtractPack(m_tracks.ExportPack(), folder.toStdString(), m_tracks.ExportOptions(shown));
+    // Written on the task's thread, which reports on its own; the window
+    // takes the outcome on its own. A failure leaves nothing behind.
+    m_export.Start(m_tracks, shown, folder.toStdString(), [this] {
+        QMetaObject::invokeMethod(
+            this, [this] { ExportEnded(); }, Qt::QueuedConnection);
     });
+    ShowKeeping();
+}
+
+void TracksWindow::ExportEnded()
+{
+    const std::optional<FileTaskOutcome> outcome = m_export.Take();
+    if (!outcome)
+        return;
+    ShowKeeping();
+    RunHandler(m_dialogs, this, [&] { RaiseFailure(*outcome); });
 }
 
 std::string TracksWindow::NamesIn() const
@@ -472,7 +495,8 @@ void TracksWindow::ShowNamesIn(int choice)
 void TracksWindow::ShowKeeping()
 {
     m_keeping->setText(Shown(m_tracks.KeepingText()));
-    m_reading->setText(Shown(m_tracks.ReadingText()));
+    m_reading->setText(Shown(m_export.StatusText(m_tracks)));
+    m_exportAction->setEnabled(m_export.CanStart());
 }
 
 } // namespace trackmint

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "runtime/CodePage.h"
+#include "view/FileTask.h"
 #include "view/TracksView.h"
 
 #include <QAbstractTableModel>
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+class QAction;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -82,7 +84,8 @@ class TracksWindow : public QDialog
 public:
     // view must outlive the window, which reads the names on the view's
     // worker as it opens (with NamesRead::OnWorker) and stops it as it closes.
-    // "Export..." asks dialogs for its folder and shows its error.
+    // "Export..." asks dialogs for its folder, writes on a worker and shows
+    // its error when it ends; closing the window stops it.
     TracksWindow(TracksView& view, DialogProvider& dialogs, QWidget* parent = nullptr);
     ~TracksWindow() override;
 
@@ -93,14 +96,21 @@ public:
     bool Busy() const { return m_tracks.Reading() || m_tracks.Finding(); }
     // The page chosen in "Names in:", empty for the system's.
     std::string NamesIn() const;
+    // What "Export..." runs; tests hold it here.
+    TrackExport& Exporter() { return m_export; }
+
+    // Ok and Cancel alike stop an export under way and wait for it.
+    void done(int result) override;
 
 private:
     void ShowNamesIn(int choice);
     void ShowKeeping();
     void SizeColumns();
     void Export();
+    void ExportEnded();
 
     TracksView& m_tracks;
+    TrackExport m_export;
     DialogProvider& m_dialogs;
     TrackTable m_table;
     QComboBox* m_pages;
@@ -108,6 +118,7 @@ private:
     QLabel* m_keeping;
     QLabel* m_reading;
     QTableView* m_view;
+    QAction* m_exportAction = nullptr;
 };
 
 } // namespace trackmint

@@ -114,6 +114,8 @@ constexpr std::array Marks = {
     Marked{"trackmint::TracksWindow",
            {QT_TRANSLATE_NOOP("trackmint::TracksWindow", "Reading tracks...")}},
     Marked{"trackmint::TracksWindow",
+           {QT_TRANSLATE_NOOP("trackmint::TracksWindow", "Exporting...")}},
+    Marked{"trackmint::TracksWindow",
            {QT_TRANSLATE_N_NOOP("trackmint::TracksWindow", "Keeping %1 of %n tracks")}},
     Marked{"trackmint::TracksWindow",
            {QT_TRANSLATE_N_NOOP("trackmint::TracksWindow", "%n damaged tracks cannot be merged.")}},

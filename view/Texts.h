@@ -142,6 +142,7 @@ inline constexpr Text Cancelling{"Cancelling", "trackmint::TForm3", "Cancelling.
 inline constexpr Text TracksOf{"TracksOf", "trackmint::TracksWindow", "Tracks of %1"};
 inline constexpr Text ReadingTracks{"ReadingTracks", "trackmint::TracksWindow",
                                     "Reading tracks..."};
+inline constexpr Text Exporting{"Exporting", "trackmint::TracksWindow", "Exporting..."};
 inline constexpr Text Keeping{"Keeping", "trackmint::TracksWindow", "Keeping %1 of %n tracks",
                               nullptr, true};
 inline constexpr Text DamagedTracks{"DamagedTracks", "trackmint::TracksWindow",
@@ -235,6 +236,7 @@ inline constexpr std::array Catalogue = {
     &Cancelling,
     &TracksOf,
     &ReadingTracks,
+    &Exporting,
     &Keeping,
     &DamagedTracks,
     &ExportTracks,

@@ -1,6 +1,5 @@
 #include "win32/TracksWindow.h"
 
-#include "merge/TrackFolder.h"
 #include "runtime/CodePage.h"
 #include "runtime/Utf16.h"
 #include "win32/Dialogs.h"
@@ -22,6 +21,7 @@ namespace {
 
 constexpr UINT ShownMessage = WM_APP + 1;
 constexpr UINT ResultsMessage = WM_APP + 2;
+constexpr UINT ExportedMessage = WM_APP + 3;
 constexpr UINT_PTR ListSubclass = 1;
 constexpr int NoImage = -2; // I_IMAGENONE
 
@@ -69,7 +69,7 @@ UINT CheckState(bool kept)
 } // namespace
 
 TracksWindow::TracksWindow(const TextTable& texts, TracksView& tracks, DialogProvider& dialogs)
-    : m_texts(texts), m_tracks(tracks), m_dialogs(dialogs)
+    : m_texts(texts), m_tracks(tracks), m_export(texts), m_dialogs(dialogs)
 {
 }
 
@@ -261,8 +261,8 @@ void TracksWindow::ShowChoice()
 {
     InvalidateRect(Control(IDC_TRACKS), nullptr, FALSE);
     std::string keeping = m_tracks.KeepingText();
-    if (const std::string reading = m_tracks.ReadingText(); !reading.empty())
-        keeping += "    " + reading;
+    if (const std::string status = m_export.StatusText(m_tracks); !status.empty())
+        keeping += "    " + status;
     SetControlText(m_window, IDC_KEEPING, WideText(keeping));
     FitToText(Control(IDC_KEEPING));
 }
@@ -311,7 +311,9 @@ MenuHandle TracksWindow::Menu() const
     AppendMenuW(menu.get(), MF_STRING, MenuKeepAll, m_texts.Get(TextId::KeepAll).c_str());
     AppendMenuW(menu.get(), MF_STRING, MenuLeaveOutAll, m_texts.Get(TextId::LeaveOutAll).c_str());
     AppendMenuW(menu.get(), MF_SEPARATOR, 0, nullptr);
-    AppendMenuW(menu.get(), MF_STRING, MenuExport, m_texts.Get(TextId::ExportTracks).c_str());
+    const UINT exportable = m_export.CanStart() ? MF_ENABLED : MF_GRAYED;
+    AppendMenuW(menu.get(), MF_STRING | exportable, MenuExport,
+                m_texts.Get(TextId::ExportTracks).c_str());
     return menu;
 }
 
@@ -337,13 +339,28 @@ void TracksWindow::MenuChosen(UINT item)
 
 void TracksWindow::Export()
 {
+    if (!m_export.CanStart())
+        return;
     const std::wstring folder = m_dialogs.FolderName(Handle(), {});
     if (folder.empty())
         return;
-    // Written on the window's thread for now; a failure leaves nothing behind.
-    RunHandler(m_dialogs, m_texts, Handle(), [&] {
-        ExtractPack(m_tracks.ExportPack(), Narrow(folder), m_tracks.ExportOptions(SelectedRows()));
-    });
+    // Written on the task's thread, which reports on its own; the window
+    // takes the outcome on its own. A failure leaves nothing behind.
+    const HWND window = m_window;
+    m_export.Start(m_tracks, SelectedRows(), Narrow(folder),
+                   [window] { PostMessageW(window, ExportedMessage, 0, 0); });
+    ShowChoice();
+}
+
+void TracksWindow::ExportEnded()
+{
+    const std::optional<FileTaskOutcome> outcome = m_export.Take();
+    if (!outcome)
+        return;
+    ShowChoice();
+    RunHandler(m_dialogs, m_texts, Handle(), [&] { RaiseFailure(*outcome); });
+    if (Exported)
+        Exported(m_window);
 }
 
 // The list takes all the room the window has; the buttons keep to the
@@ -460,6 +477,9 @@ INT_PTR TracksWindow::Message(UINT message, WPARAM wParam, LPARAM lParam)
     case ResultsMessage:
         TakeResults();
         return TRUE;
+    case ExportedMessage:
+        ExportEnded();
+        return TRUE;
     case WM_SIZE:
         Layout();
         return TRUE;
@@ -467,7 +487,9 @@ INT_PTR TracksWindow::Message(UINT message, WPARAM wParam, LPARAM lParam)
         reinterpret_cast<MINMAXINFO*>(lParam)->ptMinTrackSize = m_minimum;
         return TRUE;
     case WM_DESTROY:
-        // Nothing may be posted to the window once it is gone.
+        // Nothing may be posted to the window once it is gone; a stopped
+        // export removes what it wrote.
+        m_export.Stop();
         m_tracks.StopReading();
         RemoveWindowSubclass(Control(IDC_TRACKS), &TracksWindow::ListProcedure, ListSubclass);
         return FALSE;

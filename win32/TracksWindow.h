@@ -1,5 +1,6 @@
 #pragma once
 
+#include "view/FileTask.h"
 #include "view/TracksView.h"
 #include "win32/Window.h"
 
@@ -22,7 +23,9 @@ public:
     enum Column { LevelColumn, NumberColumn, NameColumn, SizeColumn };
     enum MenuItem : UINT { MenuKeep = 1, MenuLeaveOut, MenuKeepAll, MenuLeaveOutAll, MenuExport };
 
-    // tracks must outlive the window; "Export..." asks dialogs for its folder.
+    // tracks must outlive the window; "Export..." asks dialogs for its
+    // folder, writes on a worker and shows its error when it ends. Closing
+    // the window stops it.
     TracksWindow(const TextTable& texts, TracksView& tracks, DialogProvider& dialogs);
 
     // True when the user closed it with "Ok".
@@ -35,6 +38,10 @@ public:
     // Called once the window is up and its names are read, with it; tests
     // drive it from here.
     std::function<void(HWND)> Shown;
+    // Called once an export has ended and its error, if any, is shown.
+    std::function<void(HWND)> Exported;
+    // What "Export..." runs; tests hold it here.
+    TrackExport& Exporter() { return m_export; }
     // Whether the Tracks window is still reading names or finding.
     static bool Busy(HWND window);
 
@@ -51,6 +58,7 @@ private:
     void ShowChoice();
     void Layout();
     void Export();
+    void ExportEnded();
     // The places shown that are selected.
     std::vector<size_t> SelectedRows() const;
     void GetDisplayInfo(NMLVDISPINFOW& info);
@@ -60,6 +68,7 @@ private:
 
     const TextTable& m_texts;
     TracksView& m_tracks;
+    TrackExport m_export;
     DialogProvider& m_dialogs;
     std::vector<std::string> m_pageNames;
     ImageListHandle m_images;

@@ -653,6 +653,10 @@ Do you want to replace it?</source>
         <translation>Чтение треков...</translation>
     </message>
     <message>
+        <source>Exporting...</source>
+        <translation>Экспорт треков...</translation>
+    </message>
+    <message>
         <source>Names in:</source>
         <translation>Кодировка имён:</translation>
     </message>

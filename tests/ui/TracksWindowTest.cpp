@@ -23,11 +23,15 @@
 #include <QStyle>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
+#include <thread>
 
 using namespace trackmint;
 using namespace trackmint::testing;
@@ -169,6 +173,29 @@ void Export(Program& program, TracksWindow& window, const std::vector<int>& rows
     action->trigger();
 }
 
+// Holds an export after its first track until released or stopped.
+struct HeldExport
+{
+    std::atomic<bool> written{false};
+    std::atomic<bool> release{false};
+
+    void Hold(TracksWindow& window)
+    {
+        window.Exporter().SetRunner(
+            [this](const std::string& pack, const std::string& folder, ExtractOptions options) {
+                const std::stop_token stop = options.Stop;
+                options.Progress = [this, stop](int64_t done, int64_t) {
+                    if (done == 0)
+                        return;
+                    written = true;
+                    while (!release && !stop.stop_requested())
+                        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                };
+                ExtractPack(pack, folder, options);
+            });
+    }
+};
+
 QCheckBox* RepeatsBox(const Program& program)
 {
     return program.Control<QCheckBox>("CheckBox1");
@@ -197,6 +224,7 @@ private slots:
     void typingWhileFinding();
     void closedWhileReading();
     void exportTracks();
+    void exportRunsOnAWorker();
 };
 
 void TracksWindowTest::rowsAndNames()
@@ -803,9 +831,12 @@ void TracksWindowTest::exportTracks()
 
     QVERIFY(OpenTracks(program, 0, [&](TracksWindow& window) {
         QCOMPARE(window.NamesIn(), std::string("windows-1251"));
-        Export(program, window, {1, 3}, chosen);
-        Export(program, window, {}, all);
-        Export(program, window, {0}, busy);
+        // Each written on the worker, the window taking its end.
+        for (const auto& [rows, folder] : std::vector<std::pair<std::vector<int>, std::string>>{
+                 {{1, 3}, chosen}, {{}, all}, {{0}, busy}}) {
+            Export(program, window, rows, folder);
+            QTRY_VERIFY(!window.Exporter().Running());
+        }
         window.close();
     }));
 
@@ -830,4 +861,53 @@ void TracksWindowTest::exportTracks()
     QCOMPARE(program.dialogs.errors.size(), size_t(1));
     QVERIFY(program.dialogs.errors[0].detail.contains(QString::fromStdString(busy)));
     QCOMPARE(FolderFiles(busy).size(), size_t(1));
+}
+
+void TracksWindowTest::exportRunsOnAWorker()
+{
+    Program program;
+    const QString a = program.WritePack("a.lvk", CyrillicPack());
+    program.Add(a);
+    const std::string done = program.temp.File("done");
+    const std::string stopped = program.temp.File("stopped");
+    bool tickedMeanwhile = false;
+    bool statusMeanwhile = false;
+    bool stillThere = false;
+
+    QVERIFY(OpenTracks(program, 0, [&](TracksWindow& window) {
+        auto* action = window.View()->findChild<QAction*>("Export");
+        auto* status = window.findChild<QLabel*>("Reading");
+        HeldExport held;
+        held.Hold(window);
+        Export(program, window, {}, done);
+        QTRY_VERIFY(held.written);
+        // The window goes on with its events while the export runs.
+        bool ticked = false;
+        QTimer::singleShot(0, &window, [&] { ticked = true; });
+        QTRY_VERIFY(ticked);
+        tickedMeanwhile = window.Exporter().Running();
+        statusMeanwhile = status->text() == QString("Exporting...") && !action->isEnabled();
+        held.release = true;
+        QTRY_VERIFY(!window.Exporter().Running());
+        QCOMPARE(status->text(), QString());
+        QVERIFY(action->isEnabled());
+
+        // Closed while the next one runs: it stops, and its folder goes.
+        held.release = false;
+        held.written = false;
+        Export(program, window, {}, stopped);
+        QTRY_VERIFY(held.written);
+        stillThere = std::filesystem::exists(stopped);
+        Press(window, "Cancel");
+    }));
+    QVERIFY(tickedMeanwhile);
+    QVERIFY(statusMeanwhile);
+    QVERIFY(stillThere);
+    QVERIFY(!std::filesystem::exists(stopped));
+    QVERIFY(program.dialogs.errors.empty());
+
+    ExtractOptions options;
+    options.Encoding = "windows-1251";
+    ExtractPack(a.toStdString(), program.temp.File("expected"), options);
+    QVERIFY(FolderFiles(done) == FolderFiles(program.temp.File("expected")));
 }

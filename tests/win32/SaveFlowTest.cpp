@@ -567,10 +567,17 @@ TEST(TracksWindowTest, ExportWritesTheSelectedTracksAsExtractDoes)
             SelectRows(list, {1, 3});
             program.dialogs.folderAnswers.push_back(Widen(chosen));
             window.MenuChosen(TracksWindow::MenuExport);
-            program.dialogs.folderAnswers.push_back(Widen(busy));
-            window.MenuChosen(TracksWindow::MenuExport);
             page = tracks.NamesIn();
-            PostMessageW(GetDlgItem(handle, IDCANCEL), BM_CLICK, 0, 0);
+        };
+        // Each export ends on the worker; the next starts once it has.
+        int ended = 0;
+        window.Exported = [&](HWND handle) {
+            if (++ended == 1) {
+                program.dialogs.folderAnswers.push_back(Widen(busy));
+                window.MenuChosen(TracksWindow::MenuExport);
+            } else {
+                PostMessageW(GetDlgItem(handle, IDCANCEL), BM_CLICK, 0, 0);
+            }
         };
         return window.ShowModal(owner);
     };
@@ -590,6 +597,62 @@ TEST(TracksWindowTest, ExportWritesTheSelectedTracksAsExtractDoes)
     ASSERT_EQ(program.dialogs.errors.size(), 1U);
     EXPECT_NE(program.dialogs.errors[0].detail.find(Widen(busy)), std::wstring::npos);
     EXPECT_EQ(FolderFiles(busy).size(), 1U);
+}
+
+TEST(TracksWindowTest, ExportRunsOnAWorkerAndClosingTheWindowStopsIt)
+{
+    Program program;
+    const std::wstring path = program.WritePack(
+        "p.lvk", BuildPack({{{{"e1", "xx"}, {"e2", "yy"}}, {{"m1", "z"}}, {{"h1", "www"}}}}));
+    program.Add({path});
+    const std::string folder = program.temp.File("out");
+
+    bool grayed = false;
+    std::wstring status;
+    bool answered = false;
+    bool written = false;
+    bool exported = false;
+    program.form1->ChooseTracks = [&](HWND owner, TracksView& tracks) {
+        TracksWindow window(program.texts, tracks, program.dialogs);
+        // Held after its first track until the window stops it; meanwhile
+        // the window answers a message sent from the worker, and is closed.
+        window.Exporter().SetRunner([&](const std::string& pack, const std::string& out,
+                                        ExtractOptions options) {
+            const std::stop_token stop = options.Stop;
+            const HWND handle = window.Handle();
+            options.Progress = [&, stop, handle](int64_t done, int64_t) {
+                if (done != 1)
+                    return;
+                written = Exists(Widen(out));
+                DWORD_PTR result = 0;
+                answered =
+                    SendMessageTimeoutW(handle, WM_NULL, 0, 0, SMTO_NORMAL, 10'000, &result) != 0;
+                PostMessageW(GetDlgItem(handle, IDCANCEL), BM_CLICK, 0, 0);
+                while (!stop.stop_requested())
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            };
+            ExtractPack(pack, out, options);
+        });
+        window.Shown = [&](HWND handle) {
+            program.dialogs.folderAnswers.push_back(Widen(folder));
+            window.MenuChosen(TracksWindow::MenuExport);
+            const MenuHandle menu = window.Menu();
+            grayed =
+                (GetMenuState(menu.get(), TracksWindow::MenuExport, MF_BYCOMMAND) & MF_GRAYED) != 0;
+            status = WindowText(GetDlgItem(handle, IDC_KEEPING));
+        };
+        window.Exported = [&](HWND) { exported = true; };
+        return window.ShowModal(owner);
+    };
+    DoubleClickFirst(program);
+
+    EXPECT_TRUE(grayed);
+    EXPECT_NE(status.find(L"Exporting..."), std::wstring::npos);
+    EXPECT_TRUE(answered);
+    EXPECT_TRUE(written);
+    EXPECT_FALSE(exported);
+    EXPECT_FALSE(Exists(Widen(folder)));
+    EXPECT_TRUE(program.dialogs.errors.empty());
 }
 
 } // namespace
