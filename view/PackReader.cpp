@@ -15,6 +15,8 @@ namespace {
 
 // Long enough for the window to take a batch and paint between two.
 constexpr std::chrono::milliseconds BatchTime{25};
+// Few enough for the window to list them between two paints.
+constexpr size_t BatchPacks = 128;
 
 std::string JoinLines(const std::vector<std::string>& lines)
 {
@@ -152,10 +154,23 @@ void PackReader::OpenJob(std::string path)
     m_wake.notify_all();
 }
 
-std::deque<PacksRead> PackReader::Take()
+std::deque<PacksRead> PackReader::Take(size_t most)
 {
-    const std::lock_guard lock(m_mutex);
-    return std::exchange(m_results, {});
+    std::deque<PacksRead> taken;
+    bool left = false;
+    {
+        const std::lock_guard lock(m_mutex);
+        size_t packs = 0;
+        while (!m_results.empty() && packs < most) {
+            packs += m_results.front().Packs.size();
+            taken.push_back(std::move(m_results.front()));
+            m_results.pop_front();
+        }
+        left = !m_results.empty();
+    }
+    if (left && m_ready)
+        m_ready();
+    return taken;
 }
 
 void PackReader::Hand(PacksRead read)
@@ -195,7 +210,7 @@ void PackReader::Work(const std::stop_token& stop)
         const auto take = [&](PackTracks tracks) {
             batch.Packs.push_back(std::move(tracks));
             const auto now = std::chrono::steady_clock::now();
-            if (now - handed >= BatchTime) {
+            if (now - handed >= BatchTime || batch.Packs.size() >= BatchPacks) {
                 Hand(std::exchange(batch, {}));
                 handed = now;
             }

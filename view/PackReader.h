@@ -41,9 +41,10 @@ struct PacksRead
 };
 
 // The worker behind a PacksView's AddLater and OpenJobLater: takes the
-// orders one after the other and hands back what it read in batches, a few
-// dozen times a second at most. ready is called on the worker's thread when
-// results wait and the last call's have been taken.
+// orders one after the other and hands back what it read in batches of a
+// few dozen milliseconds' reading or a hundred packs. ready is called on the
+// worker's thread when results wait and the last call's have been taken, and
+// by Take on the taker's thread when it leaves some.
 class PackReader
 {
 public:
@@ -54,7 +55,9 @@ public:
 
     void Add(std::vector<std::string> paths, AddFrom from, std::vector<std::string> refused);
     void OpenJob(std::string path);
-    std::deque<PacksRead> Take();
+    // What was handed back, up to about most packs; ready is called again
+    // when more is left.
+    std::deque<PacksRead> Take(size_t most);
 
 private:
     struct Order

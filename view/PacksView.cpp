@@ -15,6 +15,9 @@ namespace trackmint {
 
 namespace {
 
+// How many packs the window lists at a time; the rest come next time.
+constexpr size_t TakenPacks = 256;
+
 std::string JoinLines(const std::vector<std::string>& lines)
 {
     std::string out;
@@ -236,7 +239,8 @@ ReadProgress PacksView::TakeRead()
     ReadProgress progress;
     if (!m_reader || !Reading())
         return progress;
-    for (PacksRead& read : m_reader->Take()) {
+    // A few batches at a time: the window paints between them.
+    for (PacksRead& read : m_reader->Take(TakenPacks)) {
         if (read.Job) {
             ++m_taken;
             JobOpenReport opened = OpenListJob(*this, std::move(*read.Job));

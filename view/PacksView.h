@@ -125,8 +125,9 @@ public:
                   const std::vector<std::string>& refused = {});
     // The windows' Add: the same reading on the view's worker, in the order
     // asked, one Add after the other; the rows come through TakeRead. ready
-    // is called on the worker's thread when there is something to take; the
-    // window then calls TakeRead on its own. StopReading stops the worker
+    // is called when there is something to take, on the worker's thread or
+    // in TakeRead when it leaves some; the window then calls TakeRead on its
+    // own thread, once per call. StopReading stops the worker
     // and waits for it, dropping what is unread; a window calls it before it
     // goes, and the view does when it goes.
     void StartReading(std::function<void()> ready);
@@ -136,8 +137,9 @@ public:
     // Replaces the list by the job at path once the Adds before it are done,
     // as OpenListJob does; its boxes come through TakeRead.
     void OpenJobLater(std::string path);
-    // Lists what the worker has read since the last call: rows are appended
-    // at the end, whatever was moved or deleted meanwhile.
+    // Lists what the worker has read since the last call, a few hundred
+    // packs at most: rows are appended at the end, whatever was moved or
+    // deleted meanwhile.
     ReadProgress TakeRead();
     // Whether packs asked for are still being read.
     bool Reading() const { return m_taken < m_ordered; }
