@@ -13,8 +13,9 @@ namespace trackmint {
 
 namespace {
 
-// Long enough for the window to take a batch and paint between two.
-constexpr std::chrono::milliseconds BatchTime{25};
+// Long enough for the window to take a batch and paint between two, where
+// listing rows is slow too (as under wine).
+constexpr std::chrono::milliseconds BatchTime{100};
 // Few enough for the window to list them between two paints.
 constexpr size_t BatchPacks = 128;
 

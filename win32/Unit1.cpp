@@ -138,11 +138,16 @@ void TForm1::InitDialog()
     // Hashes come back on the workers' threads and are taken on this one.
     m_hashWorkers = std::make_unique<HashWorkers>(
         [this, window](PackId pack, FileStamp stamp, std::optional<BlockHashes> hashes) {
+            bool first = false;
             {
                 const std::lock_guard lock(m_hashMutex);
+                first = m_hashResults.empty();
                 m_hashResults.push_back({pack, stamp, std::move(hashes)});
             }
-            PostMessageW(window, HashedMessage, 0, 0);
+            // One message for the results not taken yet: a flood of them
+            // would hold back the window's painting.
+            if (first)
+                PostMessageW(window, HashedMessage, 0, 0);
         });
 }
 
@@ -790,11 +795,14 @@ void TForm1::ShowList(const std::vector<size_t>& selected)
 void TForm1::AppendRows()
 {
     const HWND list = Control(IDC_LISTBOX1);
+    // Painted once for all the rows, not once a row.
+    SendMessageW(list, WM_SETREDRAW, FALSE, 0);
     const LRESULT count = SendMessageW(list, LB_GETCOUNT, 0, 0);
     const HDC dc = GetDC(list);
     const HGDIOBJ old =
         SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(list, WM_GETFONT, 0, 0)));
-    LONG widest = static_cast<LONG>(SendMessageW(list, LB_GETHORIZONTALEXTENT, 0, 0)) - 6;
+    const auto extent = static_cast<LONG>(SendMessageW(list, LB_GETHORIZONTALEXTENT, 0, 0));
+    LONG widest = 0;
     for (auto row = static_cast<size_t>(std::max<LRESULT>(count, 0)); row < m_view.RowCount();
          ++row) {
         const PackRow shown = m_view.Row(row);
@@ -807,8 +815,10 @@ void TForm1::AppendRows()
     }
     SelectObject(dc, old);
     ReleaseDC(list, dc);
-    SendMessageW(list, LB_SETHORIZONTALEXTENT, static_cast<WPARAM>(std::max<LONG>(widest, 0) + 6),
-                 0);
+    if (widest + 6 > extent)
+        SendMessageW(list, LB_SETHORIZONTALEXTENT, static_cast<WPARAM>(widest + 6), 0);
+    SendMessageW(list, WM_SETREDRAW, TRUE, 0);
+    InvalidateRect(list, nullptr, TRUE);
 }
 
 void TForm1::Button1Click()
