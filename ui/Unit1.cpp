@@ -127,11 +127,6 @@ TForm1::TForm1(CollectionState& state, WorkFolders folders, DialogProvider& dial
             this, [this] { RunHandler(m_dialogs, this, [this] { TakeRead(); }); },
             Qt::QueuedConnection);
     });
-    m_reading = new QLabel(this);
-    m_reading->setObjectName(QStringLiteral("Reading"));
-    m_reading->setFont(m_ui->Label2->font());
-    m_reading->setGeometry(m_ui->ListBox1->x(), m_ui->Label2->y(),
-                           m_ui->Label2->x() - m_ui->ListBox1->x(), m_ui->Label2->height());
 
     const auto guarded = [this](void (TForm1::*handler)()) {
         return [this, handler] { RunHandler(m_dialogs, this, [&] { (this->*handler)(); }); };
@@ -156,6 +151,11 @@ TForm1::TForm1(CollectionState& state, WorkFolders folders, DialogProvider& dial
     arrange->adjustSize();
     arrange->move(m_ui->Label2->x() - arrange->width() - 12, m_ui->Label2->y());
     connect(arrange, &ClickLabel::Clicked, this, guarded(&TForm1::ArrangeClick));
+    // "Reading packs..." below the list, clear of "Arrange...".
+    m_reading = new QLabel(this);
+    m_reading->setObjectName(QStringLiteral("Reading"));
+    m_reading->setGeometry(m_ui->ListBox1->x(), m_ui->Label2->y(),
+                           arrange->x() - 12 - m_ui->ListBox1->x(), m_ui->Label2->height());
     connect(m_ui->ListBox1, &PackList::DeletePressed, this, guarded(&TForm1::Button1Click));
     connect(m_ui->ListBox1, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) {
         RunHandler(m_dialogs, this, [&] { ListBox1Activated(item); });
@@ -361,6 +361,9 @@ void TForm1::TakeRead()
         ShowList({}, std::nullopt);
     } else if (!progress.Rows.empty()) {
         ShowRows(static_cast<size_t>(m_ui->ListBox1->count()));
+        // Laid out now: the list's own delayed layout would wait for the
+        // reading to end, its timer behind the rows that keep coming.
+        m_ui->ListBox1->doItemsLayout();
     }
     if (progress.Relisted || !progress.Rows.empty()) {
         ShowTotals();
