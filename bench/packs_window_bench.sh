@@ -11,6 +11,8 @@
 set -eu
 release=$1
 mingw=${2:-}
+# wine takes its prefix by its full path.
+[ -z "$mingw" ] || mingw=$(cd "$mingw" && pwd)
 count=${3:-2000}
 folder=$(mktemp -d)
 xvfb=
