@@ -121,6 +121,13 @@ TForm1::TForm1(CollectionState& state, WorkFolders folders, DialogProvider& dial
                 Qt::QueuedConnection);
         });
 
+    // Packs are read on the view's worker, and listed on this thread.
+    m_view.StartReading([this] {
+        QMetaObject::invokeMethod(
+            this, [this] { RunHandler(m_dialogs, this, [this] { TakeRead(); }); },
+            Qt::QueuedConnection);
+    });
+
     const auto guarded = [this](void (TForm1::*handler)()) {
         return [this, handler] { RunHandler(m_dialogs, this, [&] { (this->*handler)(); }); };
     };
@@ -144,6 +151,11 @@ TForm1::TForm1(CollectionState& state, WorkFolders folders, DialogProvider& dial
     arrange->adjustSize();
     arrange->move(m_ui->Label2->x() - arrange->width() - 12, m_ui->Label2->y());
     connect(arrange, &ClickLabel::Clicked, this, guarded(&TForm1::ArrangeClick));
+    // "Reading packs..." below the list, clear of "Arrange...".
+    m_reading = new QLabel(this);
+    m_reading->setObjectName(QStringLiteral("Reading"));
+    m_reading->setGeometry(m_ui->ListBox1->x(), m_ui->Label2->y(),
+                           arrange->x() - 12 - m_ui->ListBox1->x(), m_ui->Label2->height());
     connect(m_ui->ListBox1, &PackList::DeletePressed, this, guarded(&TForm1::Button1Click));
     connect(m_ui->ListBox1, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) {
         RunHandler(m_dialogs, this, [&] { ListBox1Activated(item); });
@@ -177,6 +189,7 @@ TForm1::TForm1(CollectionState& state, WorkFolders folders, DialogProvider& dial
 TForm1::~TForm1()
 {
     // No worker may read a pack, or report, once the window is gone.
+    m_view.StopReading();
     m_hashing.reset();
 }
 
@@ -300,7 +313,7 @@ void TForm1::OpenOrAdd(const std::vector<std::string>& paths, AddFrom from,
 
 void TForm1::SaveListClick()
 {
-    if (m_view.RowCount() == 0)
+    if (m_view.Defer(ListAction::SaveList) || m_view.RowCount() == 0)
         return;
     const QString chosen =
         m_dialogs.SaveFileName(this, DialogFolder(), JobFilter(), Shown(std::string(JobSuffix)));
@@ -321,22 +334,13 @@ void TForm1::OpenListClick()
 
 void TForm1::OpenJob(const std::string& path)
 {
-    const JobOpenReport report = OpenListJob(m_view, ReadJobFile(path, QtTexts()));
-    if (report.Error) {
-        ShowMessage(*report.Error);
-        return;
-    }
-    m_ui->CheckBox1->setChecked(m_view.State().LeaveOutRepeats());
-    ShowList({}, std::nullopt);
-    ShowTotals();
-    StartHashing();
-    if (report.Missing)
-        ShowMessage(*report.Missing);
+    m_view.OpenJobLater(path);
+    ShowReading();
 }
 
 void TForm1::ShowCommandLineClick()
 {
-    if (m_view.RowCount() == 0)
+    if (m_view.Defer(ListAction::CommandLine) || m_view.RowCount() == 0)
         return;
     CommandLineWindow window(CommandLineOf(m_view, NativeShell()), this);
     window.exec();
@@ -345,16 +349,53 @@ void TForm1::ShowCommandLineClick()
 void TForm1::Add(const std::vector<std::string>& paths, AddFrom from,
                  const std::vector<std::string>& ignored)
 {
-    const AddReport report = m_view.Add(paths, from, ignored);
-    if (!report.Rows.empty()) {
-        ShowList();
+    m_view.AddLater(paths, from, ignored);
+    ShowReading();
+}
+
+void TForm1::TakeRead()
+{
+    const ReadProgress progress = m_view.TakeRead();
+    if (progress.Relisted) {
+        m_ui->CheckBox1->setChecked(m_view.State().LeaveOutRepeats());
+        ShowList({}, std::nullopt);
+    } else if (!progress.Rows.empty()) {
+        ShowRows(static_cast<size_t>(m_ui->ListBox1->count()));
+        // Laid out now: the list's own delayed layout would wait for the
+        // reading to end, its timer behind the rows that keep coming.
+        m_ui->ListBox1->doItemsLayout();
+    }
+    if (progress.Relisted || !progress.Rows.empty()) {
         ShowTotals();
         StartHashing();
     }
-    if (report.Error)
-        ShowMessage(*report.Error);
-    if (report.Notice)
-        ShowMessage(*report.Notice);
+    ShowReading();
+    for (const ViewMessage& message : progress.Messages)
+        ShowMessage(message);
+    if (!progress.Due)
+        return;
+    switch (progress.Due->Action) {
+    case ListAction::Browse:
+        Button3Click();
+        break;
+    case ListAction::Tracks:
+        ListBox1Activated(m_ui->ListBox1->item(static_cast<int>(progress.Due->Row)));
+        break;
+    case ListAction::Arrange:
+        ArrangeClick();
+        break;
+    case ListAction::SaveList:
+        SaveListClick();
+        break;
+    case ListAction::CommandLine:
+        ShowCommandLineClick();
+        break;
+    }
+}
+
+void TForm1::ShowReading()
+{
+    m_reading->setText(Shown(m_view.ReadingText()));
 }
 
 void TForm1::ShowMessage(const ViewMessage& message)
@@ -393,7 +434,7 @@ void TForm1::ShowList()
     ShowList(SelectedRows(), CurrentRow());
 }
 
-void TForm1::ShowList(const std::vector<size_t>& selected, std::optional<size_t> current)
+void TForm1::ShowRows(size_t first)
 {
     PackList* list = m_ui->ListBox1;
     const auto rows = static_cast<int>(m_view.RowCount());
@@ -402,7 +443,7 @@ void TForm1::ShowList(const std::vector<size_t>& selected, std::optional<size_t>
     }
     while (list->count() < rows)
         list->addItem(std::make_unique<ListedItem>(m_view.State()).release());
-    for (int at = 0; at < rows; ++at) {
+    for (int at = static_cast<int>(first); at < rows; ++at) {
         const auto row = static_cast<size_t>(at);
         const PackRow shown = m_view.Row(row);
         auto* item = static_cast<ListedItem*>(list->item(at));
@@ -420,6 +461,13 @@ void TForm1::ShowList(const std::vector<size_t>& selected, std::optional<size_t>
             QSize(list->fontMetrics().horizontalAdvance(text) + 6 + iconWidth, ItemHeight));
         item->setToolTip(Lines(shown.ToolTip).join(u'\n'));
     }
+    m_ui->Button3->setEnabled(m_view.RowCount() > 0);
+}
+
+void TForm1::ShowList(const std::vector<size_t>& selected, std::optional<size_t> current)
+{
+    PackList* list = m_ui->ListBox1;
+    ShowRows(0);
     QItemSelection selection;
     for (size_t row : selected)
         if (row < m_view.RowCount()) {
@@ -430,7 +478,6 @@ void TForm1::ShowList(const std::vector<size_t>& selected, std::optional<size_t>
         list->selectionModel()->setCurrentIndex(list->model()->index(static_cast<int>(*current), 0),
                                                 QItemSelectionModel::NoUpdate);
     list->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
-    m_ui->Button3->setEnabled(m_view.RowCount() > 0);
 }
 
 void TForm1::MoveSelection(int step)
@@ -457,6 +504,8 @@ void TForm1::DropSelection(int before)
 void TForm1::ListBox1Activated(QListWidgetItem* item)
 {
     const auto row = static_cast<size_t>(m_ui->ListBox1->row(item));
+    if (m_view.Defer(ListAction::Tracks, row))
+        return;
     // Read when the window opens: an unreadable pack gets the error box, and
     // no window.
     if (m_view.ReadAgain(row)) {
@@ -570,6 +619,8 @@ bool TForm1::ReadAgain()
 
 void TForm1::Button3Click()
 {
+    if (m_view.Defer(ListAction::Browse))
+        return;
     // What the merge writes is what the window shows when the name is asked
     // for: every pack read again by its stamp, and no damaged track kept.
     if (!ReadAgain())
@@ -597,6 +648,8 @@ void TForm1::Button3Click()
 
 void TForm1::ArrangeClick()
 {
+    if (m_view.Defer(ListAction::Arrange))
+        return;
     ArrangeView arrangement(m_view.State(), QtTexts());
     ArrangeWindow window(arrangement, m_dialogs, this);
     // The list cannot change while the window is open; hashes may come.

@@ -80,6 +80,9 @@ public:
     void OpenPacks(const QStringList& paths);
     // The same, by the bytes the system names them by.
     void OpenPackPaths(const std::vector<std::string>& paths);
+    // Whether packs added are still being read; the list is complete
+    // otherwise.
+    bool Reading() const { return m_view.Reading(); }
 
 signals:
     void aboutRequested();
@@ -94,6 +97,10 @@ private:
     // Opens the first job among paths, then adds the rest.
     void OpenOrAdd(const std::vector<std::string>& paths, AddFrom from,
                    const std::vector<std::string>& ignored = {});
+    // Lists what the view's worker has read, tells of each Add once it is
+    // done, and does what waited for the whole list.
+    void TakeRead();
+    void ShowReading();
     void ApplyLook();
     void ShowListMenu(const QPoint& at);
     void ShowTotals();
@@ -101,6 +108,8 @@ private:
     // as the current one.
     void ShowList(const std::vector<size_t>& selected, std::optional<size_t> current);
     void ShowList();
+    // Shows the rows from first on as the view has them.
+    void ShowRows(size_t first);
     void ShowMessage(const ViewMessage& message);
     // Reads every listed pack again, shows what changed and tells of it.
     // False when a choice had to be dropped, once the user is told.
@@ -123,6 +132,7 @@ private:
     // Results come on the workers' threads and are taken on the window's.
     std::unique_ptr<HashWorkers> m_hashing;
     bool m_totalsDue = false;
+    QLabel* m_reading = nullptr; // "Reading packs..." while they are
 };
 
 } // namespace trackmint

@@ -41,6 +41,7 @@ constexpr std::array Marks = {
                                 "%n packs have changed on disk since they were listed. Their "
                                 "tracks and the totals are read again.")}},
     Marked{"trackmint::TForm1", {QT_TRANSLATE_NOOP("trackmint::TForm1", "Changed on disk")}},
+    Marked{"trackmint::TForm1", {QT_TRANSLATE_NOOP("trackmint::TForm1", "Reading packs...")}},
     Marked{"trackmint::TForm1",
            {QT_TRANSLATE_N_NOOP("trackmint::TForm1",
                                 "%n damaged tracks are kept and cannot be merged.")}},

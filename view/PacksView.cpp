@@ -4,13 +4,19 @@
 #include "runtime/Folders.h"
 #include "runtime/ShownText.h"
 #include "runtime/Utf8.h"
+#include "view/JobView.h"
+#include "view/PackReader.h"
 
 #include <algorithm>
 #include <exception>
+#include <utility>
 
 namespace trackmint {
 
 namespace {
+
+// How many packs the window lists at a time; the rest come next time.
+constexpr size_t TakenPacks = 256;
 
 std::string JoinLines(const std::vector<std::string>& lines)
 {
@@ -31,18 +37,6 @@ std::vector<size_t> SortedRows(std::vector<size_t> rows, size_t count)
         std::remove_if(rows.begin(), rows.end(), [count](size_t row) { return row >= count; }),
         rows.end());
     return rows;
-}
-
-// Why adding a folder left one of its entries out, as the window tells it.
-const Text& SkipReasonText(std::string_view reason)
-{
-    if (reason == SkipText::LinkOutside)
-        return Texts::LinkOutside;
-    if (reason == SkipText::LinkNowhere)
-        return Texts::LinkNowhere;
-    if (reason == SkipText::LinkLoop)
-        return Texts::LinkLoop;
-    return Texts::NotAFile;
 }
 
 } // namespace
@@ -146,6 +140,8 @@ PacksView::PacksView(CollectionState& state, const Translator& tr) : m_state(sta
     Update();
 }
 
+PacksView::~PacksView() = default;
+
 void PacksView::Update()
 {
     m_totals.reset();
@@ -195,79 +191,111 @@ PackRow PacksView::Row(size_t row) const
 AddReport PacksView::Add(const std::vector<std::string>& paths, AddFrom from,
                          const std::vector<std::string>& refused)
 {
-    // What could not be read, folders among them, is told in one box.
-    std::vector<std::string> failed;
-    std::optional<IoError> only;
-    std::vector<std::string> files;
-    std::vector<std::string> ignored;
-    for (const std::string& path : paths) {
-        if (FolderExists(path)) {
-            FolderPacks inside;
-            try {
-                inside = ReadPackFolder(path);
-            } catch (const IoError& error) {
-                failed.push_back(ShownPathOf(path) + ": " + IoErrorText(m_tr, error));
-                only = error;
-                continue;
-            }
-            if (inside.Packs.empty() && inside.Skipped.empty())
-                ignored.push_back(ShownPathOf(path));
-            for (const SkippedEntry& entry : inside.Skipped)
-                ignored.push_back(FormatText(m_tr.Translate(Texts::SkippedLine),
-                                             {ShownPathOf(JoinPath(path, entry.Name)),
-                                              m_tr.Translate(SkipReasonText(entry.Reason))}));
-            files.insert(files.end(), inside.Packs.begin(), inside.Packs.end());
-        } else if (from != AddFrom::Dropped || IsPackFileName(FileNameOf(path))) {
-            files.push_back(path);
-        } else {
-            ignored.push_back(ShownPathOf(path));
-        }
-    }
-    ignored.insert(ignored.end(), refused.begin(), refused.end());
-    if (from == AddFrom::Chosen)
-        std::stable_sort(files.begin(), files.end(),
-                         [](const std::string& a, const std::string& b) {
-                             const std::string nameA = FileNameOf(a);
-                             const std::string nameB = FileNameOf(b);
-                             if (NaturalLess(nameA, nameB))
-                                 return true;
-                             if (NaturalLess(nameB, nameA))
-                                 return false;
-                             return NaturalLess(a, b);
-                         });
-
     AddReport report;
-    for (const std::string& path : files) {
-        // Read before listing: a pack that cannot be read is never listed
-        // uncounted.
-        try {
-            PackTracks tracks = ReadPackTracks(path);
-            m_state.Add(std::move(tracks), ShownPathOf(path));
-            report.Rows.push_back(m_state.Count() - 1);
-        } catch (const IoError& error) {
-            failed.push_back(ShownPathOf(path) + ": " + IoErrorText(m_tr, error));
-            only = error;
-        } catch (const std::exception& error) {
-            failed.push_back(ShownPathOf(path) + ": " + error.what());
-            only.reset();
-        }
-    }
-    if (failed.size() == 1 && only)
-        report.Error = ViewMessage{ViewMessage::Kind::Error, IoErrorText(m_tr, *only),
-                                   ShownPathOf(only->Path())};
-    else if (failed.size() == 1)
-        report.Error = ViewMessage{ViewMessage::Kind::Error, failed.front(), {}};
-    else if (!failed.empty())
-        report.Error =
-            ViewMessage{ViewMessage::Kind::Error,
-                        m_tr.Plural(Texts::PacksNotAdded, static_cast<int64_t>(failed.size())),
-                        JoinLines(failed)};
-    if (!ignored.empty())
-        report.Notice = ViewMessage{ViewMessage::Kind::Notice, m_tr.Translate(Texts::OnlyPacks),
-                                    m_tr.Translate(Texts::NotAdded) + JoinLines(ignored)};
+    const AddRead read = ReadAddPaths(paths, from, refused, m_tr, [&](PackTracks tracks) {
+        const std::string shown = ShownPathOf(tracks.Path);
+        m_state.Add(std::move(tracks), shown);
+        report.Rows.push_back(m_state.Count() - 1);
+    });
+    TellAdd(read, m_tr, report);
     if (!report.Rows.empty())
         Update();
     return report;
+}
+
+void PacksView::StartReading(std::function<void()> ready)
+{
+    StopReading();
+    m_reader = std::make_unique<PackReader>(m_tr, std::move(ready));
+}
+
+void PacksView::StopReading()
+{
+    m_reader.reset();
+    m_taken = m_ordered;
+    m_pending.reset();
+}
+
+void PacksView::AddLater(std::vector<std::string> paths, AddFrom from,
+                         std::vector<std::string> refused)
+{
+    // Without StartReading, nothing calls: the taker asks TakeRead itself.
+    if (!m_reader)
+        m_reader = std::make_unique<PackReader>(m_tr, nullptr);
+    ++m_ordered;
+    m_reader->Add(std::move(paths), from, std::move(refused));
+}
+
+void PacksView::OpenJobLater(std::string path)
+{
+    if (!m_reader)
+        m_reader = std::make_unique<PackReader>(m_tr, nullptr);
+    ++m_ordered;
+    m_reader->OpenJob(std::move(path));
+}
+
+ReadProgress PacksView::TakeRead()
+{
+    ReadProgress progress;
+    if (!m_reader || !Reading())
+        return progress;
+    // A few batches at a time: the window paints between them.
+    for (PacksRead& read : m_reader->Take(TakenPacks)) {
+        if (read.Job) {
+            ++m_taken;
+            JobOpenReport opened = OpenListJob(*this, std::move(*read.Job));
+            if (opened.Error) {
+                progress.Messages.push_back(std::move(*opened.Error));
+                continue;
+            }
+            progress.Relisted = true;
+            progress.Rows.clear();
+            if (opened.Missing)
+                progress.Messages.push_back(std::move(*opened.Missing));
+            continue;
+        }
+        for (PackTracks& tracks : read.Packs) {
+            const std::string shown = ShownPathOf(tracks.Path);
+            m_state.Add(std::move(tracks), shown);
+            progress.Rows.push_back(m_state.Count() - 1);
+        }
+        if (read.Ended) {
+            ++m_taken;
+            AddReport report;
+            TellAdd(*read.Ended, m_tr, report);
+            if (report.Error)
+                progress.Messages.push_back(std::move(*report.Error));
+            if (report.Notice)
+                progress.Messages.push_back(std::move(*report.Notice));
+        }
+    }
+    if (!progress.Rows.empty())
+        Update();
+    if (!Reading()) {
+        progress.Done = true;
+        if (const std::optional<Pending> pending = std::exchange(m_pending, std::nullopt)) {
+            // A pack deleted meanwhile has no Tracks window to open.
+            const std::optional<size_t> row = m_state.IndexOf(pending->Pack);
+            if (pending->Action != ListAction::Tracks || row)
+                progress.Due = DueAction{pending->Action, row.value_or(0)};
+        }
+    }
+    return progress;
+}
+
+std::string PacksView::ReadingText() const
+{
+    return Reading() ? m_tr.Translate(Texts::ReadingPacks) : std::string();
+}
+
+bool PacksView::Defer(ListAction action, size_t row)
+{
+    if (!Reading())
+        return false;
+    const PackId pack =
+        action == ListAction::Tracks && row < RowCount() ? m_state.Pack(row).Id : PackId{};
+    m_pending = Pending{action, pack};
+    return true;
 }
 
 std::optional<size_t> PacksView::Delete(const std::vector<size_t>& rows)

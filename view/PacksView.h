@@ -7,6 +7,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -53,6 +55,34 @@ struct AddReport
     std::optional<ViewMessage> Notice; // what was left out unread
 };
 
+// What needs the whole list, and waits while packs are still being read.
+enum class ListAction {
+    Browse,      // the save dialog, then the merge
+    Tracks,      // the Tracks window of a pack
+    Arrange,     // the Arrange window
+    SaveList,    // "Save list..."
+    CommandLine, // "Show command line..."
+};
+
+// An action that waited, due now that every pack is listed.
+struct DueAction
+{
+    ListAction Action = ListAction::Browse;
+    size_t Row = 0; // of the pack, for Tracks
+};
+
+// What the window takes of the reading since it last took.
+struct ReadProgress
+{
+    bool Relisted = false;             // a job replaced the list: every row is new
+    std::vector<size_t> Rows;          // the rows appended, in order
+    std::vector<ViewMessage> Messages; // each finished Add's error, then its notice
+    bool Done = false;                 // every pack asked for is listed now
+    std::optional<DueAction> Due;      // what waited for it
+};
+
+class PackReader;
+
 // A kept track that a merge cannot take, as Browse names it.
 struct DamagedTrack
 {
@@ -73,6 +103,9 @@ class PacksView
 public:
     // state and tr must outlive the view.
     PacksView(CollectionState& state, const Translator& tr);
+    ~PacksView();
+    PacksView(const PacksView&) = delete;
+    PacksView& operator=(const PacksView&) = delete;
 
     CollectionState& State() { return m_state; }
     const CollectionState& State() const { return m_state; }
@@ -90,6 +123,33 @@ public:
     // could not take as a path (shown as given), told with what is left out.
     AddReport Add(const std::vector<std::string>& paths, AddFrom from,
                   const std::vector<std::string>& refused = {});
+    // The windows' Add: the same reading on the view's worker, in the order
+    // asked, one Add after the other; the rows come through TakeRead. ready
+    // is called when there is something to take, on the worker's thread or
+    // in TakeRead when it leaves some; the window then calls TakeRead on its
+    // own thread, once per call. StopReading stops the worker
+    // and waits for it, dropping what is unread; a window calls it before it
+    // goes, and the view does when it goes.
+    void StartReading(std::function<void()> ready);
+    void StopReading();
+    void AddLater(std::vector<std::string> paths, AddFrom from,
+                  std::vector<std::string> refused = {});
+    // Replaces the list by the job at path once the Adds before it are done,
+    // as OpenListJob does; its boxes come through TakeRead.
+    void OpenJobLater(std::string path);
+    // Lists what the worker has read since the last call, a few hundred
+    // packs at most: rows are appended at the end, whatever was moved or
+    // deleted meanwhile.
+    ReadProgress TakeRead();
+    // Whether packs asked for are still being read.
+    bool Reading() const { return m_taken < m_ordered; }
+    // "Reading packs..." while they are, otherwise empty.
+    std::string ReadingText() const;
+    // While reading, keeps action (of the pack at row, for Tracks) for when
+    // every pack is listed, replacing one kept before; true then, and the
+    // window does nothing yet. False when the list is complete.
+    bool Defer(ListAction action, size_t row = 0);
+
     // Takes the rows out; the row to select next: the one after the last
     // deleted, or the last row, or none when the list is empty.
     std::optional<size_t> Delete(const std::vector<size_t>& rows);
@@ -157,6 +217,15 @@ private:
     mutable std::optional<ShownTotals> m_totals;
     std::set<PackId> m_changed; // read again since they were listed
     std::vector<size_t> m_dropped;
+    std::unique_ptr<PackReader> m_reader;
+    uint64_t m_ordered = 0; // Adds and jobs asked of the worker
+    uint64_t m_taken = 0;   // of them, taken whole
+    struct Pending
+    {
+        ListAction Action;
+        PackId Pack;
+    };
+    std::optional<Pending> m_pending;
 };
 
 // The pure rules beneath Move, Drop and Delete, on a list of count rows:

@@ -72,6 +72,7 @@ inline constexpr Text PacksChanged{"PacksChanged", "trackmint::TForm1",
                                    "tracks and the totals are read again.",
                                    nullptr, true};
 inline constexpr Text ChangedLine{"ChangedLine", "trackmint::TForm1", "Changed on disk"};
+inline constexpr Text ReadingPacks{"ReadingPacks", "trackmint::TForm1", "Reading packs..."};
 inline constexpr Text KeptDamaged{"KeptDamaged", "trackmint::TForm1",
                                   "%n damaged tracks are kept and cannot be merged.", nullptr,
                                   true};
@@ -190,6 +191,7 @@ inline constexpr std::array Catalogue = {
     &PackChanged,
     &PacksChanged,
     &ChangedLine,
+    &ReadingPacks,
     &KeptDamaged,
     &DamagedTrackLine,
     &LeaveThemOutButton,

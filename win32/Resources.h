@@ -24,6 +24,8 @@
 #define IDM_ABOUT 1120
 // "Arrange...", left of "About...".
 #define IDC_ARRANGE 1121
+// "Reading packs..." while packs added are read, bottom left.
+#define IDC_READING 1122
 
 // Form2 (About): Label1 to Label4 as IDC_LABEL(1) to IDC_LABEL(4), "Ok" as
 // IDOK.

@@ -27,6 +27,7 @@ namespace {
 constexpr COLORREF FormTextColour = RGB(0, 0, 255);
 constexpr UINT_PTR ListSubclass = 1;
 constexpr UINT HashedMessage = WM_APP + 1;
+constexpr UINT ReadMessage = WM_APP + 2;
 
 // The system's icon that stands for a row's mark, or 0 for none.
 int MarkIcon(PackMark mark)
@@ -74,6 +75,7 @@ TForm1::TForm1(PacksView& view, WorkFolders folders, DialogProvider& dialogs,
 TForm1::~TForm1()
 {
     // No worker may post to the window once it is gone.
+    m_view.StopReading();
     m_hashWorkers.reset();
     if (m_window)
         DestroyWindow(m_window);
@@ -130,15 +132,22 @@ void TForm1::InitDialog()
     ShowFocusFrame(Control(IDC_LABEL(2)));
     ShowFocusFrame(Control(IDC_ARRANGE));
 
-    // Hashes come back on the workers' threads and are taken on this one.
+    // Packs are read on the view's worker, and listed on this thread.
     const HWND window = m_window;
+    m_view.StartReading([window] { PostMessageW(window, ReadMessage, 0, 0); });
+    // Hashes come back on the workers' threads and are taken on this one.
     m_hashWorkers = std::make_unique<HashWorkers>(
         [this, window](PackId pack, FileStamp stamp, std::optional<BlockHashes> hashes) {
+            bool first = false;
             {
                 const std::lock_guard lock(m_hashMutex);
+                first = m_hashResults.empty();
                 m_hashResults.push_back({pack, stamp, std::move(hashes)});
             }
-            PostMessageW(window, HashedMessage, 0, 0);
+            // One message for the results not taken yet: a flood of them
+            // would hold back the window's painting.
+            if (first)
+                PostMessageW(window, HashedMessage, 0, 0);
         });
 }
 
@@ -334,7 +343,11 @@ INT_PTR TForm1::Message(UINT message, WPARAM wParam, LPARAM lParam)
     case HashedMessage:
         TakeHashResults();
         return TRUE;
+    case ReadMessage:
+        run([this] { TakeRead(); });
+        return TRUE;
     case WM_CLOSE:
+        m_view.StopReading();
         DestroyWindow(m_window);
         return TRUE;
     case WM_DESTROY:
@@ -598,7 +611,7 @@ void TForm1::OpenOrAdd(const std::vector<std::wstring>& paths, AddFrom from)
 
 void TForm1::SaveListClick()
 {
-    if (m_view.RowCount() == 0)
+    if (m_view.Defer(ListAction::SaveList) || m_view.RowCount() == 0)
         return;
     const std::wstring chosen =
         m_dialogs.SaveFileName(m_window, DialogFolder(),
@@ -621,21 +634,13 @@ void TForm1::OpenListClick()
 
 void TForm1::OpenJob(const std::string& path)
 {
-    const JobOpenReport report = OpenListJob(m_view, ReadJobFile(path, m_texts));
-    if (report.Error) {
-        ShowMessage(*report.Error);
-        return;
-    }
-    SendMessageW(Control(IDC_CHECKBOX1), BM_SETCHECK,
-                 m_view.State().LeaveOutRepeats() ? BST_CHECKED : BST_UNCHECKED, 0);
-    Changed({});
-    if (report.Missing)
-        ShowMessage(*report.Missing);
+    m_view.OpenJobLater(path);
+    ShowReading();
 }
 
 void TForm1::ShowCommandLineClick()
 {
-    if (m_view.RowCount() == 0)
+    if (m_view.Defer(ListAction::CommandLine) || m_view.RowCount() == 0)
         return;
     const ShownCommand command = CommandLineOf(m_view, NativeShell());
     const std::wstring line = WideText(command.Line);
@@ -664,13 +669,50 @@ void TForm1::AddPaths(const std::vector<std::wstring>& paths, AddFrom from)
 {
     if (paths.empty())
         return;
-    const AddReport report = m_view.Add(Utf8Paths(paths), from);
-    if (!report.Rows.empty())
-        Changed(SelectedRows());
-    if (report.Error)
-        ShowMessage(*report.Error);
-    if (report.Notice)
-        ShowMessage(*report.Notice);
+    m_view.AddLater(Utf8Paths(paths), from);
+    ShowReading();
+}
+
+void TForm1::TakeRead()
+{
+    const ReadProgress progress = m_view.TakeRead();
+    if (progress.Relisted) {
+        SendMessageW(Control(IDC_CHECKBOX1), BM_SETCHECK,
+                     m_view.State().LeaveOutRepeats() ? BST_CHECKED : BST_UNCHECKED, 0);
+        Changed({});
+    } else if (!progress.Rows.empty()) {
+        StartHashing();
+        AppendRows();
+        ShowTotals();
+        EnableWindow(Control(IDC_BUTTON3), TRUE);
+    }
+    ShowReading();
+    for (const ViewMessage& message : progress.Messages)
+        ShowMessage(message);
+    if (!progress.Due)
+        return;
+    switch (progress.Due->Action) {
+    case ListAction::Browse:
+        Button3Click();
+        break;
+    case ListAction::Tracks:
+        ListBox1Activated(progress.Due->Row);
+        break;
+    case ListAction::Arrange:
+        ArrangeClick();
+        break;
+    case ListAction::SaveList:
+        SaveListClick();
+        break;
+    case ListAction::CommandLine:
+        ShowCommandLineClick();
+        break;
+    }
+}
+
+void TForm1::ShowReading()
+{
+    SetControlText(m_window, IDC_READING, WideText(m_view.ReadingText()));
 }
 
 void TForm1::ShowMessage(const ViewMessage& message)
@@ -750,6 +792,35 @@ void TForm1::ShowList(const std::vector<size_t>& selected)
     InvalidateRect(list, nullptr, TRUE);
 }
 
+void TForm1::AppendRows()
+{
+    const HWND list = Control(IDC_LISTBOX1);
+    // Painted once for all the rows, not once a row.
+    SendMessageW(list, WM_SETREDRAW, FALSE, 0);
+    const LRESULT count = SendMessageW(list, LB_GETCOUNT, 0, 0);
+    const HDC dc = GetDC(list);
+    const HGDIOBJ old =
+        SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(list, WM_GETFONT, 0, 0)));
+    const auto extent = static_cast<LONG>(SendMessageW(list, LB_GETHORIZONTALEXTENT, 0, 0));
+    LONG widest = 0;
+    for (auto row = static_cast<size_t>(std::max<LRESULT>(count, 0)); row < m_view.RowCount();
+         ++row) {
+        const PackRow shown = m_view.Row(row);
+        const std::wstring text = WideText(shown.Text);
+        SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
+        SIZE size{};
+        GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+        widest = std::max(
+            widest, size.cx + (MarkIcon(shown.Mark) == 0 ? 0 : GetSystemMetrics(SM_CXSMICON) + 2));
+    }
+    SelectObject(dc, old);
+    ReleaseDC(list, dc);
+    if (widest + 6 > extent)
+        SendMessageW(list, LB_SETHORIZONTALEXTENT, static_cast<WPARAM>(widest + 6), 0);
+    SendMessageW(list, WM_SETREDRAW, TRUE, 0);
+    InvalidateRect(list, nullptr, TRUE);
+}
+
 void TForm1::Button1Click()
 {
     const std::vector<size_t> selected = SelectedRows();
@@ -778,6 +849,8 @@ void TForm1::MoveSelectionTo(size_t row)
 
 void TForm1::Button3Click()
 {
+    if (m_view.Defer(ListAction::Browse))
+        return;
     // What the merge writes is what the window shows when the name is asked
     // for: every pack read again by its stamp, and no damaged track kept.
     if (!ReadAgain())
@@ -813,6 +886,8 @@ void TForm1::CheckBox1Click()
 
 void TForm1::ListBox1Activated(size_t row)
 {
+    if (m_view.Defer(ListAction::Tracks, row))
+        return;
     // Read when the window opens: an unreadable pack gets the error box, and
     // no window.
     if (m_view.ReadAgain(row))
@@ -880,6 +955,8 @@ void TForm1::Label2Click()
 
 void TForm1::ArrangeClick()
 {
+    if (m_view.Defer(ListAction::Arrange))
+        return;
     ArrangeView arrangement(m_view.State(), m_texts);
     // The list cannot change while the window is open; hashes may come.
     if (!ArrangeTracks || !ArrangeTracks(m_window, arrangement))

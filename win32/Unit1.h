@@ -46,6 +46,9 @@ public:
     std::vector<std::string> ListedPacks() const { return m_view.State().Paths(); }
     // Whether every listed pack has had its blocks hashed, or failed to.
     bool HashingDone() const { return m_view.State().HashingDone(); }
+    // Whether packs added are still being read; the list is complete
+    // otherwise.
+    bool Reading() const { return m_view.Reading(); }
 
     // The Tracks window over tracks, shown modally; true when the user chose
     // with "Ok". tracks holds the choice and the page last shown either way.
@@ -112,6 +115,12 @@ private:
     // Opens the first job among paths, then adds the rest.
     void OpenOrAdd(const std::vector<std::wstring>& paths, AddFrom from);
     void ShowMessage(const ViewMessage& message);
+    // Lists what the view's worker has read, tells of each Add once it is
+    // done, and does what waited for the whole list.
+    void TakeRead();
+    void ShowReading();
+    // The list box shows the rows past those it has.
+    void AppendRows();
     // Takes a fresh reading of every listed pack, shows what changed and
     // says which did; false when a choice of tracks was dropped with it, and
     // the user is to choose again.

@@ -453,6 +453,10 @@ Do you want to replace it?</source>
         <translation>Изменён на диске</translation>
     </message>
     <message>
+        <source>Reading packs...</source>
+        <translation>Чтение пакетов...</translation>
+    </message>
+    <message>
         <source>%1 (%2)</source>
         <translation>%1 (%2)</translation>
     </message>

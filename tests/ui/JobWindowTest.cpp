@@ -201,6 +201,7 @@ void JobWindowTest::openingNamesChangedAndMissingPacks()
     program.Add(program.WritePack("d.lvk", BuildPack(SpecA())));
     program.dialogs.openAnswers.push_back({QString::fromStdString(job)});
     PressCtrl(program, Qt::Key_O);
+    program.WaitForReading();
     QCOMPARE(program.dialogs.filters.last(), QString("Trackmint jobs (*.lvkjob)"));
 
     QCOMPARE(program.form1->ListedPacks(),
@@ -239,6 +240,7 @@ void JobWindowTest::aJobThatCannotBeReadIsRefusedWhole()
     const QString other = program.WritePack("b.lvk", BuildPack(SpecB()));
     program.form1->ListBox1DragDrop(
         {QUrl::fromLocalFile(QString::fromStdString(job)), QUrl::fromLocalFile(other)});
+    program.WaitForReading();
 
     QCOMPARE(program.dialogs.errors.size(), size_t{1});
     QCOMPARE(program.dialogs.errors[0].text, QString("The list could not be opened."));

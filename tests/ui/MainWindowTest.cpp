@@ -69,6 +69,8 @@ private slots:
     void dialogsStartInTheLastChosenFolder();
     void startUpErrorIsShownAndTheWindowWorks();
     void aboutWindow();
+    void manyPacksAreListedAsTheyAreRead();
+    void closingWhileReading();
 };
 
 void MainWindowTest::controls_data()
@@ -371,4 +373,46 @@ void MainWindowTest::aboutWindow()
 }
 
 QTEST_MAIN(MainWindowTest)
+// Many packs come in batches while the window goes on: the status says so
+// until the last is listed, in the order chosen.
+void MainWindowTest::manyPacksAreListedAsTheyAreRead()
+{
+    Program program;
+    QStringList paths;
+    for (int at = 300; at-- > 0;)
+        paths << program.WritePack(std::to_string(at) + ".lvk", PackA());
+    program.dialogs.openAnswers.push_back(paths);
+    program.Click("Button2");
+    QCOMPARE(program.LabelText("Reading"), QString("Reading packs..."));
+    QCOMPARE(program.List()->count(), 0);
+    QVERIFY(QTest::qWaitFor([&] { return program.List()->count() > 0; }));
+    program.WaitForReading();
+    QCOMPARE(program.LabelText("Reading"), QString());
+    const QStringList listed = program.Listed();
+    QCOMPARE(listed.size(), 300);
+    QCOMPARE(listed.first(), paths.last());
+    QCOMPARE(listed.last(), paths.first());
+    QCOMPARE(program.Totals(), QStringList({"300", "600", "0", "900", "300"}));
+    QVERIFY(program.dialogs.shown.isEmpty());
+}
+
+// The window goes while its worker reads: the worker stops, and what it
+// had sent is dropped.
+void MainWindowTest::closingWhileReading()
+{
+    Program program;
+    QStringList paths;
+    for (int at = 0; at < 2000; ++at)
+        paths << program.WritePack(std::to_string(at) + ".lvk", PackA());
+    program.dialogs.openAnswers.push_back(paths);
+    program.Click("Button2");
+    QVERIFY(QTest::qWaitFor([&] { return program.List()->count() > 0; }));
+    program.form1->close();
+    program.form3.reset();
+    program.form2.reset();
+    program.form1.reset();
+    QTest::qWait(50);
+    QVERIFY(program.dialogs.shown.isEmpty());
+}
+
 #include "MainWindowTest.moc"

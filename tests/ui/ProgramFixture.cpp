@@ -102,10 +102,17 @@ QString Program::WritePack(const std::string& name, const std::string& bytes) co
     return QString::fromStdString(path);
 }
 
+void Program::WaitForReading() const
+{
+    QVERIFY2(QTest::qWaitFor([this] { return !form1->Reading(); }, 20000),
+             "the packs were never all listed");
+}
+
 void Program::Add(const QStringList& paths)
 {
     dialogs.openAnswers.push_back(paths);
     Click("Button2");
+    WaitForReading();
 }
 
 void Program::Select(const std::vector<int>& rows) const
@@ -144,17 +151,20 @@ Qt::DropAction Program::DropOnList(const QMimeData& data, QPoint at, Qt::DropAct
     QDropEvent drop(at, offered, &data, Qt::LeftButton, {});
     QApplication::sendEvent(viewport, &drop);
     QCoreApplication::processEvents();
+    WaitForReading();
     return drop.isAccepted() ? drop.dropAction() : Qt::IgnoreAction;
 }
 
 QStringList Program::Totals() const
 {
+    WaitForReading();
     return {LabelText("Label10"), LabelText("Label11"), LabelText("Label12"), LabelText("Label8"),
             LabelText("Label9")};
 }
 
 QStringList Program::Listed() const
 {
+    WaitForReading();
     QStringList listed;
     const auto* list = Control<QListWidget>("ListBox1");
     for (int row = 0; row < list->count(); ++row)

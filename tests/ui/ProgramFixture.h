@@ -92,7 +92,11 @@ struct Program
 
     // Writes a pack into the test's folder and returns its path.
     QString WritePack(const std::string& name, const std::string& bytes) const;
-    // Adds packs through the Add button, chosen together in one dialog.
+    // Lets the window take what its worker reads until every pack asked for
+    // is listed, and what waited for them is done.
+    void WaitForReading() const;
+    // Adds packs through the Add button, chosen together in one dialog, and
+    // waits until they are listed.
     void Add(const QStringList& paths);
     void Add(const QString& path) { Add(QStringList{path}); }
     QListWidget* List() const { return Control<QListWidget>("ListBox1"); }
@@ -104,13 +108,15 @@ struct Program
     // What dragging the selected packs out of the list carries.
     std::unique_ptr<QMimeData> DragSelected() const;
     // Drags data over the list and drops it at the given point, as the window
-    // system does, then lets the window handle it. The action the list took;
+    // system does, then lets the window handle it and read what it adds. The action the list took;
     // Qt::IgnoreAction when it refused the drag.
     Qt::DropAction DropOnList(const QMimeData& data, QPoint at,
                               Qt::DropActions offered = Qt::CopyAction | Qt::MoveAction |
                                                         Qt::LinkAction) const;
-    // Easy, medium, hard, tracks and files, as the window shows them.
+    // Easy, medium, hard, tracks and files, as the window shows them once
+    // every pack is listed.
     QStringList Totals() const;
+    // The texts of the rows once every pack is listed.
     QStringList Listed() const;
 };
 

@@ -297,6 +297,7 @@ private slots:
     void closingTheProgramMidMergeLeavesNothingBehind();
     void outputName_data();
     void outputName();
+    void browseWhileReadingWaitsForEveryPack();
 };
 
 void SaveFlowTest::savingWindowAtStartUp()
@@ -645,4 +646,43 @@ void SaveFlowTest::outputName()
 }
 
 QTEST_MAIN(SaveFlowTest)
+// Browse pressed while many packs are still read: nothing is asked until
+// every one is listed, then the merge writes the whole list.
+void SaveFlowTest::browseWhileReadingWaitsForEveryPack()
+{
+    Program program;
+    QStringList paths;
+    std::vector<std::string> packs;
+    for (int at = 0; at < 300; ++at) {
+        paths << program.WritePack(std::to_string(at) + ".lvk",
+                                   BuildPack(at % 2 == 0 ? SpecA() : SpecB()));
+        packs.push_back(paths.last().toStdString());
+    }
+    // One listed first, so that Browse can be pressed at once.
+    const QString first = program.WritePack("first.lvk", BuildPack(SpecA()));
+    program.Add(first);
+    packs.insert(packs.begin(), first.toStdString());
+    program.dialogs.openAnswers.push_back(paths);
+    program.Click("Button2");
+    QCOMPARE(program.LabelText("Reading"), QString("Reading packs..."));
+
+    const std::string output = program.temp.File("out.lvk");
+    auto* ok = program.form3->findChild<QAbstractButton*>("Button1");
+    size_t listedAtMerge = 0;
+    ModalWatcher watcher(
+        [&](QWidget* window) { return window == program.form3.get() && ok->isEnabled(); },
+        [&](QWidget*) {
+            listedAtMerge = program.form1->ListedPacks().size();
+            QTest::mouseClick(ok, Qt::LeftButton);
+        });
+    program.dialogs.saveAnswers.push_back(QString::fromStdString(output));
+    program.Click("Button3");
+    QVERIFY(program.dialogs.saveFolders.isEmpty());
+    QVERIFY(QTest::qWaitFor([&] { return watcher.Acted(); }, 20000));
+    QCOMPARE(listedAtMerge, size_t{301});
+    QCOMPARE(program.LabelText("Reading"), QString());
+    QCOMPARE(program.Totals().last(), QString("301"));
+    QCOMPARE(ReadFileBytes(output), EngineResult(packs));
+}
+
 #include "SaveFlowTest.moc"

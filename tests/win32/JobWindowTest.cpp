@@ -37,6 +37,7 @@ TEST(JobWindow, ASavedListOpensAgainNamingTheMissingPack)
     std::remove(Narrow(b).c_str());
     program.dialogs.openAnswers.push_back({Widen(job)});
     program.form1->ListMenuChosen(Item::MenuOpenList);
+    program.WaitForReading();
     EXPECT_EQ(program.form1->ListedPacks(), std::vector<std::string>{Narrow(a)});
     ASSERT_EQ(program.dialogs.errors.size(), 1U);
     EXPECT_EQ(program.dialogs.errors[0].text,
@@ -51,6 +52,7 @@ TEST(JobWindow, AJobThatIsNoJobIsRefusedWhole)
     program.Add({a});
     const std::wstring job = program.WritePack("bad.lvkjob", "{ not json");
     program.form1->OpenPacks({job});
+    program.WaitForReading();
     EXPECT_EQ(program.form1->ListedPacks(), std::vector<std::string>{Narrow(a)});
     ASSERT_EQ(program.dialogs.errors.size(), 1U);
     EXPECT_EQ(program.dialogs.errors[0].text, L"The list could not be opened.");

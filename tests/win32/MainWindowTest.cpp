@@ -337,6 +337,7 @@ TEST(MainWindowTest, DropListsPacksAndTheFoldersPacksAndNamesTheRest)
 
     // Named on the command line, a file is read whatever its name.
     program.form1->OpenPacks({text});
+    program.WaitForReading();
     EXPECT_EQ(program.ListedTexts().back(), text);
     EXPECT_EQ(program.dialogs.notices.size(), 1U);
 }
@@ -385,6 +386,47 @@ TEST(PackInfoTest, TheViewsTextsAreInTheStringTables)
     const TextTable russian(MAKELANGID(LANG_RUSSIAN, SUBLANG_DEFAULT));
     for (const Text* text : AllTexts())
         EXPECT_TRUE(russian.IdOf(*text)) << text->Context << ": " << text->English;
+}
+
+// Many packs come in batches while the window goes on: the status says so
+// until the last is listed, in the order chosen.
+TEST(MainWindowTest, ManyPacksAreListedAsTheyAreRead)
+{
+    Program program;
+    std::vector<std::wstring> paths;
+    for (int at = 300; at-- > 0;)
+        paths.push_back(program.WritePack(std::to_string(at) + ".lvk", BuildPack(SpecA())));
+    program.dialogs.openAnswers.push_back(paths);
+    program.Click(IDC_BUTTON2);
+    EXPECT_EQ(program.Text(IDC_READING), L"Reading packs...");
+    EXPECT_EQ(SendMessageW(program.Control(IDC_LISTBOX1), LB_GETCOUNT, 0, 0), 0);
+    program.WaitForReading();
+    EXPECT_EQ(program.Text(IDC_READING), L"");
+    const std::vector<std::wstring> listed = program.ListedTexts();
+    ASSERT_EQ(listed.size(), 300U);
+    EXPECT_EQ(listed.front(), paths.back());
+    EXPECT_EQ(listed.back(), paths.front());
+    EXPECT_EQ(program.Totals(), (std::vector<std::wstring>{L"300", L"600", L"0", L"900", L"300"}));
+    EXPECT_TRUE(program.dialogs.shown.empty());
+}
+
+// The window closed while its worker reads: the worker stops, and what it
+// had posted goes with the window.
+TEST(MainWindowTest, ClosingWhileReading)
+{
+    Program program;
+    std::vector<std::wstring> paths;
+    for (int at = 0; at < 2000; ++at)
+        paths.push_back(program.WritePack(std::to_string(at) + ".lvk", BuildPack(SpecA())));
+    program.dialogs.openAnswers.push_back(paths);
+    program.Click(IDC_BUTTON2);
+    const HWND list = program.Control(IDC_LISTBOX1);
+    EXPECT_TRUE(Program::ProcessUntil([&] { return SendMessageW(list, LB_GETCOUNT, 0, 0) > 0; }));
+    SendMessageW(program.Window(), WM_CLOSE, 0, 0);
+    EXPECT_FALSE(program.form1->Reading());
+    Program::ProcessUntil([] { return true; });
+    EXPECT_FALSE(IsWindow(list));
+    EXPECT_TRUE(program.dialogs.shown.empty());
 }
 
 } // namespace

@@ -135,14 +135,22 @@ std::wstring Program::WritePack(const std::string& name, const std::string& byte
     return Widen(path);
 }
 
+void Program::WaitForReading() const
+{
+    EXPECT_TRUE(ProcessUntil([this] { return !form1->Reading(); }))
+        << "the packs were never all listed";
+}
+
 void Program::Add(const std::vector<std::wstring>& paths)
 {
     dialogs.openAnswers.push_back(paths);
     Click(IDC_BUTTON2);
+    WaitForReading();
 }
 
 std::vector<std::wstring> Program::ListedTexts() const
 {
+    WaitForReading();
     std::vector<std::wstring> listed;
     const HWND list = Control(IDC_LISTBOX1);
     const auto count = static_cast<WPARAM>(SendMessageW(list, LB_GETCOUNT, 0, 0));
@@ -166,6 +174,7 @@ void Program::Select(const std::vector<int>& rows) const
 
 std::vector<std::wstring> Program::Totals() const
 {
+    WaitForReading();
     return {Text(IDC_LABEL(10)), Text(IDC_LABEL(11)), Text(IDC_LABEL(12)), Text(IDC_LABEL(8)),
             Text(IDC_LABEL(9))};
 }

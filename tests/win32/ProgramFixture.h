@@ -85,11 +85,16 @@ public:
     void Click(int id) const;
     // Writes a pack into the test's folder; its full path.
     std::wstring WritePack(const std::string& name, const std::string& bytes) const;
-    // Lists packs through Add.
+    // Handles what is posted to the window until every pack asked for is
+    // listed, and what waited for them is done.
+    void WaitForReading() const;
+    // Lists packs through Add, and waits until they are listed.
     void Add(const std::vector<std::wstring>& paths);
+    // The rows' texts once every pack is listed.
     std::vector<std::wstring> ListedTexts() const;
     void Select(const std::vector<int>& rows) const;
-    // The five values: easy, medium, hard, tracks, files.
+    // The five values once every pack is listed: easy, medium, hard,
+    // tracks, files.
     std::vector<std::wstring> Totals() const;
     // Handles what is posted to the window until done() holds; false when it
     // does not within a few seconds.

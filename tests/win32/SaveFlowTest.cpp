@@ -73,6 +73,35 @@ TEST(SaveFlowTest, BrowseSavesThePacksInListOrderAndSaysSo)
     EXPECT_EQ(program.savingEnds.size(), 2U);
 }
 
+// Browse pressed while many packs are still read waits until every one is
+// listed, then merges them all.
+TEST(SaveFlowTest, BrowseWhileReadingWaitsForEveryPack)
+{
+    Program program;
+    std::vector<PackSpec> specs = {SpecA()};
+    program.Add({program.WritePack("first.lvk", BuildPack(specs.front()))});
+    std::vector<std::wstring> paths;
+    for (int at = 0; at < 300; ++at) {
+        specs.push_back(at % 2 == 0 ? SpecA() : SpecB());
+        paths.push_back(program.WritePack(std::to_string(at) + ".lvk", BuildPack(specs.back())));
+    }
+    program.dialogs.openAnswers.push_back(paths);
+    program.Click(IDC_BUTTON2);
+    EXPECT_EQ(program.Text(IDC_READING), L"Reading packs...");
+
+    const std::wstring output = Widen(program.temp.File("out.lvk"));
+    program.dialogs.saveAnswers.push_back(output);
+    program.Click(IDC_BUTTON3);
+    EXPECT_TRUE(program.savingEnds.empty());
+    EXPECT_EQ(program.dialogs.saveAnswers.size(), 1U);
+    EXPECT_TRUE(Program::ProcessUntil([&] { return !program.savingEnds.empty(); }));
+    ASSERT_EQ(program.savingEnds.size(), 1U);
+    EXPECT_EQ(program.savingEnds.front().label, L"  Save ok!");
+    EXPECT_EQ(program.Text(IDC_READING), L"");
+    EXPECT_EQ(program.ListedTexts().size(), 301U);
+    EXPECT_EQ(ReadFileBytes(Utf8(output)), BuildPack(Combine(specs)));
+}
+
 TEST(SaveFlowTest, SavingWindowStartsFromPleaseWait)
 {
     Program program(MAKELANGID(LANG_RUSSIAN, SUBLANG_DEFAULT));

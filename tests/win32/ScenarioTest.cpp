@@ -47,6 +47,7 @@ void Play(Program& program, const Step& step)
         break;
     case Act::Open:
         program.form1->OpenPacks(Paths(program, step.Names));
+        program.WaitForReading();
         break;
     case Act::Select:
         program.Select(step.Rows);
