@@ -36,22 +36,9 @@ int RunCreate(const CreateOptions& options, CliContext& context)
         return ExitUsage;
     }
     const std::string& folder = options.folders.front();
-    std::optional<InterruptRequest> interrupt;
-    try {
-        interrupt.emplace();
-        CreatePack(folder, options.output, options.encoding, {}, interrupt->Token());
-    } catch (const MergeStopped&) {
-        context.err << "trackmint-cli: create interrupted\n";
-        const int status = interrupt ? interrupt->ExitStatus() : 0;
-        return status != 0 ? status : ExitInterrupted;
-    } catch (const IoError& error) {
-        ReportError(context, error.Path(), error.Text());
-        return ExitPackError;
-    } catch (const std::bad_alloc&) {
-        ReportError(context, options.output, CliText::OutOfMemory);
-        return ExitPackError;
-    }
-    return ExitSuccess;
+    return RunStoppable(context, "create", options.output, [&](std::stop_token stop) {
+        CreatePack(folder, options.output, options.encoding, {}, stop);
+    });
 }
 
 } // namespace

@@ -30,27 +30,14 @@ int RunExtract(const ExtractCommandOptions& options, CliContext& context)
 {
     const std::string& pack = options.packs.front();
     const std::string folder = options.folder.empty() ? DefaultTrackFolder(pack) : options.folder;
-    std::optional<InterruptRequest> interrupt;
-    try {
-        interrupt.emplace();
+    return RunStoppable(context, "extract", pack, [&](std::stop_token stop) {
         ExtractOptions extract;
         extract.Encoding = options.encoding;
-        extract.Stop = interrupt->Token();
+        extract.Stop = stop;
         if (options.json)
             extract.ManifestCopy = [&context](std::string_view piece) { context.out << piece; };
         ExtractPack(pack, folder, extract);
-    } catch (const MergeStopped&) {
-        context.err << "trackmint-cli: extract interrupted\n";
-        const int status = interrupt ? interrupt->ExitStatus() : 0;
-        return status != 0 ? status : ExitInterrupted;
-    } catch (const IoError& error) {
-        ReportError(context, error.Path(), error.Text());
-        return ExitPackError;
-    } catch (const std::bad_alloc&) {
-        ReportError(context, pack, CliText::OutOfMemory);
-        return ExitPackError;
-    }
-    return ExitSuccess;
+    });
 }
 
 } // namespace
