@@ -40,7 +40,7 @@ void ReportIoError(CliContext& context, const IoError& error)
     if (error.Path().empty())
         context.err << "trackmint-cli: " << error.Text() << '\n';
     else
-        ReportIoError(context, error);
+        ReportError(context, error.Path(), error.Text());
 }
 
 // Reports the failure being handled while the job at path was read or
