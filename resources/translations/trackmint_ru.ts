@@ -582,10 +582,6 @@ Do you want to replace it?</source>
         <source>  Save cancelled!</source>
         <translation>  Сохранение отменено!</translation>
     </message>
-    <message>
-        <source>Waiting for another merge to end...</source>
-        <translation>Ожидание завершения другого объединения...</translation>
-    </message>
     <message numerus="yes">
         <source>%1 of %n tracks</source>
         <translation>
