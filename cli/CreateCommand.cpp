@@ -3,16 +3,13 @@
 #include "cli/Interrupt.h"
 #include "cli/Output.h"
 #include "cli/Usage.h"
-#include "merge/Merge.h"
 #include "merge/TrackFolder.h"
-#include "runtime/IoError.h"
 
 #include <CLI/CLI.hpp>
 #include <memory>
-#include <new>
-#include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace trackmint {
@@ -37,7 +34,7 @@ int RunCreate(const CreateOptions& options, CliContext& context)
     }
     const std::string& folder = options.folders.front();
     return RunStoppable(context, "create", options.output, [&](std::stop_token stop) {
-        CreatePack(folder, options.output, options.encoding, {}, stop);
+        CreatePack(folder, options.output, options.encoding, {}, std::move(stop));
     });
 }
 

@@ -2,16 +2,14 @@
 #include "cli/Commands.h"
 #include "cli/Interrupt.h"
 #include "cli/Output.h"
-#include "merge/Merge.h"
 #include "merge/TrackFolder.h"
-#include "runtime/IoError.h"
 
 #include <CLI/CLI.hpp>
 #include <memory>
-#include <new>
-#include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace trackmint {
@@ -33,7 +31,7 @@ int RunExtract(const ExtractCommandOptions& options, CliContext& context)
     return RunStoppable(context, "extract", pack, [&](std::stop_token stop) {
         ExtractOptions extract;
         extract.Encoding = options.encoding;
-        extract.Stop = stop;
+        extract.Stop = std::move(stop);
         if (options.json)
             extract.ManifestCopy = [&context](std::string_view piece) { context.out << piece; };
         ExtractPack(pack, folder, extract);
