@@ -1,6 +1,14 @@
 # What the benchmark scripts here share; each sources it from the root of
 # the source tree, after `set -euo pipefail`.
 
+# use_build [BUILD_DIR]: sets build (default build/release) and the programs
+# of it that the scripts run: cli and make_packs.
+use_build() {
+    build=${1:-build/release}
+    cli=$build/cli/trackmint-cli
+    make_packs=$build/bench/bench_make_packs
+}
+
 # require NAME PACKAGE TOOL...: stops unless every TOOL can be run, saying
 # what to build or which Debian package to install.
 require() {

@@ -20,11 +20,10 @@ if [ "${1:-}" = --no-merge ]; then
     merges=0
     shift
 fi
-build=${1:-build/release}
+use_build "${1:-}"
 shift || true
 counts=("$@")
 [ ${#counts[@]} -gt 0 ] || counts=(1000000 4000000)
-cli=$build/cli/trackmint-cli
 make_pack=$build/bench/bench_make_header_pack
 
 require memory_bench time "$cli" "$make_pack" /usr/bin/time

@@ -18,9 +18,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . bench/common.sh
-build=${1:-build/release}
-cli=$build/cli/trackmint-cli
-make_packs=$build/bench/bench_make_packs
+use_build "${1:-}"
 python_merge=bench/inmemory_merge.py
 runs=${RUNS:-5}
 

@@ -10,12 +10,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . bench/common.sh
-build=${1:-build/release}
+use_build "${1:-}"
 shift || true
 counts=("$@")
 [ ${#counts[@]} -gt 0 ] || counts=(1000 20000)
-cli=$build/cli/trackmint-cli
-make_packs=$build/bench/bench_make_packs
 
 require packs_bench time "$cli" "$make_packs" /usr/bin/time
 

@@ -10,9 +10,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . bench/common.sh
-build=${1:-build/release}
-cli=$build/cli/trackmint-cli
-make_packs=$build/bench/bench_make_packs
+use_build "${1:-}"
 
 require syscall_bench strace "$cli" "$make_packs" /usr/bin/strace
 
