@@ -87,6 +87,8 @@ TreeFolder TreeFolder::OpenNamed(const std::string& path)
     return TreeFolder(path, UniqueHandle());
 }
 
+namespace {
+
 // True when path is made, false when something is there already.
 bool MakeFolder(const std::string& path)
 {
@@ -97,6 +99,8 @@ bool MakeFolder(const std::string& path)
         sys::ThrowLastError(path);
     return false;
 }
+
+} // namespace
 
 EntryKind TreeFolder::KindOf(const std::string& name) const
 {
@@ -237,6 +241,8 @@ TreeFolder TreeFolder::OpenNamed(const std::string& path)
     return TreeFolder(path, std::move(fd));
 }
 
+namespace {
+
 // True when path is made, false when something is there already.
 bool MakeFolder(const std::string& path)
 {
@@ -247,6 +253,8 @@ bool MakeFolder(const std::string& path)
         ThrowSystemError(errno, path);
     return false;
 }
+
+} // namespace
 
 EntryKind TreeFolder::KindOf(const std::string& name) const
 {
