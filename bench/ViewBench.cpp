@@ -14,14 +14,8 @@
 #include <string>
 #include <thread>
 
-namespace trackmint {
+namespace trackmint::testing {
 namespace {
-
-using testing::BuildPack;
-using testing::Int32BE;
-using testing::PackSpec;
-using testing::TempFolder;
-using testing::WriteFileBytes;
 
 void AddPacks(benchmark::State& state)
 {
@@ -122,6 +116,6 @@ void OpenDamaged(benchmark::State& state)
 BENCHMARK(OpenDamaged)->Arg(100'000)->Unit(benchmark::kMillisecond);
 
 } // namespace
-} // namespace trackmint
+} // namespace trackmint::testing
 
 BENCHMARK_MAIN();

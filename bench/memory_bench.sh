@@ -14,24 +14,21 @@
 # /usr/bin/time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. bench/common.sh
 merges=1
 if [ "${1:-}" = --no-merge ]; then
     merges=0
     shift
 fi
-build=${1:-build/release}
+use_build "${1:-}"
 shift || true
 counts=("$@")
 [ ${#counts[@]} -gt 0 ] || counts=(1000000 4000000)
-cli=$build/cli/trackmint-cli
 make_pack=$build/bench/bench_make_header_pack
 
-for tool in "$cli" "$make_pack" /usr/bin/time; do
-    [ -x "$tool" ] || { echo "memory_bench: $tool is missing (build first; apt-get install time)" >&2; exit 1; }
-done
+require memory_bench time "$cli" "$make_pack" /usr/bin/time
 
-scratch=$(mktemp -d "${TMPDIR:-/tmp}/trackmint-bench.XXXXXX")
-trap 'rm -rf "$scratch"' EXIT
+make_scratch trackmint-bench
 
 # Peak memory of a command in MiB, its output thrown away; a failing
 # command stops the benchmark.

@@ -17,19 +17,15 @@
 # Needs python3 and the Debian package "time" for /usr/bin/time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-build=${1:-build/release}
-cli=$build/cli/trackmint-cli
-make_packs=$build/bench/bench_make_packs
+. bench/common.sh
+use_build "${1:-}"
 python_merge=bench/inmemory_merge.py
 runs=${RUNS:-5}
 
-for tool in "$cli" "$make_packs" /usr/bin/time; do
-    [ -x "$tool" ] || { echo "merge_bench: $tool is missing (build first; apt-get install time)" >&2; exit 1; }
-done
+require merge_bench time "$cli" "$make_packs" /usr/bin/time
 command -v python3 >/dev/null || { echo "merge_bench: python3 is missing" >&2; exit 1; }
 
-scratch=$(mktemp -d "${TMPDIR:-/tmp}/trackmint-bench.XXXXXX")
-trap 'rm -rf "$scratch"' EXIT
+make_scratch trackmint-bench
 mkdir -m 0700 "$scratch/work"
 
 # Runs a command under GNU time and prints "SECONDS PEAK_KIB": the wall time

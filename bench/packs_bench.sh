@@ -9,19 +9,15 @@
 # Needs the Debian package "time" for /usr/bin/time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-build=${1:-build/release}
+. bench/common.sh
+use_build "${1:-}"
 shift || true
 counts=("$@")
 [ ${#counts[@]} -gt 0 ] || counts=(1000 20000)
-cli=$build/cli/trackmint-cli
-make_packs=$build/bench/bench_make_packs
 
-for tool in "$cli" "$make_packs" /usr/bin/time; do
-    [ -x "$tool" ] || { echo "packs_bench: $tool is missing (build first; apt-get install time)" >&2; exit 1; }
-done
+require packs_bench time "$cli" "$make_packs" /usr/bin/time
 
-scratch=$(mktemp -d "${TMPDIR:-/tmp}/trackmint-bench.XXXXXX")
-trap 'rm -rf "$scratch"' EXIT
+make_scratch trackmint-bench
 
 printf '%8s %10s %10s %14s\n' packs "merge MiB" seconds "B/pack above"
 first=

@@ -9,16 +9,12 @@
 # Needs the Debian package "strace".
 set -euo pipefail
 cd "$(dirname "$0")/.."
-build=${1:-build/release}
-cli=$build/cli/trackmint-cli
-make_packs=$build/bench/bench_make_packs
+. bench/common.sh
+use_build "${1:-}"
 
-for tool in "$cli" "$make_packs" /usr/bin/strace; do
-    [ -x "$tool" ] || { echo "syscall_bench: $tool is missing (build first; apt-get install strace)" >&2; exit 1; }
-done
+require syscall_bench strace "$cli" "$make_packs" /usr/bin/strace
 
-scratch=$(mktemp -d "${TMPDIR:-/tmp}/trackmint-syscalls.XXXXXX")
-trap 'rm -rf "$scratch"' EXIT
+make_scratch trackmint-syscalls
 mkdir -m 0700 "$scratch/work"
 
 # Prints the calls per track of one merge, the busiest calls first.

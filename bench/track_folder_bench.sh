@@ -9,16 +9,12 @@
 # Needs the Debian package "time" for /usr/bin/time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-build=${1:-build/release}
-cli=$build/cli/trackmint-cli
-make_packs=$build/bench/bench_make_packs
+. bench/common.sh
+use_build "${1:-}"
 
-for tool in "$cli" "$make_packs" /usr/bin/time; do
-    [ -x "$tool" ] || { echo "track_folder_bench: $tool is missing (build first; apt-get install time)" >&2; exit 1; }
-done
+require track_folder_bench time "$cli" "$make_packs" /usr/bin/time
 
-scratch=$(mktemp -d "${TMPDIR:-/tmp}/trackmint-bench.XXXXXX")
-trap 'rm -rf "$scratch"' EXIT
+make_scratch trackmint-bench
 mkdir -m 0700 "$scratch/work"
 
 # Runs a command under GNU time and prints "SECONDS PEAK_MIB".

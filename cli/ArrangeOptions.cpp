@@ -202,4 +202,52 @@ std::string RuleName(const PlannedTrack& track)
            ":" + std::to_string(uint64_t{track.Index} + 1);
 }
 
+void WritePlannedTracks(std::ostream& out, const MergePlan& plan,
+                        const std::vector<std::optional<CodePage>>& pages, bool json,
+                        const std::optional<std::string>& job)
+{
+    const auto shown = [&](const PlannedTrack& track) {
+        const std::optional<CodePage>& page = pages[track.Pack];
+        return page ? page->Decode(plan.Name(track)) : EscapeName(plan.Name(track));
+    };
+    if (json) {
+        nlohmann::ordered_json entries = nlohmann::ordered_json::array();
+        for (TrackLevel level : TrackLevels) {
+            size_t index = 0;
+            for (const PlannedTrack& track : plan.Tracks[LevelIndex(level)]) {
+                nlohmann::ordered_json entry;
+                entry["level"] = LevelName(level);
+                entry["index"] = ++index;
+                entry["offset"] = track.Offset;
+                entry["size"] = track.Size;
+                entry["name"] = pages[track.Pack] ? shown(track) : std::string(plan.Name(track));
+                entry["name_hex"] = HexBytes(plan.Name(track));
+                nlohmann::ordered_json from;
+                from["pack"] = uint64_t{track.Pack} + 1;
+                AddJsonPath(from, plan.Packs[track.Pack].Path);
+                from["level"] = LevelName(track.Level);
+                from["index"] = uint64_t{track.Index} + 1;
+                entry["from"] = std::move(from);
+                entries.push_back(std::move(entry));
+            }
+        }
+        nlohmann::ordered_json document;
+        if (job)
+            document["job"] = *job;
+        document["entries"] = std::move(entries);
+        WriteJson(out, document);
+        return;
+    }
+    std::vector<std::vector<std::string>> rows = {
+        {"Level", "Index", "Offset", "Size", "From", "Name"}};
+    for (TrackLevel level : TrackLevels) {
+        size_t index = 0;
+        for (const PlannedTrack& track : plan.Tracks[LevelIndex(level)])
+            rows.push_back({std::string(LevelName(level)), std::to_string(++index),
+                            std::to_string(track.Offset), std::to_string(track.Size),
+                            RuleName(track), shown(track)});
+    }
+    WriteColumns(out, rows, {false, true, true, true, false, false});
+}
+
 } // namespace trackmint

@@ -6,7 +6,9 @@
 #include "format/TrackLevel.h"
 #include "merge/Merge.h"
 #include "merge/TrackChoice.h"
+#include "runtime/CodePage.h"
 
+#include <iosfwd>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -68,5 +70,13 @@ std::optional<MergePlan> PlanChosenMerge(const std::vector<std::string>& words,
 // The number, from 1, by which rules name the track's pack, its level and
 // index: "2:hard:3".
 std::string RuleName(const PlannedTrack& track);
+
+// The tracks that merging plan writes, in its order, as list shows them: each
+// with the track it comes from and its name in its pack's page (pages[pack];
+// without one, the bytes escaped, or as they are in JSON). JSON is one
+// object, with a "job" member first when job is given.
+void WritePlannedTracks(std::ostream& out, const MergePlan& plan,
+                        const std::vector<std::optional<CodePage>>& pages, bool json,
+                        const std::optional<std::string>& job);
 
 } // namespace trackmint

@@ -3,16 +3,13 @@
 #include "cli/Interrupt.h"
 #include "cli/Output.h"
 #include "cli/Usage.h"
-#include "merge/Merge.h"
 #include "merge/TrackFolder.h"
-#include "runtime/IoError.h"
 
 #include <CLI/CLI.hpp>
 #include <memory>
-#include <new>
-#include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace trackmint {
@@ -36,22 +33,9 @@ int RunCreate(const CreateOptions& options, CliContext& context)
         return ExitUsage;
     }
     const std::string& folder = options.folders.front();
-    std::optional<InterruptRequest> interrupt;
-    try {
-        interrupt.emplace();
-        CreatePack(folder, options.output, options.encoding, {}, interrupt->Token());
-    } catch (const MergeStopped&) {
-        context.err << "trackmint-cli: create interrupted\n";
-        const int status = interrupt ? interrupt->ExitStatus() : 0;
-        return status != 0 ? status : ExitInterrupted;
-    } catch (const IoError& error) {
-        ReportError(context, error.Path(), error.Text());
-        return ExitPackError;
-    } catch (const std::bad_alloc&) {
-        ReportError(context, options.output, CliText::OutOfMemory);
-        return ExitPackError;
-    }
-    return ExitSuccess;
+    return RunStoppable(context, "create", options.output, [&](std::stop_token stop) {
+        CreatePack(folder, options.output, options.encoding, {}, std::move(stop));
+    });
 }
 
 } // namespace

@@ -2,16 +2,14 @@
 #include "cli/Commands.h"
 #include "cli/Interrupt.h"
 #include "cli/Output.h"
-#include "merge/Merge.h"
 #include "merge/TrackFolder.h"
-#include "runtime/IoError.h"
 
 #include <CLI/CLI.hpp>
 #include <memory>
-#include <new>
-#include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace trackmint {
@@ -30,27 +28,14 @@ int RunExtract(const ExtractCommandOptions& options, CliContext& context)
 {
     const std::string& pack = options.packs.front();
     const std::string folder = options.folder.empty() ? DefaultTrackFolder(pack) : options.folder;
-    std::optional<InterruptRequest> interrupt;
-    try {
-        interrupt.emplace();
+    return RunStoppable(context, "extract", pack, [&](std::stop_token stop) {
         ExtractOptions extract;
         extract.Encoding = options.encoding;
-        extract.Stop = interrupt->Token();
+        extract.Stop = std::move(stop);
         if (options.json)
             extract.ManifestCopy = [&context](std::string_view piece) { context.out << piece; };
         ExtractPack(pack, folder, extract);
-    } catch (const MergeStopped&) {
-        context.err << "trackmint-cli: extract interrupted\n";
-        const int status = interrupt ? interrupt->ExitStatus() : 0;
-        return status != 0 ? status : ExitInterrupted;
-    } catch (const IoError& error) {
-        ReportError(context, error.Path(), error.Text());
-        return ExitPackError;
-    } catch (const std::bad_alloc&) {
-        ReportError(context, pack, CliText::OutOfMemory);
-        return ExitPackError;
-    }
-    return ExitSuccess;
+    });
 }
 
 } // namespace

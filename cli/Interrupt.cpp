@@ -2,7 +2,12 @@
 
 #include "cli/Cli.h"
 #include "cli/Commands.h"
+#include "merge/Merge.h"
+#include "runtime/IoError.h"
 
+#include <new>
+#include <optional>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <system_error>
@@ -124,5 +129,26 @@ InterruptRequest::~InterruptRequest()
 }
 
 #endif
+
+int RunStoppable(CliContext& context, std::string_view name, const std::string& path,
+                 const std::function<void(std::stop_token)>& work)
+{
+    std::optional<InterruptRequest> interrupt;
+    try {
+        interrupt.emplace();
+        work(interrupt->Token());
+    } catch (const MergeStopped&) {
+        context.err << "trackmint-cli: " << name << " interrupted\n";
+        const int status = interrupt ? interrupt->ExitStatus() : 0;
+        return status != 0 ? status : ExitInterrupted;
+    } catch (const IoError& error) {
+        ReportError(context, error.Path(), error.Text());
+        return ExitPackError;
+    } catch (const std::bad_alloc&) {
+        ReportError(context, path, CliText::OutOfMemory);
+        return ExitPackError;
+    }
+    return ExitSuccess;
+}
 
 } // namespace trackmint

@@ -1,7 +1,10 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <stop_token>
+#include <string>
+#include <string_view>
 
 #ifdef _WIN32
 #include <windows.h>
@@ -50,5 +53,13 @@ private:
     std::thread m_waiter;
 #endif
 };
+
+struct CliContext;
+
+// Runs work under an InterruptRequest, giving it the request's token: a stop
+// is reported as "trackmint-cli: NAME interrupted", an I/O error as such and
+// running out of memory on path. The exit status.
+int RunStoppable(CliContext& context, std::string_view name, const std::string& path,
+                 const std::function<void(std::stop_token)>& work);
 
 } // namespace trackmint

@@ -40,7 +40,22 @@ void ReportIoError(CliContext& context, const IoError& error)
     if (error.Path().empty())
         context.err << "trackmint-cli: " << error.Text() << '\n';
     else
+        ReportError(context, error.Path(), error.Text());
+}
+
+// Reports the failure being handled while the job at path was read or
+// planned; any other than these goes on.
+void ReportJobFailure(CliContext& context, const std::string& path)
+{
+    try {
+        throw;
+    } catch (const JobError& error) {
+        ReportError(context, error.Path(), error.Text());
+    } catch (const IoError& error) {
         ReportIoError(context, error);
+    } catch (const std::bad_alloc&) {
+        ReportError(context, path, CliText::OutOfMemory);
+    }
 }
 
 // A job and its packs as read for the command line.
@@ -101,12 +116,8 @@ std::optional<OpenedJob> OpenJob(const std::string& path, bool refresh, CliConte
         if (!usable)
             return std::nullopt;
         return OpenedJob{std::move(job), std::move(loaded)};
-    } catch (const JobError& error) {
-        ReportError(context, error.Path(), error.Text());
-    } catch (const IoError& error) {
-        ReportIoError(context, error);
-    } catch (const std::bad_alloc&) {
-        ReportError(context, path, CliText::OutOfMemory);
+    } catch (...) {
+        ReportJobFailure(context, path);
     }
     return std::nullopt;
 }
@@ -135,12 +146,8 @@ std::optional<JobPlan> PlanJob(const std::string& path, bool refresh, CliContext
         }
         ChooseTracks(planned.plan, choice);
         return planned;
-    } catch (const JobError& error) {
-        ReportError(context, error.Path(), error.Text());
-    } catch (const IoError& error) {
-        ReportIoError(context, error);
-    } catch (const std::bad_alloc&) {
-        ReportError(context, path, CliText::OutOfMemory);
+    } catch (...) {
+        ReportJobFailure(context, path);
     }
     return std::nullopt;
 }
@@ -351,49 +358,8 @@ int RunListJob(const std::string& job, bool refresh, bool json, const std::strin
         } else
             pages.push_back(CodePage::Find(encoding));
     }
-    const auto name = [&](const PlannedTrack& track) {
-        const std::string_view bytes = plan.Name(track);
-        const std::optional<CodePage>& page = pages[track.Pack];
-        return page ? page->Decode(bytes) : EscapeName(bytes);
-    };
     // As list shows what merge would write with the same options.
-    if (json) {
-        nlohmann::ordered_json entries = nlohmann::ordered_json::array();
-        for (TrackLevel level : TrackLevels) {
-            size_t index = 0;
-            for (const PlannedTrack& track : plan.Tracks[LevelIndex(level)]) {
-                nlohmann::ordered_json entry;
-                entry["level"] = LevelName(level);
-                entry["index"] = ++index;
-                entry["offset"] = track.Offset;
-                entry["size"] = track.Size;
-                entry["name"] = pages[track.Pack] ? name(track) : std::string(plan.Name(track));
-                entry["name_hex"] = HexBytes(plan.Name(track));
-                nlohmann::ordered_json from;
-                from["pack"] = uint64_t{track.Pack} + 1;
-                AddJsonPath(from, plan.Packs[track.Pack].Path);
-                from["level"] = LevelName(track.Level);
-                from["index"] = uint64_t{track.Index} + 1;
-                entry["from"] = std::move(from);
-                entries.push_back(std::move(entry));
-            }
-        }
-        nlohmann::ordered_json document;
-        document["job"] = job;
-        document["entries"] = std::move(entries);
-        WriteJson(context.out, document);
-        return ExitSuccess;
-    }
-    std::vector<std::vector<std::string>> rows = {
-        {"Level", "Index", "Offset", "Size", "From", "Name"}};
-    for (TrackLevel level : TrackLevels) {
-        size_t index = 0;
-        for (const PlannedTrack& track : plan.Tracks[LevelIndex(level)])
-            rows.push_back({std::string(LevelName(level)), std::to_string(++index),
-                            std::to_string(track.Offset), std::to_string(track.Size),
-                            RuleName(track), name(track)});
-    }
-    WriteColumns(context.out, rows, {false, true, true, true, false, false});
+    WritePlannedTracks(context.out, plan, pages, json, job);
     return ExitSuccess;
 }
 

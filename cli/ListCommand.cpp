@@ -99,6 +99,27 @@ void WriteName(std::ostream& out, const ListedPack& pack, std::string_view name)
         out << EscapeName(name.substr(at, piece));
 }
 
+// The second walk over a pack, for what is written: visit as ForEachEntry
+// calls it, for as long as out takes what is written. A pack that changed
+// since its first walk is reported, and sets status.
+template <typename Visit>
+void WalkAgain(const ListedPack& pack, std::ostream& out, CliContext& context, int& status,
+               Visit visit)
+{
+    try {
+        InputFile file(pack.path);
+        ForEachEntry(file, pack.fileSize,
+                     [&](TrackLevel level, size_t index, int32_t offset, std::string_view name,
+                         const BlockExtent& extent) {
+                         if (out)
+                             visit(level, index, offset, name, extent);
+                     });
+    } catch (const IoError& failure) {
+        ReportError(context, failure.Path(), failure.Text());
+        status = ExitPackError;
+    }
+}
+
 // Several packs add a Pack column. The widths come from the first walk;
 // the second writes each row as it is made.
 void WriteText(std::ostream& out, const std::vector<ListedPack>& packs,
@@ -108,28 +129,19 @@ void WriteText(std::ostream& out, const std::vector<ListedPack>& packs,
     const bool withPack = packs.size() > 1;
     WriteRow(out, titles, widths, alignRight);
     for (const ListedPack& pack : packs) {
-        try {
-            InputFile file(pack.path);
-            ForEachEntry(file, pack.fileSize,
-                         [&](TrackLevel level, size_t index, int32_t offset, std::string_view name,
-                             const BlockExtent& extent) {
-                             if (!out)
-                                 return;
-                             std::vector<std::string> row =
-                                 Cells(pack, withPack, level, index, offset, extent);
-                             row.emplace_back(); // the name, written after
-                             out << RowText(row, widths, alignRight);
-                             if (!name.empty()) {
-                                 out << "  ";
-                                 WriteName(out, pack, name);
-                             }
-                             out << '\n';
-                         });
-        } catch (const IoError& failure) {
-            // The pack changed since its first walk.
-            ReportError(context, failure.Path(), failure.Text());
-            status = ExitPackError;
-        }
+        WalkAgain(pack, out, context, status,
+                  [&](TrackLevel level, size_t index, int32_t offset, std::string_view name,
+                      const BlockExtent& extent) {
+                      std::vector<std::string> row =
+                          Cells(pack, withPack, level, index, offset, extent);
+                      row.emplace_back(); // the name, written after
+                      out << RowText(row, widths, alignRight);
+                      if (!name.empty()) {
+                          out << "  ";
+                          WriteName(out, pack, name);
+                      }
+                      out << '\n';
+                  });
     }
 }
 
@@ -147,37 +159,29 @@ void WriteJsonReport(std::ostream& out, const std::vector<ListedPack>& packs,
         std::string packMember = "{\"pack\":" + JsonString(pack.path);
         if (!IsUtf8(pack.path))
             packMember += ",\"pack_hex\":\"" + HexBytes(pack.path) + '"';
-        try {
-            InputFile file(pack.path);
-            ForEachEntry(file, pack.fileSize,
-                         [&](TrackLevel level, size_t index, int32_t offset, std::string_view name,
-                             const BlockExtent& extent) {
-                             if (!out)
-                                 return;
-                             std::string item = first ? packMember : "," + packMember;
-                             first = false;
-                             item += ",\"level\":\"" + std::string(LevelName(level)) + '"';
-                             item += ",\"index\":" + std::to_string(index);
-                             item += ",\"offset\":" + std::to_string(offset);
-                             item += ",\"size\":" + (extent.IsValid(pack.fileSize)
-                                                         ? std::to_string(extent.Size())
-                                                         : "null");
-                             item += ",\"name\":";
-                             out << item;
-                             if (pack.Decoder() != nullptr)
-                                 WriteJsonString(out, pack.Decoder()->Decode(name));
-                             else
-                                 WriteJsonString(out, name);
-                             out << ",\"name_hex\":\"";
-                             constexpr size_t piece = 32 * 1024;
-                             for (size_t at = 0; at < name.size() && out; at += piece)
-                                 out << HexBytes(name.substr(at, piece));
-                             out << "\"}";
-                         });
-        } catch (const IoError& failure) {
-            ReportError(context, failure.Path(), failure.Text());
-            status = ExitPackError;
-        }
+        WalkAgain(pack, out, context, status,
+                  [&](TrackLevel level, size_t index, int32_t offset, std::string_view name,
+                      const BlockExtent& extent) {
+                      std::string item = first ? packMember : "," + packMember;
+                      first = false;
+                      item += ",\"level\":\"" + std::string(LevelName(level)) + '"';
+                      item += ",\"index\":" + std::to_string(index);
+                      item += ",\"offset\":" + std::to_string(offset);
+                      item +=
+                          ",\"size\":" +
+                          (extent.IsValid(pack.fileSize) ? std::to_string(extent.Size()) : "null");
+                      item += ",\"name\":";
+                      out << item;
+                      if (pack.Decoder() != nullptr)
+                          WriteJsonString(out, pack.Decoder()->Decode(name));
+                      else
+                          WriteJsonString(out, name);
+                      out << ",\"name_hex\":\"";
+                      constexpr size_t piece = 32 * 1024;
+                      for (size_t at = 0; at < name.size() && out; at += piece)
+                          out << HexBytes(name.substr(at, piece));
+                      out << "\"}";
+                  });
     }
     out << ']';
     if (!failures.empty()) {
@@ -218,47 +222,7 @@ int RunListOfMerge(const ListOptions& options, CliContext& context)
     std::vector<std::optional<CodePage>> pages;
     for (const PlannedPack& pack : plan->Packs)
         pages.push_back(PageOf(options.arrange.encoding, pack.Header));
-    const auto shown = [&](const PlannedTrack& track) {
-        const std::optional<CodePage>& page = pages[track.Pack];
-        return page ? page->Decode(plan->Name(track)) : EscapeName(plan->Name(track));
-    };
-
-    if (options.json) {
-        nlohmann::ordered_json entries = nlohmann::ordered_json::array();
-        for (TrackLevel level : TrackLevels) {
-            size_t index = 0;
-            for (const PlannedTrack& track : plan->Tracks[LevelIndex(level)]) {
-                nlohmann::ordered_json entry;
-                entry["level"] = LevelName(level);
-                entry["index"] = ++index;
-                entry["offset"] = track.Offset;
-                entry["size"] = track.Size;
-                entry["name"] = pages[track.Pack] ? shown(track) : std::string(plan->Name(track));
-                entry["name_hex"] = HexBytes(plan->Name(track));
-                nlohmann::ordered_json from;
-                from["pack"] = uint64_t{track.Pack} + 1;
-                AddJsonPath(from, plan->Packs[track.Pack].Path);
-                from["level"] = LevelName(track.Level);
-                from["index"] = uint64_t{track.Index} + 1;
-                entry["from"] = std::move(from);
-                entries.push_back(std::move(entry));
-            }
-        }
-        nlohmann::ordered_json document;
-        document["entries"] = std::move(entries);
-        WriteJson(context.out, document);
-        return ExitSuccess;
-    }
-    std::vector<std::vector<std::string>> rows = {
-        {"Level", "Index", "Offset", "Size", "From", "Name"}};
-    for (TrackLevel level : TrackLevels) {
-        size_t index = 0;
-        for (const PlannedTrack& track : plan->Tracks[LevelIndex(level)])
-            rows.push_back({std::string(LevelName(level)), std::to_string(++index),
-                            std::to_string(track.Offset), std::to_string(track.Size),
-                            RuleName(track), shown(track)});
-    }
-    WriteColumns(context.out, rows, {false, true, true, true, false, false});
+    WritePlannedTracks(context.out, *plan, pages, options.json, std::nullopt);
     return ExitSuccess;
 }
 

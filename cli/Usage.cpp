@@ -10,8 +10,11 @@
 #include "runtime/Folders.h"
 
 #include <algorithm>
+#include <initializer_list>
+#include <iterator>
 #include <numeric>
 #include <optional>
+#include <vector>
 
 namespace trackmint {
 
@@ -25,24 +28,24 @@ constexpr OptionUsage InfoJobOption = {"", "--job", "FILE", false,
 constexpr OptionUsage RefreshOption = {"", "--refresh", "", true,
                                        "With --job: take a pack that changed since the job was "
                                        "saved as it is now, instead of refusing it"};
-constexpr OptionUsage ExcludeOption = {
-    "", "--exclude", "RULE", true,
-    "Leave out tracks N:LEVEL:RANGES, such as 2:hard:1-3,5: the hard tracks 1 to 3 "
-    "and 5 of the second pack, numbered as list shows them"};
-constexpr OptionUsage EasyOption = {
-    "", "--easy", "RULE", true,
-    "Write these tracks at the easy level, in the order given: N:LEVEL[:RANGES], such as "
-    "2:hard (every hard track of the second pack) or 1:easy:5,1-3 (its easy tracks 5, 1, 2 "
-    "and 3). Once --easy, --medium or --hard is given, every level holds exactly the tracks "
-    "they list, and a level none names is empty"};
-constexpr OptionUsage MediumOption = {"", "--medium", "RULE", true,
-                                      "Write these tracks at the medium level, as --easy does"};
-constexpr OptionUsage HardOption = {"", "--hard", "RULE", true,
-                                    "Write these tracks at the hard level, as --easy does"};
-constexpr OptionUsage RenameOption = {
-    "", "--rename", "N:LEVEL:INDEX=NAME", true,
-    "Write the track under NAME, such as 2:hard:3=Canyon: its bytes as given, or encoded in "
-    "the --encoding given"};
+// The options with which info, list and merge choose and arrange the tracks,
+// in the order their help gives them.
+constexpr OptionUsage ArrangeOptions[] = {
+    {"", "--exclude", "RULE", true,
+     "Leave out tracks N:LEVEL:RANGES, such as 2:hard:1-3,5: the hard tracks 1 to 3 "
+     "and 5 of the second pack, numbered as list shows them"},
+    {"", "--easy", "RULE", true,
+     "Write these tracks at the easy level, in the order given: N:LEVEL[:RANGES], such as "
+     "2:hard (every hard track of the second pack) or 1:easy:5,1-3 (its easy tracks 5, 1, 2 "
+     "and 3). Once --easy, --medium or --hard is given, every level holds exactly the tracks "
+     "they list, and a level none names is empty"},
+    {"", "--medium", "RULE", true, "Write these tracks at the medium level, as --easy does"},
+    {"", "--hard", "RULE", true, "Write these tracks at the hard level, as --easy does"},
+    {"", "--rename", "N:LEVEL:INDEX=NAME", true,
+     "Write the track under NAME, such as 2:hard:3=Canyon: its bytes as given, or encoded in "
+     "the --encoding given"},
+};
+// After those, in info and merge; list has an --encoding of its own.
 constexpr OptionUsage RenameEncodingOption = {
     "", "--encoding", "ENCODING", false,
     "Encode the names of --rename in this code page: auto (each track's own pack's page), "
@@ -277,6 +280,21 @@ UsageCheck CheckCommandWords(const CommandUsage& command, const std::vector<std:
     return {UsageCheck::Outcome::Run, &command, {}, std::move(words)};
 }
 
+// before, the arrangement's options (with RenameEncodingOption when
+// renameEncoding) and --unique, then after.
+std::vector<OptionUsage> WithArrangeOptions(std::initializer_list<OptionUsage> before,
+                                            bool renameEncoding,
+                                            std::initializer_list<OptionUsage> after)
+{
+    std::vector<OptionUsage> options(before);
+    options.insert(options.end(), std::begin(ArrangeOptions), std::end(ArrangeOptions));
+    if (renameEncoding)
+        options.push_back(RenameEncodingOption);
+    options.push_back(UniqueOption);
+    options.insert(options.end(), after);
+    return options;
+}
+
 } // namespace
 
 const std::vector<CommandUsage>& CommandUsages()
@@ -289,8 +307,7 @@ const std::vector<CommandUsage>& CommandUsages()
          "[--json] [--exclude RULE]... [--easy RULE]... [--medium RULE]... [--hard RULE]... "
          "[--rename N:LEVEL:INDEX=NAME]... [--encoding ENCODING] [--unique] PACK...\n"
          "[--json] --job FILE [--refresh]",
-         {JsonOption, ExcludeOption, EasyOption, MediumOption, HardOption, RenameOption,
-          RenameEncodingOption, UniqueOption, InfoJobOption, RefreshOption, HelpOption},
+         WithArrangeOptions({JsonOption}, true, {InfoJobOption, RefreshOption, HelpOption}),
          "  0    every pack was read\n"
          "  1    a pack could not be read (the others are counted)\n"
          "  2    the command line is wrong\n"
@@ -306,22 +323,19 @@ const std::vector<CommandUsage>& CommandUsages()
          "[--medium RULE]... [--hard RULE]... [--rename N:LEVEL:INDEX=NAME]... [--unique] "
          "PACK...\n"
          "[--json] [--encoding ENCODING] --job FILE [--refresh]",
-         {JsonOption,
-          {"", "--encoding", "ENCODING", false,
-           "Show names decoded from this code page, in which --rename writes them too: auto "
-           "(found from each pack's names), windows-1251, cp866, koi8-r, iso-8859-5, utf-8 and "
-           "the like, or an alias such as cp1251, latin1 or ibm866"},
-          ExcludeOption,
-          EasyOption,
-          MediumOption,
-          HardOption,
-          RenameOption,
-          UniqueOption,
-          {"", "--job", "FILE", false,
-           "List the tracks the job FILE (.lvkjob) would write, as the merged pack holds "
-           "them, in place of packs; auto shows each pack's names in the page the job keeps"},
-          RefreshOption,
-          HelpOption},
+         WithArrangeOptions(
+             {JsonOption,
+              {"", "--encoding", "ENCODING", false,
+               "Show names decoded from this code page, in which --rename writes them too: auto "
+               "(found from each pack's names), windows-1251, cp866, koi8-r, iso-8859-5, utf-8 "
+               "and the like, or an alias such as cp1251, latin1 or ibm866"}},
+             false,
+             {{"", "--job", "FILE", false,
+               "List the tracks the job FILE (.lvkjob) would write, as the merged pack holds "
+               "them, in place of packs; auto shows each pack's names in the page the job "
+               "keeps"},
+              RefreshOption,
+              HelpOption}),
          "  0    every pack was listed\n"
          "  1    a pack could not be read\n"
          "  2    the command line is wrong\n"
@@ -339,31 +353,26 @@ const std::vector<CommandUsage>& CommandUsages()
          "--save-job FILE [-o OUTPUT] [--exclude RULE]... [--easy RULE]... [--medium RULE]... "
          "[--hard RULE]... [--rename N:LEVEL:INDEX=NAME]... [--encoding ENCODING] [--unique] "
          "PACK...",
-         {{"-o", "--output", "OUTPUT", false,
-           "The pack to write (replaced when it exists), or - for standard output"},
-          ExcludeOption,
-          EasyOption,
-          MediumOption,
-          HardOption,
-          RenameOption,
-          RenameEncodingOption,
-          UniqueOption,
-          {"", "--work-files", "", true,
-           "Merge in two phases, through one work file per track in the work folder, as "
-           "older versions did; the same output"},
-          {"", "--job", "FILE", false,
-           "Merge what the job FILE (.lvkjob) says: its packs, choices, arrangement and "
-           "output; -o writes elsewhere"},
-          {"", "--save-job", "FILE", false,
-           "Write the job that the rest of the command line stands for to FILE, and merge "
-           "nothing"},
-          RefreshOption,
-          {"", "--wait", "", true,
-           "With --work-files: wait for another merge that uses the work folder to end"},
-          {"", "--work-base", "FOLDER", false,
-           "With --work-files: keep the work files under this private folder instead of the "
-           "user's temporary folder"},
-          HelpOption},
+         WithArrangeOptions(
+             {{"-o", "--output", "OUTPUT", false,
+               "The pack to write (replaced when it exists), or - for standard output"}},
+             true,
+             {{"", "--work-files", "", true,
+               "Merge in two phases, through one work file per track in the work folder, as "
+               "older versions did; the same output"},
+              {"", "--job", "FILE", false,
+               "Merge what the job FILE (.lvkjob) says: its packs, choices, arrangement and "
+               "output; -o writes elsewhere"},
+              {"", "--save-job", "FILE", false,
+               "Write the job that the rest of the command line stands for to FILE, and merge "
+               "nothing"},
+              RefreshOption,
+              {"", "--wait", "", true,
+               "With --work-files: wait for another merge that uses the work folder to end"},
+              {"", "--work-base", "FOLDER", false,
+               "With --work-files: keep the work files under this private folder instead of the "
+               "user's temporary folder"},
+              HelpOption}),
          "  0    the output was written\n"
          "  1    a pack could not be read, or the output not written\n"
          "  2    the command line is wrong\n"

@@ -2,6 +2,7 @@
 
 #include "runtime/ByteFile.h"
 #include "runtime/CodePage.h"
+#include "runtime/Hex.h"
 #include "runtime/IoError.h"
 #include "runtime/Utf8.h"
 
@@ -14,35 +15,6 @@ namespace trackmint {
 
 namespace {
 
-constexpr char HexDigits[] = "0123456789ABCDEF";
-
-int HexValue(int c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
-std::optional<std::string> BytesOfHex(std::string_view hex)
-{
-    if (hex.size() % 2 != 0)
-        return std::nullopt;
-    std::string bytes;
-    bytes.reserve(hex.size() / 2);
-    for (size_t i = 0; i < hex.size(); i += 2) {
-        const int high = HexValue(static_cast<unsigned char>(hex[i]));
-        const int low = HexValue(static_cast<unsigned char>(hex[i + 1]));
-        if (high < 0 || low < 0)
-            return std::nullopt;
-        bytes += static_cast<char>(high * 16 + low);
-    }
-    return bytes;
-}
-
 // text, valid UTF-8, as a JSON string.
 std::string Quoted(std::string_view text)
 {
@@ -54,34 +26,13 @@ std::string Quoted(std::string_view text)
             quoted += c;
         } else if (byte < 0x20) {
             quoted += "\\u00";
-            quoted += HexDigits[byte >> 4];
-            quoted += HexDigits[byte & 0xF];
+            AppendHexByte(quoted, byte);
         } else {
             quoted += c;
         }
     }
     quoted += '"';
     return quoted;
-}
-
-void AppendUtf8(std::string& text, uint32_t code)
-{
-    const auto unit = [&text](uint32_t bits) { text += static_cast<char>(bits); };
-    if (code < 0x80) {
-        unit(code);
-    } else if (code < 0x800) {
-        unit(0xC0 | (code >> 6));
-        unit(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-        unit(0xE0 | (code >> 12));
-        unit(0x80 | ((code >> 6) & 0x3F));
-        unit(0x80 | (code & 0x3F));
-    } else {
-        unit(0xF0 | (code >> 18));
-        unit(0x80 | ((code >> 12) & 0x3F));
-        unit(0x80 | ((code >> 6) & 0x3F));
-        unit(0x80 | (code & 0x3F));
-    }
 }
 
 bool IsReservedOnWindows(std::string_view part)
@@ -297,7 +248,7 @@ private:
                 } else if (code >= 0xDC00 && code < 0xE000) {
                     Fail("a \\u escape of a low surrogate alone");
                 }
-                AppendUtf8(text, code);
+                AppendUtf8(text, static_cast<char32_t>(code));
                 break;
             }
             default:
@@ -313,7 +264,8 @@ private:
     {
         uint32_t code = 0;
         for (int i = 0; i < 4; ++i) {
-            const int digit = HexValue(Get());
+            const int c = Get();
+            const int digit = c == AtEnd ? -1 : HexDigitValue(static_cast<char>(c));
             if (digit < 0)
                 Fail("a \\u escape needs four hexadecimal digits");
             code = code * 16 + static_cast<uint32_t>(digit);
@@ -462,18 +414,6 @@ std::string ManifestPathProblem(std::string_view file)
         begin = end + 1;
     }
     return {};
-}
-
-std::string HexOf(std::string_view bytes)
-{
-    std::string text;
-    text.reserve(bytes.size() * 2);
-    for (const char c : bytes) {
-        const auto byte = static_cast<unsigned char>(c);
-        text += HexDigits[byte >> 4];
-        text += HexDigits[byte & 0xF];
-    }
-    return text;
 }
 
 } // namespace trackmint

@@ -67,7 +67,4 @@ Manifest ReadManifest(InputFile& file, const CodePage& page, std::string_view pa
 // character, trailing dot or space, and no name that Windows reserves.
 std::string ManifestPathProblem(std::string_view file);
 
-// The bytes as hexadecimal pairs, as list --json gives a name's.
-std::string HexOf(std::string_view bytes);
-
 } // namespace trackmint

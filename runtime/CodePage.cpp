@@ -1,5 +1,6 @@
 #include "runtime/CodePage.h"
 
+#include "runtime/Hex.h"
 #include "runtime/Utf8.h"
 
 #include <algorithm>
@@ -122,47 +123,13 @@ size_t Utf8SequenceLength(uint8_t lead)
     return 0;
 }
 
-void AppendUtf8(std::string& text, char32_t c)
-{
-    const auto unit = [&text](uint32_t bits) { text += static_cast<char>(bits); };
-    const auto code = static_cast<uint32_t>(c);
-    if (code < 0x80) {
-        unit(code);
-    } else if (code < 0x800) {
-        unit(0xC0 | (code >> 6));
-        unit(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-        unit(0xE0 | (code >> 12));
-        unit(0x80 | ((code >> 6) & 0x3F));
-        unit(0x80 | (code & 0x3F));
-    } else {
-        unit(0xF0 | (code >> 18));
-        unit(0x80 | ((code >> 12) & 0x3F));
-        unit(0x80 | ((code >> 6) & 0x3F));
-        unit(0x80 | (code & 0x3F));
-    }
-}
-
 void AppendEscape(std::string& text, uint8_t byte)
 {
-    constexpr char digits[] = "0123456789ABCDEF";
     text += "\\x";
-    text += digits[byte >> 4];
-    text += digits[byte & 0xF];
+    AppendHexByte(text, byte);
 }
 
 constexpr char32_t NoCharacter = 0xFFFFFFFF;
-
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 bool IsControl(char32_t c)
 {
@@ -419,8 +386,9 @@ std::optional<std::string> CodePage::EncodeDecoded(std::string_view text) const
             continue;
         }
         if (text[i] == '\\' && i + 3 < text.size() && text[i + 1] == 'x' &&
-            HexDigit(text[i + 2]) >= 0 && HexDigit(text[i + 3]) >= 0) {
-            bytes += static_cast<char>(HexDigit(text[i + 2]) * 16 + HexDigit(text[i + 3]));
+            HexDigitValue(text[i + 2]) >= 0 && HexDigitValue(text[i + 3]) >= 0) {
+            bytes +=
+                static_cast<char>(HexDigitValue(text[i + 2]) * 16 + HexDigitValue(text[i + 3]));
             i += 4;
             continue;
         }

@@ -5,13 +5,11 @@
 #include "runtime/Platform.h"
 
 #include <cerrno>
-#include <memory>
 #include <utility>
 
 #ifdef _WIN32
 #include <windows.h>
 #else
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -112,13 +110,7 @@ FolderSafety SafetyOf(int fd, const std::string& path)
     struct stat info;
     if (::fstat(fd, &info) != 0)
         ThrowSystemError(errno, path);
-    if (!S_ISDIR(info.st_mode))
-        return FolderSafety::NotAFolder;
-    if (info.st_uid != ::geteuid())
-        return FolderSafety::ForeignOwner;
-    if ((info.st_mode & (S_IRWXG | S_IRWXO)) != 0)
-        return FolderSafety::OpenToOthers;
-    return FolderSafety::Private;
+    return sys::SafetyOf(info);
 }
 
 } // namespace
@@ -212,23 +204,7 @@ std::vector<std::string> FolderHandle::Entries() const
     UniqueHandle fd = OpenFolderAt(Handle(), ".", m_path);
     if (!fd.IsValid())
         ThrowSystemError(errno, m_path);
-    const std::unique_ptr<DIR, int (*)(DIR*)> stream(::fdopendir(fd.Get()), ::closedir);
-    if (!stream)
-        ThrowSystemError(errno, m_path);
-    fd.Release(); // closedir closes it now
-    std::vector<std::string> names;
-    for (;;) {
-        errno = 0;
-        const dirent* entry = ::readdir(stream.get());
-        if (!entry)
-            break;
-        std::string name = entry->d_name;
-        if (name != "." && name != "..")
-            names.push_back(std::move(name));
-    }
-    if (errno != 0)
-        ThrowSystemError(errno, m_path);
-    return names;
+    return sys::FolderNames(std::move(fd), m_path);
 }
 
 #endif

@@ -12,7 +12,6 @@
 #ifdef _WIN32
 #include <windows.h>
 #else
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -29,11 +28,6 @@ bool IsSeparator(char c)
 #else
     return c == '/';
 #endif
-}
-
-bool IsDotEntry(const std::string& name)
-{
-    return name == "." || name == "..";
 }
 
 } // namespace
@@ -127,7 +121,7 @@ std::vector<std::string> FolderEntries(const std::string& folder)
     std::vector<std::string> names;
     do {
         std::string name = Narrow(found.cFileName);
-        if (!IsDotEntry(name))
+        if (name != "." && name != "..")
             names.push_back(std::move(name));
     } while (FindNextFileW(search, &found));
     const DWORD error = GetLastError();
@@ -205,22 +199,11 @@ void RenameFile(const std::string& from, const std::string& to)
 std::vector<std::string> FolderEntries(const std::string& folder)
 {
     sys::CheckFault(folder);
-    const std::unique_ptr<DIR, int (*)(DIR*)> stream(::opendir(folder.c_str()), ::closedir);
-    if (!stream)
+    UniqueHandle fd(sys::RetryInterrupted(
+        [&] { return ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); }));
+    if (!fd.IsValid())
         ThrowSystemError(errno, folder);
-    std::vector<std::string> names;
-    for (;;) {
-        errno = 0;
-        const dirent* entry = ::readdir(stream.get());
-        if (!entry)
-            break;
-        std::string name = entry->d_name;
-        if (!IsDotEntry(name))
-            names.push_back(std::move(name));
-    }
-    if (errno != 0)
-        ThrowSystemError(errno, folder);
-    return names;
+    return sys::FolderNames(std::move(fd), folder);
 }
 
 FolderEntryKind KindOfFolderEntry(const std::string& folder, const std::string& name)

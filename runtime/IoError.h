@@ -47,7 +47,7 @@ inline constexpr std::string_view WorkFolderSymbolicLink = "Work folder is a sym
 inline constexpr std::string_view WorkFolderNotOwned = "Work folder is not owned by you";
 inline constexpr std::string_view WorkFolderUnsafe = "Work folder has unsafe permissions";
 inline constexpr std::string_view WorkFolderNotAFolder = "Work folder is not a folder";
-// These two come with IoCode::System, as the windows show them as they are.
+// These two come with IoCode::System; the windows know them by their text.
 inline constexpr std::string_view WorkFolderNotEntered = "Work folder cannot be entered";
 inline constexpr std::string_view OutputNotAFile = "Output exists and is not a regular file";
 inline constexpr std::string_view OutputInSystemFolder =

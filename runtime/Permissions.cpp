@@ -75,13 +75,7 @@ FolderSafety CheckPrivateFolder(const std::string& path)
     }
     if (S_ISLNK(info.st_mode))
         return FolderSafety::SymbolicLink;
-    if (!S_ISDIR(info.st_mode))
-        return FolderSafety::NotAFolder;
-    if (info.st_uid != ::geteuid())
-        return FolderSafety::ForeignOwner;
-    if ((info.st_mode & (S_IRWXG | S_IRWXO)) != 0)
-        return FolderSafety::OpenToOthers;
-    return FolderSafety::Private;
+    return sys::SafetyOf(info);
 }
 
 std::optional<uint32_t> FilePermissions(const std::string& path)

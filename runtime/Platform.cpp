@@ -10,7 +10,9 @@
 #ifdef _WIN32
 #include <windows.h>
 #else
+#include <dirent.h>
 #include <fcntl.h>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -197,6 +199,38 @@ void CloseQuietly(NativeHandle handle) noexcept
 #else
 
 const NativeHandle InvalidHandle = -1;
+
+std::vector<std::string> FolderNames(UniqueHandle folder, const std::string& path)
+{
+    const std::unique_ptr<DIR, int (*)(DIR*)> stream(::fdopendir(folder.Get()), ::closedir);
+    if (!stream)
+        ThrowSystemError(errno, path);
+    folder.Release(); // closedir closes it now
+    std::vector<std::string> names;
+    for (;;) {
+        errno = 0;
+        const dirent* entry = ::readdir(stream.get());
+        if (!entry)
+            break;
+        std::string name = entry->d_name;
+        if (name != "." && name != "..")
+            names.push_back(std::move(name));
+    }
+    if (errno != 0)
+        ThrowSystemError(errno, path);
+    return names;
+}
+
+FolderSafety SafetyOf(const struct stat& info)
+{
+    if (!S_ISDIR(info.st_mode))
+        return FolderSafety::NotAFolder;
+    if (info.st_uid != ::geteuid())
+        return FolderSafety::ForeignOwner;
+    if ((info.st_mode & (S_IRWXG | S_IRWXO)) != 0)
+        return FolderSafety::OpenToOthers;
+    return FolderSafety::Private;
+}
 
 UniqueHandle OpenForRead(const std::string& path)
 {

@@ -4,11 +4,17 @@
 // checked against the fault seam and turned into an IoError on failure.
 
 #include "runtime/ByteFile.h"
+#include "runtime/Permissions.h"
 
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
+
+#ifndef _WIN32
+struct stat;
+#endif
 
 namespace trackmint::sys {
 
@@ -49,6 +55,16 @@ void Sync(NativeHandle handle, const std::string& path);
 bool StartWriteback(NativeHandle handle, const std::string& path, int64_t offset, int64_t length);
 void Close(NativeHandle handle, const std::string& path);
 void CloseQuietly(NativeHandle handle) noexcept;
+
+#ifndef _WIN32
+// The names in the folder that folder is open on, "." and ".." left out. The
+// handle goes to the folder's stream, which closes it.
+std::vector<std::string> FolderNames(UniqueHandle folder, const std::string& path);
+
+// What a folder's status says of its safety; whether it is a link is for the
+// caller to ask.
+FolderSafety SafetyOf(const struct stat& info);
+#endif
 
 #ifdef __linux__
 // The kernel's own copy between two files: the bytes copied (0 at the end of

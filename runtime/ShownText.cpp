@@ -1,5 +1,6 @@
 #include "runtime/ShownText.h"
 
+#include "runtime/Hex.h"
 #include "runtime/Utf8.h"
 
 #include <algorithm>
@@ -16,8 +17,7 @@ void AppendByteEscapes(std::string& text, std::string_view bytes)
     for (const char c : bytes) {
         const auto byte = static_cast<unsigned char>(c);
         text += "\\x";
-        text += HexDigits[byte >> 4];
-        text += HexDigits[byte & 0xF];
+        AppendHexByte(text, byte);
     }
 }
 

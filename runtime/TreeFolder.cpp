@@ -5,14 +5,13 @@
 #include "runtime/Platform.h"
 
 #include <cerrno>
-#include <memory>
+#include <utility>
 
 #ifdef _WIN32
 #include "runtime/Utf16.h"
 
 #include <windows.h>
 #else
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -88,19 +87,20 @@ TreeFolder TreeFolder::OpenNamed(const std::string& path)
     return TreeFolder(path, UniqueHandle());
 }
 
-TreeFolder TreeFolder::OpenEmpty(const std::string& path, bool& created)
+namespace {
+
+// True when path is made, false when something is there already.
+bool MakeFolder(const std::string& path)
 {
     sys::CheckFault(path);
-    created = CreateDirectoryW(Widen(path).c_str(), nullptr) != 0;
-    if (!created && GetLastError() != ERROR_ALREADY_EXISTS)
+    if (CreateDirectoryW(Widen(path).c_str(), nullptr))
+        return true;
+    if (GetLastError() != ERROR_ALREADY_EXISTS)
         sys::ThrowLastError(path);
-    if (created)
-        return OpenMade(path);
-    TreeFolder folder = Open(path);
-    if (!folder.Entries().empty())
-        throw IoError(IoCode::System, std::string(TreeText::NotEmpty), path);
-    return folder;
+    return false;
 }
+
+} // namespace
 
 EntryKind TreeFolder::KindOf(const std::string& name) const
 {
@@ -241,19 +241,20 @@ TreeFolder TreeFolder::OpenNamed(const std::string& path)
     return TreeFolder(path, std::move(fd));
 }
 
-TreeFolder TreeFolder::OpenEmpty(const std::string& path, bool& created)
+namespace {
+
+// True when path is made, false when something is there already.
+bool MakeFolder(const std::string& path)
 {
     sys::CheckFault(path);
-    created = ::mkdir(path.c_str(), 0777) == 0;
-    if (!created && errno != EEXIST)
+    if (::mkdir(path.c_str(), 0777) == 0)
+        return true;
+    if (errno != EEXIST)
         ThrowSystemError(errno, path);
-    if (created)
-        return OpenMade(path);
-    TreeFolder folder = Open(path);
-    if (!folder.Entries().empty())
-        throw IoError(IoCode::System, std::string(TreeText::NotEmpty), path);
-    return folder;
+    return false;
 }
+
+} // namespace
 
 EntryKind TreeFolder::KindOf(const std::string& name) const
 {
@@ -263,24 +264,7 @@ EntryKind TreeFolder::KindOf(const std::string& name) const
 std::vector<std::string> TreeFolder::Entries() const
 {
     // A description of its own, so that reading it moves no shared offset.
-    UniqueHandle fd = OpenFolderHandle(m_handle.Get(), ".", m_path);
-    const std::unique_ptr<DIR, int (*)(DIR*)> stream(::fdopendir(fd.Get()), ::closedir);
-    if (!stream)
-        ThrowSystemError(errno, m_path);
-    fd.Release(); // closedir closes it now
-    std::vector<std::string> names;
-    for (;;) {
-        errno = 0;
-        const dirent* entry = ::readdir(stream.get());
-        if (!entry)
-            break;
-        std::string name = entry->d_name;
-        if (name != "." && name != "..")
-            names.push_back(std::move(name));
-    }
-    if (errno != 0)
-        ThrowSystemError(errno, m_path);
-    return names;
+    return sys::FolderNames(OpenFolderHandle(m_handle.Get(), ".", m_path), m_path);
 }
 
 TreeFolder TreeFolder::OpenFolder(const std::string& name) const
@@ -347,5 +331,16 @@ void TreeFolder::DeleteEmptyFolderQuietly(const std::string& path) noexcept
 }
 
 #endif
+
+TreeFolder TreeFolder::OpenEmpty(const std::string& path, bool& created)
+{
+    created = MakeFolder(path);
+    if (created)
+        return OpenMade(path);
+    TreeFolder folder = Open(path);
+    if (!folder.Entries().empty())
+        throw IoError(IoCode::System, std::string(TreeText::NotEmpty), path);
+    return folder;
+}
 
 } // namespace trackmint

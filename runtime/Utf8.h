@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace trackmint {
@@ -47,6 +49,28 @@ inline bool IsUtf8(std::string_view text)
         at += length;
     }
     return true;
+}
+
+// The UTF-8 form of code point c, added to text.
+inline void AppendUtf8(std::string& text, char32_t c)
+{
+    const auto unit = [&text](uint32_t bits) { text += static_cast<char>(bits); };
+    const auto code = static_cast<uint32_t>(c);
+    if (code < 0x80) {
+        unit(code);
+    } else if (code < 0x800) {
+        unit(0xC0 | (code >> 6));
+        unit(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+        unit(0xE0 | (code >> 12));
+        unit(0x80 | ((code >> 6) & 0x3F));
+        unit(0x80 | (code & 0x3F));
+    } else {
+        unit(0xF0 | (code >> 18));
+        unit(0x80 | ((code >> 12) & 0x3F));
+        unit(0x80 | ((code >> 6) & 0x3F));
+        unit(0x80 | (code & 0x3F));
+    }
 }
 
 } // namespace trackmint

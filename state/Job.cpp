@@ -2,6 +2,7 @@
 
 #include "runtime/CodePage.h"
 #include "runtime/Folders.h"
+#include "runtime/Hex.h"
 #include "runtime/IoError.h"
 #include "runtime/Utf8.h"
 #include "state/CollectionState.h"
@@ -84,44 +85,6 @@ std::string OpenedPath(const std::string& saved, const std::string& jobPath)
     if (path.is_absolute())
         return PathString(path.lexically_normal(), false);
     return PathString((FsPath(JobFolder(jobPath)) / path).lexically_normal(), false);
-}
-
-std::string HexOf(std::string_view bytes)
-{
-    constexpr char digits[] = "0123456789ABCDEF";
-    std::string text;
-    text.reserve(bytes.size() * 2);
-    for (const char c : bytes) {
-        const auto byte = static_cast<unsigned char>(c);
-        text += digits[byte >> 4];
-        text += digits[byte & 0xF];
-    }
-    return text;
-}
-
-std::optional<std::string> BytesOfHex(std::string_view hex)
-{
-    if (hex.size() % 2 != 0)
-        return std::nullopt;
-    const auto digit = [](char c) -> int {
-        if (c >= '0' && c <= '9')
-            return c - '0';
-        if (c >= 'a' && c <= 'f')
-            return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F')
-            return c - 'A' + 10;
-        return -1;
-    };
-    std::string bytes;
-    bytes.reserve(hex.size() / 2);
-    for (size_t i = 0; i < hex.size(); i += 2) {
-        const int high = digit(hex[i]);
-        const int low = digit(hex[i + 1]);
-        if (high < 0 || low < 0)
-            return std::nullopt;
-        bytes += static_cast<char>(high * 16 + low);
-    }
-    return bytes;
 }
 
 // A text member, and its exact bytes beside it when they are no UTF-8 and

@@ -59,7 +59,6 @@ void TForm3::KeepTextsClearOfTheEdge()
     constexpr int margin = 16;
     if (label->x() + widest + margin > width)
         label->move((width - widest) / 2, label->y());
-    m_labelLeft = label->x();
 }
 
 void TForm3::SavePacks(const MergeRequest& request)
@@ -77,8 +76,6 @@ void TForm3::StopMerge()
 void TForm3::FormShow()
 {
     setWindowTitle(tr("Saving..."));
-    m_showingWaiting = false;
-    m_ui->Label2->move(m_labelLeft, m_ui->Label2->y());
     SetAutoSizeText(m_ui->Label2, tr("Please wait..."));
     m_ui->Button1->setEnabled(false);
     m_ui->Button2->setEnabled(true);
@@ -103,8 +100,6 @@ void TForm3::Button2Click()
     m_ui->Button2->setEnabled(false);
     if (m_showingProgress && !m_cancelling) {
         m_cancelling = true;
-        m_showingWaiting = false;
-        m_ui->Label2->move(m_labelLeft, m_ui->Label2->y());
         SetAutoSizeText(m_ui->Label2, Shown(QtTexts().Translate(Texts::Cancelling)));
     }
 }
@@ -154,10 +149,6 @@ void TForm3::StartMerge()
         QMetaObject::invokeMethod(
             this, [this, done, total] { ShowProgress(done, total); }, Qt::QueuedConnection);
     };
-    events.Waiting = [this] {
-        QMetaObject::invokeMethod(
-            this, [this] { ShowWaiting(); }, Qt::QueuedConnection);
-    };
     events.Finished = [this](const MergeOutcome& outcome) {
         QMetaObject::invokeMethod(
             this, [this, outcome] { MergeFinished(outcome); }, Qt::QueuedConnection);
@@ -165,27 +156,10 @@ void TForm3::StartMerge()
     m_job.Start(m_request, std::move(events));
 }
 
-void TForm3::ShowWaiting()
-{
-    if (!m_showingProgress || m_cancelling)
-        return;
-    m_showingWaiting = true;
-    QLabel* label = m_ui->Label2;
-    SetAutoSizeText(label, tr("Waiting for another merge to end..."));
-    // Longer than the other texts: centred, or from the left edge if wider.
-    label->move(std::max(0, (width() - label->width()) / 2), label->y());
-}
-
 void TForm3::ShowProgress(int64_t done, int64_t total)
 {
     if (!m_showingProgress)
         return;
-    if (m_showingWaiting) {
-        // The other merge has ended, and this one runs.
-        m_showingWaiting = false;
-        m_ui->Label2->move(m_labelLeft, m_ui->Label2->y());
-        SetAutoSizeText(m_ui->Label2, tr("Please wait..."));
-    }
     // The bar counts in int.
     int shift = 0;
     while ((total >> shift) > std::numeric_limits<int>::max())
@@ -225,10 +199,8 @@ void TForm3::ShowMergeError(const MergeFailure& failure)
 void TForm3::MergeFinished(const MergeOutcome& outcome)
 {
     m_showingProgress = false;
-    m_showingWaiting = false;
     m_cancelling = false;
     m_outcome = outcome;
-    m_ui->Label2->move(m_labelLeft, m_ui->Label2->y());
     switch (outcome.End) {
     case MergeOutcome::Ending::Cancelled:
         setWindowTitle(tr("Save cancelled"));

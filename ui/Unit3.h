@@ -19,9 +19,8 @@ class DialogProvider;
 
 // The Saving window. Each showing starts from "Please wait...", runs the
 // merge on a worker thread while it shows the progress, and then says how it
-// ended. While another merge holds the work folders it says so and waits
-// for it. "Cancel", the title bar's close button and Escape ask the merge to
-// stop, or to stop waiting.
+// ended. "Cancel", the title bar's close button and Escape ask the merge to
+// stop.
 class TForm3 : public QDialog
 {
     Q_OBJECT
@@ -61,7 +60,6 @@ protected:
 private:
     void KeepTextsClearOfTheEdge();
     void StartMerge();
-    void ShowWaiting();
     void ShowProgress(int64_t done, int64_t total);
     void MergeFinished(const MergeOutcome& outcome);
     void ShowMergeError(const MergeFailure& failure);
@@ -74,9 +72,7 @@ private:
     // Progress that reaches the window after the end of its merge is dropped.
     bool m_showingProgress = false;
     bool m_cancelling = false; // "Cancelling..." shows until the merge has stopped
-    bool m_showingWaiting = false;
     int64_t m_tracksTotal = 0;
-    int m_labelLeft = 0; // where "Please wait..." starts
     std::optional<MergeOutcome> m_outcome;
     MergeJob m_job;
 };

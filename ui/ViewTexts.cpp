@@ -150,6 +150,13 @@ constexpr std::array Marks = {
     Marked{"IoError", {QT_TRANSLATE_NOOP("IoError", "Output exists and is not a regular file")}},
     Marked{"IoError", {QT_TRANSLATE_NOOP("IoError", "Pack changed while it was being merged")}},
     Marked{"IoError", {QT_TRANSLATE_NOOP("IoError", "Track data start inside the header")}},
+    Marked{"IoError", {QT_TRANSLATE_NOOP("IoError", "Work folder cannot be entered")}},
+    Marked{
+        "IoError",
+        {QT_TRANSLATE_NOOP("IoError", "Output is in /dev or /proc, where no pack can be written")}},
+    Marked{"IoError", {QT_TRANSLATE_NOOP("IoError", "Is a symbolic link, which is not followed")}},
+    Marked{"IoError", {QT_TRANSLATE_NOOP("IoError", "Exists and is not a folder")}},
+    Marked{"IoError", {QT_TRANSLATE_NOOP("IoError", "Folder is not empty")}},
 };
 
 constexpr bool Same(const char* a, const char* b)

@@ -35,8 +35,7 @@ TrackFilter FilterOf(const MergeRequest& request)
 } // namespace
 
 MergeWritten RunMergeRequest(const MergeRequest& request, const WorkFolders& folders,
-                             const MergeProgress& progress, std::stop_token stop,
-                             const LockWait& wait)
+                             const MergeProgress& progress, std::stop_token stop)
 {
     std::vector<std::string> paths;
     for (const MergeRequest::Pack& pack : request.Packs)
@@ -51,7 +50,7 @@ MergeWritten RunMergeRequest(const MergeRequest& request, const WorkFolders& fol
             throw IoError(IoCode::PackChanged, pack.Path);
     }
     ChooseTracks(plan, TrackChoice{FilterOf(request), request.LeaveOutRepeats, request.Order});
-    RunMergePlan(plan, folders, progress, std::move(stop), wait);
+    RunMergePlan(plan, folders, progress, std::move(stop));
     return MergeWritten{plan.TrackCount(), plan.Length};
 }
 
@@ -111,10 +110,9 @@ void MergeJob::Start(MergeRequest request, MergeEvents events)
             if (events.Progress && throttle.Due(done, total))
                 events.Progress(done, total);
         };
-        const LockWait wait{true, events.Waiting ? events.Waiting : std::function<void()>([] {})};
         MergeOutcome outcome;
         try {
-            const MergeWritten written = runner(request, folders, progress, std::move(stop), wait);
+            const MergeWritten written = runner(request, folders, progress, std::move(stop));
             outcome.Tracks = written.Tracks;
             outcome.Size = written.Size;
         } catch (const MergeStopped&) {

@@ -45,16 +45,15 @@ struct MergeWritten
     int64_t Tracks = 0;
     int64_t Size = 0;
 };
-using MergeRunner = std::function<MergeWritten(
-    const MergeRequest& request, const WorkFolders& folders, const MergeProgress& progress,
-    std::stop_token stop, const LockWait& wait)>;
+using MergeRunner =
+    std::function<MergeWritten(const MergeRequest& request, const WorkFolders& folders,
+                               const MergeProgress& progress, std::stop_token stop)>;
 
 // Plans the merge of the request, fails when a pack no longer has its stamp
 // ("Pack changed while it was being merged"), leaves out what the choices
 // leave out and runs it.
 MergeWritten RunMergeRequest(const MergeRequest& request, const WorkFolders& folders,
-                             const MergeProgress& progress = {}, std::stop_token stop = {},
-                             const LockWait& wait = {});
+                             const MergeProgress& progress = {}, std::stop_token stop = {});
 
 // The outcome of the error a merge raised, the request telling which pack
 // it concerns.
@@ -62,13 +61,10 @@ MergeOutcome FailedOutcome(const MergeRequest& request, const IoError& error);
 
 // What a running job reports, each on the job's own thread: the shell hands
 // it on to its window thread. Progress is paced (a few dozen a second at
-// most, the first and the last always); Waiting comes once when another
-// merge holds the work folders and the job waits for it; Finished comes last
-// and once.
+// most, the first and the last always); Finished comes last and once.
 struct MergeEvents
 {
     std::function<void(int64_t done, int64_t total)> Progress;
-    std::function<void()> Waiting;
     std::function<void(const MergeOutcome& outcome)> Finished;
 };
 

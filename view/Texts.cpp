@@ -199,6 +199,12 @@ std::string IoErrorText(const Translator& tr, const IoError& error)
 {
     if (const Text* known = IoTextOf(error.Code()))
         return tr.Translate(*known);
+    static constexpr std::array<const Text*, 5> ownSystemTexts = {
+        &Texts::WorkFolderNotEntered, &Texts::OutputInSystemFolder, &Texts::TreeLink,
+        &Texts::TreeNotAFolder, &Texts::FolderNotEmpty};
+    for (const Text* own : ownSystemTexts)
+        if (error.Text() == own->English)
+            return tr.Translate(*own);
     return error.Text();
 }
 

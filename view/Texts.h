@@ -3,6 +3,7 @@
 #include "format/PackCheck.h"
 #include "format/TrackLevel.h"
 #include "runtime/IoError.h"
+#include "runtime/TreeFolder.h"
 
 #include <array>
 #include <cstdint>
@@ -180,6 +181,15 @@ inline constexpr Text OutputNotAFile{"OutputNotAFile", "IoError", IoText::Output
 inline constexpr Text PackChangedMerging{"PackChangedMerging", "IoError",
                                          IoText::PackChanged.data()};
 inline constexpr Text BlockInHeader{"BlockInHeader", "IoError", IoText::BlockInHeader.data()};
+// Texts of the run time's own that come with IoCode::System, known by their
+// English.
+inline constexpr Text WorkFolderNotEntered{"WorkFolderNotEntered", "IoError",
+                                           IoText::WorkFolderNotEntered.data()};
+inline constexpr Text OutputInSystemFolder{"OutputInSystemFolder", "IoError",
+                                           IoText::OutputInSystemFolder.data()};
+inline constexpr Text TreeLink{"TreeLink", "IoError", TreeText::Link.data()};
+inline constexpr Text TreeNotAFolder{"TreeNotAFolder", "IoError", TreeText::NotAFolder.data()};
+inline constexpr Text FolderNotEmpty{"FolderNotEmpty", "IoError", TreeText::NotEmpty.data()};
 // Every text above, in order.
 inline constexpr std::array Catalogue = {
     &LeftOut,
@@ -265,6 +275,11 @@ inline constexpr std::array Catalogue = {
     &OutputNotAFile,
     &PackChangedMerging,
     &BlockInHeader,
+    &WorkFolderNotEntered,
+    &OutputInSystemFolder,
+    &TreeLink,
+    &TreeNotAFolder,
+    &FolderNotEmpty,
 };
 } // namespace Texts
 
@@ -286,8 +301,9 @@ std::string SizeText(const Translator& tr, int64_t bytes);
 // One problem of the check, as "hard 2: The track's data start past the end
 // of the file.".
 std::string ProblemText(const Translator& tr, const PackProblem& problem);
-// The run time's text of the error, translated where it is one of its own;
-// the system's text as it stands. Without the path.
+// The run time's text of the error, translated where it is one of its own
+// (by its code, or for IoCode::System by its English); the system's text as
+// it stands. Without the path.
 std::string IoErrorText(const Translator& tr, const IoError& error);
 
 } // namespace trackmint

@@ -19,7 +19,6 @@ namespace {
 constexpr UINT ProgressMessage = WM_APP + 1; // wParam done, lParam total
 constexpr UINT FinishedMessage = WM_APP + 2;
 constexpr UINT ShownMessage = WM_APP + 3;
-constexpr UINT WaitingMessage = WM_APP + 4;
 
 } // namespace
 
@@ -68,7 +67,7 @@ void TForm3::KeepTextsClearOfTheEdge()
     const HGDIOBJ old = SelectObject(dc, m_bold.get());
     LONG widest = 0;
     for (unsigned id : {TextId::PleaseWait, TextId::SaveOk, TextId::SaveFailed,
-                        TextId::SaveCancelled, TextId::WaitingForMerge, TextId::Cancelling}) {
+                        TextId::SaveCancelled, TextId::Cancelling}) {
         const std::wstring text = m_texts.Get(id);
         SIZE size{};
         GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
@@ -126,7 +125,6 @@ void TForm3::Button2Click()
     EnableWindow(Control(IDCANCEL), FALSE);
     if (m_running && !m_cancelling) {
         m_cancelling = true;
-        m_waiting = false;
         SetControlText(m_window, IDC_LABEL(2), m_texts.Get(TextId::Cancelling));
     }
 }
@@ -142,9 +140,6 @@ INT_PTR TForm3::Message(UINT message, WPARAM wParam, LPARAM lParam)
     case ShownMessage:
         if (Shown)
             Shown(m_window);
-        return TRUE;
-    case WaitingMessage:
-        ShowWaiting();
         return TRUE;
     case ProgressMessage:
         ShowProgress(static_cast<int64_t>(wParam), static_cast<int64_t>(lParam), false);
@@ -178,7 +173,6 @@ INT_PTR TForm3::Message(UINT message, WPARAM wParam, LPARAM lParam)
 void TForm3::StartMerge()
 {
     m_running = true;
-    m_waiting = false;
     m_cancelling = false;
     const HWND window = m_window;
     // The job reports on its own thread; the window shows it on its own.
@@ -187,7 +181,6 @@ void TForm3::StartMerge()
         PostMessageW(window, ProgressMessage, static_cast<WPARAM>(done),
                      static_cast<LPARAM>(total));
     };
-    events.Waiting = [window] { PostMessageW(window, WaitingMessage, 0, 0); };
     events.Finished = [this, window](const MergeOutcome& outcome) {
         {
             const std::lock_guard lock(m_mutex);
@@ -198,23 +191,10 @@ void TForm3::StartMerge()
     m_job.Start(m_request, std::move(events));
 }
 
-void TForm3::ShowWaiting()
-{
-    if (!m_running || m_cancelling)
-        return;
-    m_waiting = true;
-    SetControlText(m_window, IDC_LABEL(2), m_texts.Get(TextId::WaitingForMerge));
-}
-
 void TForm3::ShowProgress(int64_t done, int64_t total, bool ended)
 {
     if (!m_running && !ended)
         return;
-    if (m_waiting) {
-        // The other merge has ended, and this one runs.
-        m_waiting = false;
-        SetControlText(m_window, IDC_LABEL(2), m_texts.Get(TextId::PleaseWait));
-    }
     // The bar counts in int.
     int shift = 0;
     while ((total >> shift) > std::numeric_limits<int>::max())
@@ -252,7 +232,6 @@ void TForm3::MergeFinished()
 {
     m_job.StopAndWait();
     m_running = false;
-    m_waiting = false;
     m_cancelling = false;
     {
         const std::lock_guard lock(m_mutex);

@@ -16,8 +16,7 @@ class TextTable;
 
 // The Saving window: it shows the merge job's progress and how it ended.
 // Each showing starts from "Please wait..." and starts the job; "Cancel", the
-// title bar's close button and Escape ask it to stop. A merge that meets
-// another one waits for it, saying so.
+// title bar's close button and Escape ask it to stop.
 class TForm3 : public DialogWindow
 {
 public:
@@ -47,7 +46,6 @@ protected:
 private:
     void KeepTextsClearOfTheEdge();
     void StartMerge();
-    void ShowWaiting();
     // The bar and its text; once the merge has ended, only with ended set.
     void ShowProgress(int64_t done, int64_t total, bool ended);
     void MergeFinished();
@@ -61,7 +59,6 @@ private:
     MergeRequest m_request;
     FontHandle m_bold;
     bool m_running = false;
-    bool m_waiting = false;
     bool m_cancelling = false; // "Cancelling..." shows until the merge has stopped
     MergeOutcome m_outcome;
     // Set by the job before it reports the end.

@@ -80,6 +80,26 @@ Do you want to replace it?</source>
         <source>Track data start inside the header</source>
         <translation>Данные дорожки начинаются внутри заголовка</translation>
     </message>
+    <message>
+        <source>Work folder cannot be entered</source>
+        <translation>В рабочую папку нельзя войти</translation>
+    </message>
+    <message>
+        <source>Output is in /dev or /proc, where no pack can be written</source>
+        <translation>Выходной файл находится в /dev или /proc, где пакет записать нельзя</translation>
+    </message>
+    <message>
+        <source>Is a symbolic link, which is not followed</source>
+        <translation>Это символическая ссылка, по ней переход не выполняется</translation>
+    </message>
+    <message>
+        <source>Exists and is not a folder</source>
+        <translation>Уже существует и не является папкой</translation>
+    </message>
+    <message>
+        <source>Folder is not empty</source>
+        <translation>Папка не пуста</translation>
+    </message>
 </context>
 <context>
     <name>PackCheck</name>
@@ -585,10 +605,6 @@ Do you want to replace it?</source>
     <message>
         <source>  Save cancelled!</source>
         <translation>  Сохранение отменено!</translation>
-    </message>
-    <message>
-        <source>Waiting for another merge to end...</source>
-        <translation>Ожидание завершения другого объединения...</translation>
     </message>
     <message numerus="yes">
         <source>%1 of %n tracks</source>

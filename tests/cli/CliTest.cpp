@@ -3,6 +3,7 @@
 #include "cli/Output.h"
 #include "runtime/CodePage.h"
 #include "runtime/Folders.h"
+#include "tests/cli/CliRun.h"
 #include "tests/support/PackBuilder.h"
 
 #include <filesystem>
@@ -13,7 +14,6 @@
 #endif
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -21,24 +21,11 @@ namespace trackmint {
 namespace {
 
 using testing::BuildPack;
+using testing::CliRun;
 using testing::Int32BE;
+using testing::RunWith;
 using testing::TempFolder;
 using testing::WriteFileBytes;
-
-struct CliRun
-{
-    int status;
-    std::string out;
-    std::string err;
-};
-
-CliRun RunWith(const std::vector<std::string>& args)
-{
-    std::ostringstream out;
-    std::ostringstream err;
-    const int status = RunCli(args, out, err);
-    return {status, out.str(), err.str()};
-}
 
 // Three small packs: the worked example, one without medium tracks, and one
 // whose last name is cut by the end of the file.

@@ -190,6 +190,15 @@ TEST_F(JobCommand, JobsThatCannotBeMergedSayWhy)
     EXPECT_EQ(m_out, "");
 }
 
+// An error of a file names it, as every error of the command line does.
+TEST_F(JobCommand, AJobThatCannotBeWrittenNamesItsFile)
+{
+    const std::string folder = NativePath(m_temp.File("missing"));
+    EXPECT_EQ(Run({"merge", "--save-job", NativePath(m_temp.File("missing/all.lvkjob")), m_a}),
+              ExitPackError);
+    EXPECT_TRUE(m_err.starts_with("trackmint-cli: " + folder)) << m_err;
+}
+
 struct UsageCase
 {
     const char* name;

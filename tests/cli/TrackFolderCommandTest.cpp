@@ -1,11 +1,11 @@
 #include "cli/Cli.h"
 #include "runtime/Folders.h"
+#include "tests/cli/CliRun.h"
 #include "tests/support/PackBuilder.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -13,24 +13,11 @@ namespace trackmint {
 namespace {
 
 using testing::BuildPack;
+using testing::CliRun;
 using testing::ReadFileBytes;
+using testing::RunWith;
 using testing::TempFolder;
 using testing::WriteFileBytes;
-
-struct CliRun
-{
-    int status;
-    std::string out;
-    std::string err;
-};
-
-CliRun RunWith(const std::vector<std::string>& args)
-{
-    std::ostringstream out;
-    std::ostringstream err;
-    const int status = RunCli(args, out, err);
-    return {status, out.str(), err.str()};
-}
 
 class TrackFolderCommands : public ::testing::Test
 {

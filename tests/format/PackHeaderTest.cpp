@@ -12,14 +12,8 @@
 #include <string>
 #include <vector>
 
-namespace trackmint {
+namespace trackmint::testing {
 namespace {
-
-using testing::BuildPack;
-using testing::Int32BE;
-using testing::PackSpec;
-using testing::TempFolder;
-using testing::WriteFileBytes;
 
 using Entries = std::vector<TrackEntry>;
 
@@ -37,11 +31,11 @@ TEST(PackHeader, ReadsThePackTrackmintWrites)
     EXPECT_EQ(bytes.substr(0, 30), expectedHeader);
     EXPECT_EQ(bytes.substr(30), "abcdefghi");
 
-    testing::TempFolder folder;
-    testing::WriteFileBytes(folder.File("a.lvk"), bytes);
+    TempFolder folder;
+    WriteFileBytes(folder.File("a.lvk"), bytes);
     const PackHeader header = ReadPackHeader(folder.File("a.lvk"));
     EXPECT_EQ(header.Counts, (PerLevel<int32_t>{1, 1, 1}));
-    EXPECT_EQ(testing::EntriesOf(header),
+    EXPECT_EQ(EntriesOf(header),
               (PerLevel<Entries>{{{{30, "A"}}, {{33, "B"}}, {{35, "C"}}}}));
 
     const auto extents = DataExtents(header, 39);
@@ -75,7 +69,7 @@ TEST(PackHeader, WritesBigEndianSignedValues)
             WriteInt32BE(file, value);
         file.Close();
     }
-    EXPECT_EQ(testing::ReadFileBytes(folder.File("ints")).substr(8, 8),
+    EXPECT_EQ(ReadFileBytes(folder.File("ints")).substr(8, 8),
               std::string("\x01\x02\x03\x04\xff\xff\xff\xff"));
     InputFile file(folder.File("ints"));
     for (int32_t value : values)
@@ -109,7 +103,7 @@ TEST(PackHeader, WritesTheHeaderOfAPackAsLongAsItsFormula)
         });
         file.Close();
     }
-    const std::string header = testing::ReadFileBytes(folder.File("header"));
+    const std::string header = ReadFileBytes(folder.File("header"));
     EXPECT_EQ(static_cast<int64_t>(header.size()), length);
     EXPECT_EQ(header, pack.substr(0, header.size()));
     EXPECT_EQ(pack.substr(header.size()), "abcdef");
@@ -187,7 +181,7 @@ TEST_P(ReadPackHeaderCases, ReadsOrFails)
     } else {
         const PackHeader header = ReadPackHeader(path);
         EXPECT_EQ(header.Counts, row.counts);
-        EXPECT_EQ(testing::EntriesOf(header), row.entries);
+        EXPECT_EQ(EntriesOf(header), row.entries);
     }
     // However large a count claims to be, a small file costs a few calls.
     EXPECT_LT(plan.calls, 20);
@@ -304,4 +298,4 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& test) { return std::string(test.param.name); });
 
 } // namespace
-} // namespace trackmint
+} // namespace trackmint::testing

@@ -2,25 +2,13 @@
 // so, exits as a shell reports the signal, and leaves the old output as it
 // was.
 
-#include "tests/merge/MergeFixture.h"
+#include "tests/merge/MergeProcess.h"
 
 #include <chrono>
 #include <gtest/gtest.h>
 #include <string>
 #include <thread>
 #include <vector>
-
-#ifndef _WIN32
-#include <cerrno>
-#include <csignal>
-#include <cstring>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-extern char** environ;
-#endif
 
 namespace trackmint::testing {
 namespace {
@@ -39,32 +27,9 @@ std::vector<PackSpec> BigPacks()
     return packs;
 }
 
-class MergeInterrupted : public MergeFixture
+class MergeInterrupted : public MergeProcessFixture
 {
 protected:
-    pid_t StartMerge(const std::vector<std::string>& packs, const std::string& errFile) const
-    {
-        std::vector<std::string> args = {TRACKMINT_CLI, "merge", "-o", OutputPath()};
-        if (m_method == MergeMethod::WorkFiles)
-            args.insert(args.end(), {"--work-files", "--work-base", m_folders.Base});
-        args.insert(args.end(), packs.begin(), packs.end());
-        std::vector<char*> argv;
-        for (const std::string& arg : args)
-            argv.push_back(const_cast<char*>(arg.c_str()));
-        argv.push_back(nullptr);
-
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0600);
-        pid_t pid = -1;
-        const int error = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        EXPECT_EQ(error, 0) << std::strerror(error);
-        return error == 0 ? pid : -1;
-    }
-
     // Until the merge has made its new file beside the output, so that the
     // signal falls in the middle of its copies.
     bool WaitForWork(pid_t pid) const
@@ -102,13 +67,11 @@ TEST_F(MergeInterrupted, StopsCleansUpAndExitsAsTheSignalSays)
         SCOPED_TRACE(std::string(strsignal(signal)) + " " + MethodName(method));
         m_method = method;
         WriteFileBytes(OutputPath(), old);
-        const pid_t pid = StartMerge(packs, errFile);
+        const pid_t pid = SpawnMerge(packs, errFile);
         ASSERT_GT(pid, 0);
         ASSERT_TRUE(WaitForWork(pid)) << "the merge never started copying";
         ::kill(pid, signal);
-        int raw = 0;
-        while (::waitpid(pid, &raw, 0) < 0 && errno == EINTR) {
-        }
+        const int raw = WaitStatus(pid);
         ASSERT_TRUE(WIFEXITED(raw)) << "ended by signal " << WTERMSIG(raw);
         EXPECT_EQ(WEXITSTATUS(raw), status);
         EXPECT_EQ(ReadFileBytes(errFile), "trackmint-cli: merge interrupted\n");

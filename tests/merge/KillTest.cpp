@@ -4,7 +4,7 @@
 // process's locks are gone with it, its work files are deleted,
 // its pending file is deleted) and leaves nothing beside the output.
 
-#include "tests/merge/MergeFixture.h"
+#include "tests/merge/MergeProcess.h"
 
 #include <chrono>
 #include <gtest/gtest.h>
@@ -12,18 +12,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-#ifndef _WIN32
-#include <cerrno>
-#include <csignal>
-#include <cstring>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-extern char** environ;
-#endif
 
 namespace trackmint::testing {
 namespace {
@@ -47,39 +35,11 @@ PackSpec BigPack(int seed)
     return packSpec;
 }
 
-class MergeKilled : public MergeFixture
+class MergeKilled : public MergeProcessFixture
 {
 protected:
     // Starts trackmint-cli merge with its output thrown away.
-    pid_t StartMerge() const
-    {
-        std::vector<std::string> args = {TRACKMINT_CLI, "merge", "-o", OutputPath()};
-        if (m_method == MergeMethod::WorkFiles)
-            args.insert(args.end(), {"--work-files", "--work-base", m_folders.Base});
-        args.insert(args.end(), m_packs.begin(), m_packs.end());
-        std::vector<char*> argv;
-        for (const std::string& arg : args)
-            argv.push_back(const_cast<char*>(arg.c_str()));
-        argv.push_back(nullptr);
-
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        pid_t pid = -1;
-        const int error = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        EXPECT_EQ(error, 0) << std::strerror(error);
-        return error == 0 ? pid : -1;
-    }
-
-    static int Wait(pid_t pid)
-    {
-        int status = 0;
-        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
-        return status;
-    }
+    pid_t StartMerge() const { return SpawnMerge(m_packs, "/dev/null"); }
 
     std::vector<std::string> m_packs;
 };
@@ -101,7 +61,7 @@ TEST_F(MergeKilled, LeavesTheOldOutputOrTheNewOne)
         const Clock::time_point start = Clock::now();
         const pid_t first = StartMerge();
         ASSERT_GT(first, 0);
-        const int firstStatus = Wait(first);
+        const int firstStatus = WaitStatus(first);
         ASSERT_TRUE(WIFEXITED(firstStatus) && WEXITSTATUS(firstStatus) == 0);
         const auto duration =
             std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start);
@@ -122,7 +82,7 @@ TEST_F(MergeKilled, LeavesTheOldOutputOrTheNewOne)
             ASSERT_GT(pid, 0);
             std::this_thread::sleep_for(delay);
             ::kill(pid, SIGKILL);
-            const int status = Wait(pid);
+            const int status = WaitStatus(pid);
             if (WIFSIGNALED(status))
                 ++killedBeforeTheEnd;
 
@@ -138,7 +98,7 @@ TEST_F(MergeKilled, LeavesTheOldOutputOrTheNewOne)
 
             const pid_t next = StartMerge();
             ASSERT_GT(next, 0);
-            const int nextStatus = Wait(next);
+            const int nextStatus = WaitStatus(next);
             EXPECT_TRUE(WIFEXITED(nextStatus) && WEXITSTATUS(nextStatus) == 0)
                 << "the next merge failed";
             EXPECT_EQ(ReadFileBytes(OutputPath()), merged);

@@ -2,7 +2,7 @@
 // file that makes its reader wait, and another user looking at the new file
 // while it is written.
 
-#include "tests/merge/MergeFixture.h"
+#include "tests/merge/MergeProcess.h"
 
 #include <atomic>
 #include <chrono>
@@ -37,19 +37,13 @@ struct ChildSetup
     mode_t umask = 022;
 };
 
-class MergeProcess : public MergeFixture
+class MergeProcess : public MergeProcessFixture
 {
 protected:
     pid_t StartMerge(const std::vector<std::string>& packs, const ChildSetup& setup) const
     {
-        std::vector<std::string> args = {TRACKMINT_CLI, "merge", "-o", OutputPath()};
-        if (m_method == MergeMethod::WorkFiles)
-            args.insert(args.end(), {"--work-files", "--work-base", m_folders.Base});
-        args.insert(args.end(), packs.begin(), packs.end());
-        std::vector<char*> argv;
-        for (const std::string& arg : args)
-            argv.push_back(const_cast<char*>(arg.c_str()));
-        argv.push_back(nullptr);
+        const std::vector<std::string> args = MergeArgs(packs);
+        std::vector<char*> argv = ArgvOf(args);
         const std::string errPath = ErrPath();
         const pid_t pid = ::fork();
         if (pid == 0) {

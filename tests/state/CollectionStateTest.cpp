@@ -9,14 +9,8 @@
 #include <gtest/gtest.h>
 #include <string>
 
-namespace trackmint {
+namespace trackmint::testing {
 namespace {
-
-using testing::BuildPack;
-using testing::Int32BE;
-using testing::PackSpec;
-using testing::TempFolder;
-using testing::WriteFileBytes;
 
 // a: easy x, y and medium z; b: the same easy x and a hard w; c: one hard v.
 const PackSpec PackA = {{{{"x", "xxxx"}, {"y", "yy"}}, {{"z", "zzz"}}, {}}};
@@ -393,4 +387,4 @@ TEST(CollectionState, ChangesAreAnnounced)
 }
 
 } // namespace
-} // namespace trackmint
+} // namespace trackmint::testing

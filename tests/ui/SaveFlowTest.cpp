@@ -135,7 +135,7 @@ public:
     MergeRunner Function()
     {
         return [this](const MergeRequest& request, const WorkFolders& folders,
-                      const MergeProgress& progress, std::stop_token stop, const LockWait& wait) {
+                      const MergeProgress& progress, std::stop_token stop) {
             const MergeProgress held = [&](int64_t done, int64_t total) {
                 progress(done, total);
                 if (done != m_at || m_holding.exchange(true))
@@ -145,7 +145,7 @@ public:
                 m_released.wait_for(lock, stop, std::chrono::seconds(10),
                                     [this] { return m_release; });
             };
-            return RunMergeRequest(request, folders, held, stop, wait);
+            return RunMergeRequest(request, folders, held, stop);
         };
     }
 
@@ -427,10 +427,9 @@ void SaveFlowTest::failedMergeSaysSo()
     plan.fromThereOn = true;
     plan.errorNumber = EACCES;
     program.form3->SetMergeRunner([&plan](const MergeRequest& request, const WorkFolders& folders,
-                                          const MergeProgress& progress, std::stop_token stop,
-                                          const LockWait& wait) {
+                                          const MergeProgress& progress, std::stop_token stop) {
         const ScopedFaultPlan faults(plan);
-        return RunMergeRequest(request, folders, progress, stop, wait);
+        return RunMergeRequest(request, folders, progress, stop);
     });
     const std::string before = ReadFileBytes(good);
     QCOMPARE(Browse(program, QString::fromStdString(good)).text, QString("  Save failed!"));
@@ -444,17 +443,17 @@ void SaveFlowTest::progressArrivesInOrderAndEndsAtTheTotal()
     Program program;
     program.Add(program.WritePack("many.lvk", BuildPack(ManyTracks(20))));
     std::atomic<int> reports{0};
-    program.form3->SetMergeRunner(
-        [&reports](const MergeRequest& request, const WorkFolders& folders,
-                   const MergeProgress& progress, std::stop_token stop, const LockWait& wait) {
-            const MergeProgress counted = [&](int64_t done, int64_t total) {
-                ++reports;
-                progress(done, total);
-                // A merge slow enough to report many times while it runs.
-                std::this_thread::sleep_for(std::chrono::milliseconds(2));
-            };
-            return RunMergeRequest(request, folders, counted, stop, wait);
-        });
+    program.form3->SetMergeRunner([&reports](const MergeRequest& request,
+                                             const WorkFolders& folders,
+                                             const MergeProgress& progress, std::stop_token stop) {
+        const MergeProgress counted = [&](int64_t done, int64_t total) {
+            ++reports;
+            progress(done, total);
+            // A merge slow enough to report many times while it runs.
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        };
+        return RunMergeRequest(request, folders, counted, stop);
+    });
     auto* bar = program.form3->findChild<QProgressBar*>("ProgressBar1");
     QList<int> values;
     QList<int> maxima;
@@ -580,12 +579,11 @@ void SaveFlowTest::cancelInsideOneLargeBlock()
     const MergeRunner held = hold.Function();
     int64_t written = -1;
     program.form3->SetMergeRunner([&](const MergeRequest& request, const WorkFolders& folders,
-                                      const MergeProgress& progress, std::stop_token stop,
-                                      const LockWait& wait) {
+                                      const MergeProgress& progress, std::stop_token stop) {
         const int64_t before = ThreadBytesWritten();
         const auto measure =
             qScopeGuard([&] { written = before < 0 ? -1 : ThreadBytesWritten() - before; });
-        return held(request, folders, progress, stop, wait);
+        return held(request, folders, progress, stop);
     });
     const Showing showing = Browse(
         program, QString::fromStdString(merge.output), [&] { return hold.Holding(); },

@@ -4,6 +4,7 @@
 
 #include "merge/Merge.h"
 #include "runtime/IoError.h"
+#include "runtime/TreeFolder.h"
 #include "tests/ui/ProgramFixture.h"
 #include "ui/ErrorBox.h"
 #include "ui/FormLook.h"
@@ -206,6 +207,11 @@ void TranslationTest::errorTexts_data()
         "Объединённый пакет превысил бы 2 ГиБ — больше пакет вместить не может");
     row("work folder", IoError(IoCode::WorkFolderNotOwned, "a.lvk"),
         "Рабочая папка принадлежит другому пользователю");
+    // The run time's own texts that come with System, known by their words.
+    row("output in /dev", IoError(IoCode::System, std::string(IoText::OutputInSystemFolder), "a"),
+        "Выходной файл находится в /dev или /proc, где пакет записать нельзя");
+    row("folder not empty", IoError(IoCode::System, std::string(TreeText::NotEmpty), "a"),
+        "Папка не пуста");
     // The system's own words stay as the system gave them.
     row("system", IoError(IoCode::System, "No such device or address", "a.lvk"),
         "No such device or address");

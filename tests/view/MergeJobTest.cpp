@@ -133,11 +133,10 @@ TEST(MergeJob, StopCancels)
     WriteFileBytes(output, "old");
     // Held until the stop is asked for, then merged with it.
     job.job.SetRunner([&](const MergeRequest& request, const WorkFolders& folders,
-                          const MergeProgress& progress, const std::stop_token& stop,
-                          const LockWait& wait) {
+                          const MergeProgress& progress, const std::stop_token& stop) {
         while (!stop.stop_requested())
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        return RunMergeRequest(request, folders, progress, stop, wait);
+        return RunMergeRequest(request, folders, progress, stop);
     });
     MergeEvents events;
     std::optional<MergeOutcome> outcome;

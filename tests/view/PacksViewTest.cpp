@@ -15,14 +15,8 @@
 #include <string>
 #include <vector>
 
-namespace trackmint {
+namespace trackmint::testing {
 namespace {
-
-using testing::BuildPack;
-using testing::Int32BE;
-using testing::PackSpec;
-using testing::TempFolder;
-using testing::WriteFileBytes;
 
 using Lines = std::vector<std::string>;
 
@@ -399,4 +393,4 @@ TEST(PacksView, KeptDamageIsNamedInMergeOrder)
 }
 
 } // namespace
-} // namespace trackmint
+} // namespace trackmint::testing

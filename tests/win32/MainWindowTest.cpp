@@ -11,6 +11,7 @@
 #include <commctrl.h>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <shlobj.h>
 
 namespace trackmint::testing {
@@ -19,12 +20,19 @@ namespace {
 constexpr LANGID English = MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US);
 constexpr LANGID Russian = MAKELANGID(LANG_RUSSIAN, SUBLANG_DEFAULT);
 
+// The controls whose texts StartTexts gives, in its order.
+constexpr int StartControls[] = {
+    IDC_BUTTON2,   IDC_BUTTON1,   IDC_BUTTON3,   IDC_LABEL(1),  IDC_LABEL(2),
+    IDC_CHECKBOX1, IDC_GROUPBOX1, IDC_GROUPBOX2, IDC_GROUPBOX3, IDC_LABEL(3),
+    IDC_LABEL(4),  IDC_LABEL(5),  IDC_LABEL(6),  IDC_LABEL(7),
+};
+
 struct StartTexts
 {
     const char* name;
     LANGID language;
-    std::vector<std::pair<int, std::wstring>> controls;
-    std::vector<std::wstring> about; // caption, four lines, button
+    std::vector<std::wstring> controls; // one for each of StartControls
+    std::vector<std::wstring> about;    // caption, four lines, button
     friend void PrintTo(const StartTexts& texts, std::ostream* out) { *out << texts.name; }
 };
 
@@ -36,8 +44,9 @@ TEST_P(StartTest, ShowsItsTexts)
 {
     Program program(GetParam().language);
     EXPECT_EQ(WindowText(program.Window()), L"Trackmint 1.0");
-    for (const auto& [id, text] : GetParam().controls)
-        EXPECT_EQ(program.Text(id), text) << id;
+    ASSERT_EQ(GetParam().controls.size(), std::size(StartControls));
+    for (size_t i = 0; i < std::size(StartControls); ++i)
+        EXPECT_EQ(program.Text(StartControls[i]), GetParam().controls[i]) << StartControls[i];
     // The values start empty, and Browse disabled.
     EXPECT_EQ(program.Totals(), std::vector<std::wstring>(5));
     EXPECT_FALSE(IsWindowEnabled(program.Control(IDC_BUTTON3)));
@@ -60,39 +69,17 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         StartTexts{"English",
                    English,
-                   {{IDC_BUTTON2, L"Add"},
-                    {IDC_BUTTON1, L"Delete"},
-                    {IDC_BUTTON3, L"Browse"},
-                    {IDC_LABEL(1), L"Save: "},
-                    {IDC_LABEL(2), L"About..."},
-                    {IDC_CHECKBOX1, L"Leave out repeats"},
-                    {IDC_GROUPBOX1, L" Info "},
-                    {IDC_GROUPBOX2, L" Total tracks "},
-                    {IDC_GROUPBOX3, L"Total "},
-                    {IDC_LABEL(3), L"Easy: "},
-                    {IDC_LABEL(4), L"Medium: "},
-                    {IDC_LABEL(5), L"Hard: "},
-                    {IDC_LABEL(6), L"Tracks: "},
-                    {IDC_LABEL(7), L"Files: "}},
+                   {L"Add", L"Delete", L"Browse", L"Save: ", L"About...", L"Leave out repeats",
+                    L" Info ", L" Total tracks ", L"Total ", L"Easy: ", L"Medium: ", L"Hard: ",
+                    L"Tracks: ", L"Files: "},
                    {L"About Trackmint 1.0", L"Trackmint 1.0 (c) 2026 the Trackmint developers",
                     L"E-mail: not yet published", L"Messenger: not yet published",
                     L"Web: not yet published", L"Ok"}},
         StartTexts{"Russian",
                    Russian,
-                   {{IDC_BUTTON2, L"Добавить"},
-                    {IDC_BUTTON1, L"Удалить"},
-                    {IDC_BUTTON3, L"Обзор"},
-                    {IDC_LABEL(1), L"Сохранить: "},
-                    {IDC_LABEL(2), L"О программе..."},
-                    {IDC_CHECKBOX1, L"Без повторов"},
-                    {IDC_GROUPBOX1, L" Сведения "},
-                    {IDC_GROUPBOX2, L" Всего треков "},
-                    {IDC_GROUPBOX3, L"Итого "},
-                    {IDC_LABEL(3), L"Лёгких: "},
-                    {IDC_LABEL(4), L"Средних: "},
-                    {IDC_LABEL(5), L"Сложных: "},
-                    {IDC_LABEL(6), L"Треков: "},
-                    {IDC_LABEL(7), L"Файлов: "}},
+                   {L"Добавить", L"Удалить", L"Обзор", L"Сохранить: ", L"О программе...",
+                    L"Без повторов", L" Сведения ", L" Всего треков ", L"Итого ", L"Лёгких: ",
+                    L"Средних: ", L"Сложных: ", L"Треков: ", L"Файлов: "},
                    {L"О программе Trackmint 1.0", L"Trackmint 1.0 (c) 2026 разработчики Trackmint",
                     L"Эл. почта: пока не опубликована", L"Мессенджер: пока не опубликован",
                     L"Сайт: пока не опубликован", L"ОК"}}),

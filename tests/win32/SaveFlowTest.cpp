@@ -156,8 +156,7 @@ TEST_P(CancelTest, LeavesNothingBehind)
     const std::wstring output = program.WritePack("out.lvk", "old bytes");
     // The merge waits after its first track until it is asked to stop.
     program.job.SetRunner([](const MergeRequest& request, const WorkFolders& folders,
-                             const MergeProgress& progress, std::stop_token stop,
-                             const LockWait& wait) {
+                             const MergeProgress& progress, std::stop_token stop) {
         return RunMergeRequest(
             request, folders,
             [&](int64_t done, int64_t total) {
@@ -165,7 +164,7 @@ TEST_P(CancelTest, LeavesNothingBehind)
                 while (!stop.stop_requested())
                     std::this_thread::sleep_for(std::chrono::milliseconds(1));
             },
-            stop, wait);
+            stop);
     });
     program.savingShown = GetParam().stop;
     const SavingEnd end = program.Save(output);

@@ -438,7 +438,7 @@ TEST(Layout, EveryTextFitsItsControl)
             const HWND label = GetDlgItem(window, IDC_LABEL(2));
             std::wstring longest;
             for (const unsigned id : {TextId::PleaseWait, TextId::SaveOk, TextId::SaveFailed,
-                                      TextId::SaveCancelled, TextId::WaitingForMerge})
+                                      TextId::SaveCancelled, TextId::Cancelling})
                 if (program.texts.Get(id).size() > longest.size())
                     longest = program.texts.Get(id);
             const std::wstring shown = WindowText(label);
