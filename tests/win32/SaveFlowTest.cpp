@@ -203,8 +203,7 @@ TEST(SaveFlowTest, CancelStopsInsideOneLargeBlock)
     std::atomic<bool> holding = false;
     FaultPlan counted; // fails nothing: counts the merge's calls
     program.job.SetRunner([&](const MergeRequest& request, const WorkFolders& folders,
-                              const MergeProgress& progress, std::stop_token stop,
-                              const LockWait& wait) {
+                              const MergeProgress& progress, std::stop_token stop) {
         const ScopedFaultPlan count(counted);
         return RunMergeRequest(
             request, folders,
@@ -216,7 +215,7 @@ TEST(SaveFlowTest, CancelStopsInsideOneLargeBlock)
                 while (!stop.stop_requested() && std::chrono::steady_clock::now() < until)
                     std::this_thread::sleep_for(std::chrono::milliseconds(1));
             },
-            stop, wait);
+            stop);
     });
     program.savingShown = [&](HWND window) {
         EXPECT_TRUE(Program::ProcessUntil([&] { return holding.load(); }));
