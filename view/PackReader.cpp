@@ -19,17 +19,6 @@ constexpr std::chrono::milliseconds BatchTime{100};
 // Few enough for the window to list them between two paints.
 constexpr size_t BatchPacks = 128;
 
-std::string JoinLines(const std::vector<std::string>& lines)
-{
-    std::string out;
-    for (const std::string& line : lines) {
-        if (!out.empty())
-            out += '\n';
-        out += line;
-    }
-    return out;
-}
-
 // Why adding a folder left one of its entries out, as the window tells it.
 const Text& SkipReasonText(std::string_view reason)
 {

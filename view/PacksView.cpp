@@ -18,17 +18,6 @@ namespace {
 // How many packs the window lists at a time; the rest come next time.
 constexpr size_t TakenPacks = 256;
 
-std::string JoinLines(const std::vector<std::string>& lines)
-{
-    std::string out;
-    for (const std::string& line : lines) {
-        if (!out.empty())
-            out += '\n';
-        out += line;
-    }
-    return out;
-}
-
 std::vector<size_t> SortedRows(std::vector<size_t> rows, size_t count)
 {
     std::sort(rows.begin(), rows.end());

@@ -32,6 +32,17 @@ const Translator& EnglishTexts()
     return english;
 }
 
+std::string JoinLines(const std::vector<std::string>& lines)
+{
+    std::string out;
+    for (const std::string& line : lines) {
+        if (!out.empty())
+            out += '\n';
+        out += line;
+    }
+    return out;
+}
+
 std::string FormatText(std::string_view text, std::initializer_list<std::string_view> args)
 {
     std::string out;

@@ -11,6 +11,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace trackmint {
 
@@ -301,6 +302,8 @@ std::string SizeText(const Translator& tr, int64_t bytes);
 // One problem of the check, as "hard 2: The track's data start past the end
 // of the file.".
 std::string ProblemText(const Translator& tr, const PackProblem& problem);
+// The lines one below the other, as a box's detail lists them.
+std::string JoinLines(const std::vector<std::string>& lines);
 // The run time's text of the error, translated where it is one of its own
 // (by its code, or for IoCode::System by its English); the system's text as
 // it stands. Without the path.
