@@ -115,18 +115,18 @@ std::vector<std::string> FolderEntries(const std::string& folder)
 {
     sys::CheckFault(folder);
     WIN32_FIND_DATAW found;
-    HANDLE search = FindFirstFileW(Widen(JoinPath(folder, "*")).c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE)
+    HANDLE first = FindFirstFileW(Widen(JoinPath(folder, "*")).c_str(), &found);
+    if (first == INVALID_HANDLE_VALUE)
         sys::ThrowLastError(folder);
+    // Closed however the listing ends, a throw among the names included.
+    const std::unique_ptr<void, decltype(&FindClose)> search(first, &FindClose);
     std::vector<std::string> names;
     do {
         std::string name = Narrow(found.cFileName);
         if (name != "." && name != "..")
             names.push_back(std::move(name));
-    } while (FindNextFileW(search, &found));
-    const DWORD error = GetLastError();
-    FindClose(search);
-    if (error != ERROR_NO_MORE_FILES) {
+    } while (FindNextFileW(search.get(), &found));
+    if (const DWORD error = GetLastError(); error != ERROR_NO_MORE_FILES) {
         SetLastError(error);
         sys::ThrowLastError(folder);
     }
