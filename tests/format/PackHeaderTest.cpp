@@ -35,8 +35,7 @@ TEST(PackHeader, ReadsThePackTrackmintWrites)
     WriteFileBytes(folder.File("a.lvk"), bytes);
     const PackHeader header = ReadPackHeader(folder.File("a.lvk"));
     EXPECT_EQ(header.Counts, (PerLevel<int32_t>{1, 1, 1}));
-    EXPECT_EQ(EntriesOf(header),
-              (PerLevel<Entries>{{{{30, "A"}}, {{33, "B"}}, {{35, "C"}}}}));
+    EXPECT_EQ(EntriesOf(header), (PerLevel<Entries>{{{{30, "A"}}, {{33, "B"}}, {{35, "C"}}}}));
 
     const auto extents = DataExtents(header, 39);
     const PerLevel<std::pair<int64_t, int64_t>> expected = {{{30, 3}, {33, 2}, {35, 4}}};
