@@ -1,5 +1,7 @@
 #include "view/HashWorkers.h"
 
+#include "runtime/Memory.h"
+
 #include <exception>
 #include <utility>
 
@@ -63,8 +65,15 @@ void HashWorkers::Work(const std::stop_token& stop)
         // A stop drops the result: nobody waits for it any more.
         if (!stop.stop_requested())
             m_done(request.Pack, request.Stamp, std::move(hashes));
-        const std::lock_guard lock(m_mutex);
-        --m_busy;
+        bool idle = false;
+        {
+            const std::lock_guard lock(m_mutex);
+            --m_busy;
+            idle = m_queue.empty();
+        }
+        // What the hashing freed on this thread stays in its pool otherwise.
+        if (idle)
+            ReturnFreeMemory();
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "format/PackFolder.h"
 #include "runtime/Folders.h"
+#include "runtime/Memory.h"
 #include "runtime/ShownText.h"
 
 #include <algorithm>
@@ -215,6 +216,8 @@ void PackReader::Work(const std::stop_token& stop)
             return;
         batch.Ended = std::move(read);
         Hand(std::move(batch));
+        // What the reading freed on this thread stays in its pool otherwise.
+        ReturnFreeMemory();
     }
 }
 

@@ -1,6 +1,7 @@
 #include "view/TrackNamesReader.h"
 
 #include "runtime/CodePage.h"
+#include "runtime/Memory.h"
 #include "runtime/ShownText.h"
 #include "state/NameFind.h"
 
@@ -180,6 +181,9 @@ void TrackNamesReader::Work(const std::stop_token& stop)
         decoded += names->Count();
         batches.push_back(std::move(names));
         Hand(std::move(batch));
+        // What the decoding freed on this thread stays in its pool otherwise.
+        if (decoded == m_count)
+            ReturnFreeMemory();
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "merge/TrackFolder.h"
+#include "runtime/Memory.h"
 #include "state/CollectionState.h"
 #include "view/Texts.h"
 
@@ -156,6 +157,9 @@ private:
     const std::optional<ListedTrack>& RepeatOf(const Track& track) const;
     void AskReader();
 
+    // First: the names and rows freed by the members below go back to the
+    // system when the window closes.
+    FreeMemoryReturned m_returned;
     const Translator& m_tr;
     std::shared_ptr<const PackTracks> m_pack;
     std::string m_fileName;
