@@ -399,8 +399,12 @@ void TracksWindow::Layout()
     for (int c : {LevelColumn, NumberColumn, SizeColumn})
         others +=
             static_cast<int>(SendMessageW(view, LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(c), 0));
+    // Room kept for the vertical scroll bar, which comes once the rows
+    // outgrow the list: otherwise Size is cut and a horizontal one comes too.
+    const bool scrolled = (GetWindowLongPtrW(view, GWL_STYLE) & WS_VSCROLL) != 0;
+    const int bar = scrolled ? 0 : GetSystemMetrics(SM_CXVSCROLL);
     SendMessageW(view, LVM_SETCOLUMNWIDTH, NameColumn,
-                 std::max(static_cast<int>(inside.right) - others, Scaled(m_window, 80)));
+                 std::max(static_cast<int>(inside.right) - others - bar, Scaled(m_window, 80)));
 }
 
 LRESULT CALLBACK TracksWindow::ListProcedure(HWND list, UINT message, WPARAM wParam, LPARAM lParam,

@@ -333,6 +333,32 @@ TEST(TracksWindowTest, ShowsThePacksTracksAndItsChoiceGoesIntoTheMerge)
               BuildPack({{{{"e1", "xx"}}, {}, {{"h1", "zzz"}}}}));
 }
 
+// More rows than the list shows: the vertical scroll bar takes its room
+// from Name, so that Size stays whole and no horizontal bar comes.
+TEST(TracksWindowTest, ColumnsFitBesideTheScrollBar)
+{
+    Program program;
+    std::vector<TrackSpec> tracks;
+    for (int number = 1; number <= 200; ++number)
+        tracks.push_back({"Track " + std::to_string(number), "data"});
+    program.Add({program.WritePack("many.lvk", BuildPack({{tracks, {}, {}}}))});
+    LONG_PTR style = 0;
+    int columns = 0;
+    RECT inside{};
+    program.form1->TracksShown = [&](HWND window) {
+        const HWND list = GetDlgItem(window, IDC_TRACKS);
+        style = GetWindowLongPtrW(list, GWL_STYLE);
+        for (WPARAM column = 0; column < 4; ++column)
+            columns += static_cast<int>(SendMessageW(list, LVM_GETCOLUMNWIDTH, column, 0));
+        GetClientRect(list, &inside);
+        PostMessageW(GetDlgItem(window, IDCANCEL), BM_CLICK, 0, 0);
+    };
+    DoubleClickFirst(program);
+    EXPECT_NE(style & WS_VSCROLL, 0);
+    EXPECT_EQ(style & WS_HSCROLL, 0);
+    EXPECT_LE(columns, inside.right);
+}
+
 // The Tracks window's ways of acting on many rows, each from a fresh window
 // over five easy tracks: the count it then shows and the rows kept.
 struct ManyRowsCase
