@@ -365,10 +365,10 @@ void TForm1::TakeRead()
         // reading to end, its timer behind the rows that keep coming.
         m_ui->ListBox1->doItemsLayout();
     }
-    if (progress.Relisted || !progress.Rows.empty()) {
+    if (progress.Relisted || !progress.Rows.empty())
         ShowTotals();
-        StartHashing();
-    }
+    // Once the last pack is read, their blocks are hashed.
+    StartHashing();
     ShowReading();
     for (const ViewMessage& message : progress.Messages)
         ShowMessage(message);
@@ -408,7 +408,7 @@ void TForm1::ShowMessage(const ViewMessage& message)
 
 void TForm1::StartHashing()
 {
-    m_hashing->Start(m_view.State().TakeHashRequests());
+    m_hashing->Start(m_view.TakeHashRequests());
 }
 
 std::vector<size_t> TForm1::SelectedRows() const

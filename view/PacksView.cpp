@@ -456,6 +456,13 @@ MergeRequest PacksView::Request(std::string output) const
     return request;
 }
 
+std::vector<HashRequest> PacksView::TakeHashRequests()
+{
+    if (Reading())
+        return {};
+    return m_state.TakeHashRequests();
+}
+
 bool PacksView::TakeHashes(PackId pack, FileStamp stamp, std::optional<BlockHashes> hashes)
 {
     if (!m_state.TakeHashes(pack, stamp, std::move(hashes)))

@@ -199,6 +199,10 @@ public:
     // choices, as the totals show them.
     MergeRequest Request(std::string output) const;
 
+    // The packs the hash workers are to read (see
+    // CollectionState::TakeHashRequests): none while packs are still being
+    // read, so that the two do not read side by side.
+    std::vector<HashRequest> TakeHashRequests();
     // Hands the hashes of a pack back (see CollectionState::TakeHashes);
     // true when the totals may have changed.
     bool TakeHashes(PackId pack, FileStamp stamp, std::optional<BlockHashes> hashes);

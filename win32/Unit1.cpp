@@ -681,11 +681,12 @@ void TForm1::TakeRead()
                      m_view.State().LeaveOutRepeats() ? BST_CHECKED : BST_UNCHECKED, 0);
         Changed({});
     } else if (!progress.Rows.empty()) {
-        StartHashing();
         AppendRows();
         ShowTotals();
         EnableWindow(Control(IDC_BUTTON3), TRUE);
     }
+    // Once the last pack is read, their blocks are hashed.
+    StartHashing();
     ShowReading();
     for (const ViewMessage& message : progress.Messages)
         ShowMessage(message);
@@ -928,7 +929,7 @@ void TForm1::StartHashing()
 {
     if (!m_hashWorkers)
         return;
-    std::vector<HashRequest> requests = m_view.State().TakeHashRequests();
+    std::vector<HashRequest> requests = m_view.TakeHashRequests();
     if (!requests.empty())
         m_hashWorkers->Start(std::move(requests));
 }

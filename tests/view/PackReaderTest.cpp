@@ -1,6 +1,7 @@
 // The windows' Add on the view's worker: it lists and tells what Add does,
 // one Add after the other, with moves and deletes between its batches; what
-// needs the whole list waits for it; and the worker stops with the view.
+// needs the whole list, the hashing among it, waits for it; and the worker
+// stops with the view.
 
 #include "runtime/Folders.h"
 #include "tests/support/PackBuilder.h"
@@ -176,6 +177,8 @@ TEST(PackReader, AddsQueueAndAppendWhateverTheListDoes)
     // The list changes before anything is taken.
     reading.view.Move({1}, -1);
     reading.view.Delete({1});
+    // Nothing is hashed beside the reading, the packs listed before included.
+    EXPECT_TRUE(reading.view.TakeHashRequests().empty());
 
     std::vector<std::string> taken;
     std::vector<ReadProgress> takes = reading.TakeAll();
@@ -193,6 +196,7 @@ TEST(PackReader, AddsQueueAndAppendWhateverTheListDoes)
                      "Only packs (*.lvk) and folders that hold them can be added. | Not added:\n" +
                          reading.temp.File("notes.txt")}));
     EXPECT_EQ(reading.view.Totals().Files, 302);
+    EXPECT_EQ(reading.view.TakeHashRequests().size(), 302U);
     // Only the last take ends the reading.
     for (size_t at = 0; at + 1 < takes.size(); ++at)
         EXPECT_FALSE(takes[at].Done);
