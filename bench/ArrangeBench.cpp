@@ -14,7 +14,7 @@ namespace trackmint {
 namespace {
 
 using testing::BuildPack;
-using testing::PackSpec;
+using testing::PackContent;
 using testing::TempFolder;
 using testing::WriteFileBytes;
 
@@ -27,7 +27,7 @@ struct TwoPacks
     explicit TwoPacks(size_t count)
     {
         for (const char* name : {"a.lvk", "b.lvk"}) {
-            PackSpec tracks;
+            PackContent tracks;
             for (size_t i = 0; i < count / 2; ++i)
                 tracks[0].push_back({"Track " + std::to_string(i), ""});
             WriteFileBytes(temp.File(name), BuildPack(tracks));

@@ -24,7 +24,7 @@ const testing::TempFolder& BenchFolder()
 std::string LargePack()
 {
     const std::string path = BenchFolder().File("large.lvk");
-    testing::PackSpec tracks;
+    testing::PackContent tracks;
     for (int i = 0; i < EntryCount; ++i) {
         const TrackLevel level = TrackLevels[static_cast<size_t>(i) % TrackLevels.size()];
         tracks[LevelIndex(level)].push_back(

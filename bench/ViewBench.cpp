@@ -41,7 +41,7 @@ BENCHMARK(AddPacks)->Arg(1000)->Arg(20000)->Unit(benchmark::kMillisecond);
 // One pack of count tracks, named "Track 0" and on, every block empty.
 std::string ManyTracks(size_t count)
 {
-    PackSpec tracks;
+    PackContent tracks;
     for (size_t i = 0; i < count; ++i)
         tracks[0].push_back({"Track " + std::to_string(i), ""});
     return BuildPack(tracks);

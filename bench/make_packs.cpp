@@ -37,16 +37,16 @@ int main(int argc, char** argv)
     for (int64_t p = 0; p < packs; ++p) {
         // The first packs take the remainder, so that every track is written.
         const int64_t count = tracks / packs + (p < tracks % packs ? 1 : 0);
-        testing::PackSpec packSpec;
+        testing::PackContent packContent;
         for (int64_t i = 0; i < count; ++i, ++next) {
             std::string data(size(random), '\0');
             for (char& c : data)
                 c = static_cast<char>(random());
             const size_t level = static_cast<size_t>(next) % TrackLevels.size();
-            packSpec[level].push_back({"Track " + std::to_string(next + 1), std::move(data)});
+            packContent[level].push_back({"Track " + std::to_string(next + 1), std::move(data)});
         }
         const std::string path = folder + "/pack" + std::to_string(p + 1) + ".lvk";
-        testing::WriteFileBytes(path, testing::BuildPack(packSpec));
+        testing::WriteFileBytes(path, testing::BuildPack(packContent));
         std::cout << path << '\n';
     }
     return 0;

@@ -25,10 +25,10 @@ const std::string OldOutput = "an older output, to be kept when a merge fails";
 
 // The tracks that a merge of the packs must produce, read independently of
 // the engine; empty when some pack cannot be merged.
-std::optional<testing::PackSpec> ExpectedTracks(const std::vector<std::string>& paths,
-                                                const std::vector<std::string>& contents)
+std::optional<testing::PackContent> ExpectedTracks(const std::vector<std::string>& paths,
+                                                   const std::vector<std::string>& contents)
 {
-    testing::PackSpec expected;
+    testing::PackContent expected;
     for (size_t p = 0; p < paths.size(); ++p) {
         const std::string& bytes = contents[p];
         PackHeader header;
@@ -100,7 +100,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     const bool outputExisted = input.OutputIsFirst || input.OutputExists;
 
-    const std::optional<testing::PackSpec> expected = ExpectedTracks(paths, contents);
+    const std::optional<testing::PackContent> expected = ExpectedTracks(paths, contents);
 
     CollectionState state;
     state.OutputPath = output;

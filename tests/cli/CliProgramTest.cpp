@@ -167,7 +167,7 @@ TEST(CliProgram, StandardOutputThatFails)
     const std::string small = folder.File("small.lvk");
     testing::WriteFileBytes(small, testing::BuildPack({{{{"A", "abc"}}, {}, {}}}));
     // Far more rows than a pipe and the program's buffer hold together.
-    testing::PackSpec many;
+    testing::PackContent many;
     for (int i = 0; i < 30000; ++i)
         many[static_cast<size_t>(i % 3)].push_back({"Track " + std::to_string(i), "x"});
     const std::string big = folder.File("big.lvk");
@@ -419,17 +419,17 @@ TEST(CliProgram, MergeToStandardOutput)
 {
     testing::TempFolder folder;
     // More than a pipe holds, in blocks of both packs.
-    std::vector<testing::PackSpec> packSpecs(2);
+    std::vector<testing::PackContent> packContents(2);
     for (int i = 0; i < 600; ++i)
-        packSpecs[static_cast<size_t>(i % 2)][static_cast<size_t>(i % 3)].push_back(
+        packContents[static_cast<size_t>(i % 2)][static_cast<size_t>(i % 3)].push_back(
             {std::string("T").append(std::to_string(i)),
              std::string(static_cast<size_t>(i * 7 % 1500), static_cast<char>('a' + i % 26))});
     const std::string a = folder.File("a.lvk");
     const std::string b = folder.File("b.lvk");
-    testing::WriteFileBytes(a, testing::BuildPack(packSpecs[0]));
-    testing::WriteFileBytes(b, testing::BuildPack(packSpecs[1]));
+    testing::WriteFileBytes(a, testing::BuildPack(packContents[0]));
+    testing::WriteFileBytes(b, testing::BuildPack(packContents[1]));
     const std::string merged =
-        testing::BuildPack(testing::Combine({packSpecs[0], packSpecs[1], packSpecs[0]}));
+        testing::BuildPack(testing::Combine({packContents[0], packContents[1], packContents[0]}));
     const std::vector<std::string> merge = {"merge", "-o", "-", a, b, a};
 
     const Ended piped = Start({merge, ""}, folder);

@@ -10,8 +10,8 @@
 namespace trackmint::testing {
 namespace {
 
-const PackSpec PackA = {{{{"A1", "a1 data"}, {"A2", "a2"}}, {{"A3", "a3"}}, {{"R", "same"}}}};
-const PackSpec PackB = {{{{"B1", "b1"}}, {}, {{"R", "same"}, {"B3", "b3 data"}}}};
+const PackContent PackA = {{{{"A1", "a1 data"}, {"A2", "a2"}}, {{"A3", "a3"}}, {{"R", "same"}}}};
+const PackContent PackB = {{{{"B1", "b1"}}, {}, {{"R", "same"}, {"B3", "b3 data"}}}};
 
 class JobCommand : public MergeFixture
 {
@@ -147,7 +147,7 @@ TEST_F(JobCommand, AChangedPackIsRefusedUnlessRefreshed)
     ASSERT_EQ(
         Run({"merge", "--save-job", m_job, "-o", OutputPath(), m_a, m_b, "--exclude", "2:hard:1"}),
         ExitSuccess);
-    PackSpec changed = PackA;
+    PackContent changed = PackA;
     changed[0][0].data = "other data";
     WritePack("a.lvk", changed);
     for (const char* command : {"merge", "info", "list"}) {
@@ -159,12 +159,12 @@ TEST_F(JobCommand, AChangedPackIsRefusedUnlessRefreshed)
     EXPECT_FALSE(std::filesystem::exists(OutputPath()));
 
     ASSERT_EQ(Run({"merge", "--job", m_job, "--refresh"}), ExitSuccess) << m_err;
-    const PackSpec expected = {{{{"A1", "other data"}, {"A2", "a2"}, {"B1", "b1"}},
-                                {{"A3", "a3"}},
-                                {{"R", "same"}, {"B3", "b3 data"}}}};
+    const PackContent expected = {{{{"A1", "other data"}, {"A2", "a2"}, {"B1", "b1"}},
+                                   {{"A3", "a3"}},
+                                   {{"R", "same"}, {"B3", "b3 data"}}}};
     EXPECT_EQ(ReadFileBytes(OutputPath()), BuildPack(expected));
 
-    PackSpec grown = PackB;
+    PackContent grown = PackB;
     grown[2].push_back({"B4", "b4"});
     WritePack("b.lvk", grown);
     EXPECT_EQ(Run({"merge", "--job", m_job, "--refresh"}), ExitPackError);

@@ -12,8 +12,8 @@
 namespace trackmint::testing {
 namespace {
 
-const PackSpec PackA = {{{{"A1", "a1 data"}, {"A2", "a2"}}, {{"A3", "a3"}}, {{"R", "same"}}}};
-const PackSpec PackB = {{{{"B1", "b1"}}, {}, {{"R", "same"}, {"B3", "b3 data"}}}};
+const PackContent PackA = {{{{"A1", "a1 data"}, {"A2", "a2"}}, {{"A3", "a3"}}, {{"R", "same"}}}};
+const PackContent PackB = {{{{"B1", "b1"}}, {}, {{"R", "same"}, {"B3", "b3 data"}}}};
 
 // Pack names that each shell takes for something else unless quoted.
 std::vector<std::string> HostileNames()

@@ -12,8 +12,8 @@
 namespace trackmint::testing {
 namespace {
 
-const PackSpec PackA = {{{{"A1", "a1 data"}}, {{"A2", "a2"}}, {}}};
-const PackSpec PackB = {{{{"B1", "b1"}}, {}, {{"B3", "b3 data"}}}};
+const PackContent PackA = {{{{"A1", "a1 data"}}, {{"A2", "a2"}}, {}}};
+const PackContent PackB = {{{{"B1", "b1"}}, {}, {{"B3", "b3 data"}}}};
 
 class MergeCommand : public MergeFixture
 {
@@ -124,8 +124,8 @@ TEST_F(MergeCommand, ReportsAnUnsafeWorkFolder)
 // Repeats within a pack and across packs, beside tracks that only look alike:
 // the same data under another name or at another level, another data under
 // the same name.
-const PackSpec RepeatsA = {{{{"X", "same"}, {"Y", "y"}, {"X", "same"}}, {{"X", "same"}}, {}}};
-const PackSpec RepeatsB = {{{{"X", "same"}, {"Z", "same"}, {"X", "sane"}}, {}, {{"Y", "y"}}}};
+const PackContent RepeatsA = {{{{"X", "same"}, {"Y", "y"}, {"X", "same"}}, {{"X", "same"}}, {}}};
+const PackContent RepeatsB = {{{{"X", "same"}, {"Z", "same"}, {"X", "sane"}}, {}, {{"Y", "y"}}}};
 
 TEST_F(MergeCommand, UniqueLeavesOutRepeatsAndSaysHowMany)
 {
@@ -135,7 +135,7 @@ TEST_F(MergeCommand, UniqueLeavesOutRepeatsAndSaysHowMany)
 
     EXPECT_EQ(RunMerge({"-o", output, "--unique", a, b}), ExitSuccess);
 
-    const PackSpec written = {
+    const PackContent written = {
         {{{"X", "same"}, {"Y", "y"}, {"Z", "same"}, {"X", "sane"}}, {{"X", "same"}}, {{"Y", "y"}}}};
     EXPECT_EQ(ReadFileBytes(output), BuildPack(written));
     EXPECT_EQ(m_err, "Left out 2 tracks: 0 excluded, 2 repeated\n");
@@ -154,7 +154,7 @@ TEST_F(MergeCommand, ExcludeLeavesOutTheTracksNamedThenRepeats)
                         "--exclude", "1:easy:2", "--unique"}),
               ExitSuccess);
 
-    const PackSpec written = {{{{"X", "same"}}, {{"X", "same"}}, {{"Y", "y"}}}};
+    const PackContent written = {{{{"X", "same"}}, {{"X", "same"}}, {{"Y", "y"}}}};
     EXPECT_EQ(ReadFileBytes(output), BuildPack(written));
     EXPECT_EQ(m_err, "Left out 5 tracks: 4 excluded, 1 repeated\n");
 
@@ -201,20 +201,20 @@ TEST_F(MergeCommand, RefusesRulesThatDoNotFitAndWritesNothing)
 
 // Two packs to arrange: pack 1 with easy A1 and A2, medium A3 and hard A4;
 // pack 2 with easy B1, no medium tracks, and hard B2 and B3.
-const PackSpec ArrangeA = {{{{"A1", "a1"}, {"A2", "a2"}}, {{"A3", "a3"}}, {{"A4", "a4"}}}};
-const PackSpec ArrangeB = {{{{"B1", "b1"}}, {}, {{"B2", "b2"}, {"B3", "b3"}}}};
+const PackContent ArrangeA = {{{{"A1", "a1"}, {"A2", "a2"}}, {{"A3", "a3"}}, {{"A4", "a4"}}}};
+const PackContent ArrangeB = {{{{"B1", "b1"}}, {}, {{"B2", "b2"}, {"B3", "b3"}}}};
 
 TEST_F(MergeCommand, EasyMediumAndHardListEveryTrackWrittenInTheirOrder)
 {
     const std::string a = WritePack("a.lvk", ArrangeA);
     const std::string b = WritePack("b.lvk", ArrangeB);
     const std::string output = OutputPath();
-    const TrackSpec A1{"A1", "a1"}, A2{"A2", "a2"}, A3{"A3", "a3"}, A4{"A4", "a4"};
-    const TrackSpec B1{"B1", "b1"}, B2{"B2", "b2"}, B3{"B3", "b3"};
+    const TrackContent A1{"A1", "a1"}, A2{"A2", "a2"}, A3{"A3", "a3"}, A4{"A4", "a4"};
+    const TrackContent B1{"B1", "b1"}, B2{"B2", "b2"}, B3{"B3", "b3"};
     struct Row
     {
         std::vector<std::string> args;
-        PackSpec written;
+        PackContent written;
         std::string err;
     };
     const std::vector<Row> rows = {

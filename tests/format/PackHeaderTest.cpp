@@ -81,8 +81,8 @@ TEST(PackHeader, WritesBigEndianSignedValues)
 // header-length formula says.
 TEST(PackHeader, WritesTheHeaderOfAPackAsLongAsItsFormula)
 {
-    const PackSpec packSpec = {{{{"A", "abc"}, {"", "de"}}, {}, {{"Hard one", "f"}}}};
-    const std::string pack = BuildPack(packSpec);
+    const PackContent packContent = {{{{"A", "abc"}, {"", "de"}}, {}, {{"Hard one", "f"}}}};
+    const std::string pack = BuildPack(packContent);
     TempFolder folder;
     WriteFileBytes(folder.File("a.lvk"), pack);
     const PackSummary summary = ReadPackSummary(folder.File("a.lvk"));

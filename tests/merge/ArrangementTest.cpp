@@ -22,8 +22,9 @@ constexpr TrackLevel Easy = TrackLevel::Easy;
 constexpr TrackLevel Medium = TrackLevel::Medium;
 constexpr TrackLevel Hard = TrackLevel::Hard;
 
-const PackSpec PackA = {{{{"A1", "a1 data"}, {"A2", "a2"}}, {{"A3", "a3 data"}}, {{"A4", "a4"}}}};
-const PackSpec PackB = {{{{"B1", "b1"}}, {{"B2", "b2 data"}}, {{"B3", "b3 data"}}}};
+const PackContent PackA = {
+    {{{"A1", "a1 data"}, {"A2", "a2"}}, {{"A3", "a3 data"}}, {{"A4", "a4"}}}};
+const PackContent PackB = {{{{"B1", "b1"}}, {{"B2", "b2 data"}}, {{"B3", "b3 data"}}}};
 
 ArrangedTrack Track(uint32_t pack, TrackLevel level, uint32_t index,
                     std::optional<std::string> name = std::nullopt)
@@ -38,7 +39,7 @@ TEST_F(Arranging, WritesTheTracksOfEachLevelInItsOrderUnderTheirNames)
         const char* what;
         Arrangement arrangement;
         bool unique;
-        PackSpec written;
+        PackContent written;
     };
     const std::vector<Row> rows = {
         {"as the list has them", ListArrangement({{2, 1, 1}, {1, 1, 1}}), false,

@@ -48,7 +48,7 @@ protected:
     }
 };
 
-const PackSpec Good = {{{{"g1", "good 1"}}, {}, {{"g2", "good 2"}}}};
+const PackContent Good = {{{{"g1", "good 1"}}, {}, {{"g2", "good 2"}}}};
 
 // Header of one easy track named "x" at offset, then one hard track "y" at
 // the end of its data; 12 + 6 + 6 bytes.
@@ -68,7 +68,7 @@ TEST_F(CheckedChoice, LeavingOutTheDamagedTracksRescuesAPack)
         const char* name;
         std::string pack;
         std::vector<std::string> rules; // leave out every damaged track
-        PackSpec kept;                  // what the merge then writes of it
+        PackContent kept;               // what the merge then writes of it
         std::string text;               // when the last rule is not given
     };
     const Row rows[] = {
@@ -155,11 +155,11 @@ TEST_F(CheckedChoice, APackChangedWhileItsHeaderIsReadIsRefused)
     GTEST_SKIP() << "on Windows a pack is open without write sharing while it is read";
 #endif
     // A header of 10,000 entries, far more than one buffered read.
-    PackSpec layout;
+    PackContent layout;
     for (int i = 0; i < 10000; ++i)
         layout[0].push_back({"track " + std::to_string(100000 + i), "d"});
     const std::string path = WritePack("a.lvk", layout);
-    PackSpec renamed = layout;
+    PackContent renamed = layout;
     renamed[0].back().name = "TRACK 109999";
 
     FaultPlan plan;
@@ -189,7 +189,7 @@ TEST_F(CheckedChoice, ManyPacksMergeWithinAFewOpenFiles)
     GTEST_SKIP() << "open-file limits are POSIX";
 #else
     std::vector<std::string> packs;
-    std::vector<PackSpec> layouts;
+    std::vector<PackContent> layouts;
     for (int i = 0; i < 5000; ++i) {
         layouts.push_back({{{{"t" + std::to_string(i), std::to_string(i)}}, {}, {}}});
         packs.push_back(WritePack(std::to_string(i) + ".lvk", layouts.back()));

@@ -89,14 +89,14 @@ std::ostream& operator<<(std::ostream& out, const FullDiskCase& row)
 
 // Packs of 60 tracks of about 3 KiB: some 360 KiB merged, more than the room
 // left, while the work files of both (a 4 KiB page each) fit on the empty disk.
-PackSpec LargePack(char tag)
+PackContent LargePack(char tag)
 {
-    PackSpec packSpec;
+    PackContent packContent;
     for (int i = 0; i < 60; ++i)
-        packSpec[static_cast<size_t>(i % 3)].push_back(
+        packContent[static_cast<size_t>(i % 3)].push_back(
             {std::string(1, tag).append(std::to_string(i)),
              std::string(static_cast<size_t>(3000 + i), tag)});
-    return packSpec;
+    return packContent;
 }
 
 const std::string OldOutput = BuildPack({{{{"old", "previous merge"}}, {}, {}}});

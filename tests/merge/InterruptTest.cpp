@@ -17,9 +17,9 @@ namespace {
 
 // 3,000 tracks of 1 KiB in three packs: far more than the moment between the
 // first work file and the signal lets through.
-std::vector<PackSpec> BigPacks()
+std::vector<PackContent> BigPacks()
 {
-    std::vector<PackSpec> packs(3);
+    std::vector<PackContent> packs(3);
     for (size_t i = 0; i < 3000; ++i)
         packs[i % 3][i % 3 == 0 ? 0 : 1 + i % 2].push_back(
             {std::string("t").append(std::to_string(i)),
@@ -56,8 +56,8 @@ TEST_F(MergeInterrupted, StopsCleansUpAndExitsAsTheSignalSays)
     std::filesystem::resize_file(large, 18 + (uintmax_t{256} << 20));
     std::vector<std::string> packs = {large};
     int number = 0;
-    for (const PackSpec& packSpec : BigPacks())
-        packs.push_back(WritePack(std::to_string(++number) + ".lvk", packSpec));
+    for (const PackContent& packContent : BigPacks())
+        packs.push_back(WritePack(std::to_string(++number) + ".lvk", packContent));
     const std::string old = BuildPack({{{{"old", "previous merge"}}, {}, {}}});
     const std::string errFile = m_temp.File("err.txt");
 

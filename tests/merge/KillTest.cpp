@@ -22,17 +22,17 @@ using Clock = std::chrono::steady_clock;
 
 // Three packs of 500 tracks of 2 to 3 KiB: about 3.7 MiB in 1,500 tracks, so
 // a merge lasts long enough to be caught in every phase.
-PackSpec BigPack(int seed)
+PackContent BigPack(int seed)
 {
     std::mt19937 random(static_cast<unsigned>(seed));
-    PackSpec packSpec;
+    PackContent packContent;
     for (int i = 0; i < 500; ++i) {
         const size_t size = 2048 + random() % 1024;
-        packSpec[static_cast<size_t>(i % 3)].push_back(
+        packContent[static_cast<size_t>(i % 3)].push_back(
             {std::to_string(seed).append(".").append(std::to_string(i)),
              std::string(size, static_cast<char>('a' + random() % 26))});
     }
-    return packSpec;
+    return packContent;
 }
 
 class MergeKilled : public MergeProcessFixture
@@ -46,12 +46,12 @@ protected:
 
 TEST_F(MergeKilled, LeavesTheOldOutputOrTheNewOne)
 {
-    std::vector<PackSpec> packSpecs;
+    std::vector<PackContent> packContents;
     for (int seed = 1; seed <= 3; ++seed) {
-        packSpecs.push_back(BigPack(seed));
-        m_packs.push_back(WritePack(std::to_string(seed).append(".lvk"), packSpecs.back()));
+        packContents.push_back(BigPack(seed));
+        m_packs.push_back(WritePack(std::to_string(seed).append(".lvk"), packContents.back()));
     }
-    const std::string merged = BuildPack(Combine(packSpecs));
+    const std::string merged = BuildPack(Combine(packContents));
     const std::string old = BuildPack({{{{"old", "previous merge"}}, {}, {}}});
     for (MergeMethod method : MergeMethods) {
         SCOPED_TRACE(MethodName(method));

@@ -1,6 +1,6 @@
 #pragma once
 
-// What the merge tests share: a private work base, packs written from packSpecs,
+// What the merge tests share: a private work base, packs written from packContents,
 // a merge by either method, and a look at what a merge left on disk.
 
 #include "merge/Merge.h"
@@ -76,9 +76,9 @@ protected:
         WriteFileBytes(PackPath(name), bytes);
         return PackPath(name);
     }
-    std::string WritePack(const std::string& name, const PackSpec& packSpec) const
+    std::string WritePack(const std::string& name, const PackContent& packContent) const
     {
-        return WritePack(name, BuildPack(packSpec));
+        return WritePack(name, BuildPack(packContent));
     }
 
     // By the fixture's method, m_method.

@@ -25,8 +25,9 @@ namespace {
 
 using Merging = MergeFixture;
 
-const PackSpec PackA = {{{{"A1", "a1 data"}, {"A2", "a2"}}, {{"A3", "a3 data"}}, {{"A4", "a4"}}}};
-const PackSpec PackB = {{{{"B1", "b1"}}, {{"B2", "b2 data"}}, {{"B3", "b3 data"}}}};
+const PackContent PackA = {
+    {{{"A1", "a1 data"}, {"A2", "a2"}}, {{"A3", "a3 data"}}, {{"A4", "a4"}}}};
+const PackContent PackB = {{{{"B1", "b1"}}, {{"B2", "b2 data"}}, {{"B3", "b3 data"}}}};
 
 TEST_F(Merging, SplitsEveryTrackIntoTheNextWorkFileOfItsLevel)
 {
@@ -60,8 +61,8 @@ TEST_F(Merging, SplitsEveryTrackIntoTheNextWorkFileOfItsLevel)
 
 TEST_F(Merging, PlansEveryTrackWithItsSourceAndItsPlaceInTheMergedPack)
 {
-    const PackSpec a = {{{{"a", "123"}}, {{"b", "45"}}, {{"c", "6789"}}}};
-    const PackSpec b = {{{{"dd", "X"}}, {{"e", "YYYYY"}}, {}}};
+    const PackContent a = {{{{"a", "123"}}, {{"b", "45"}}, {{"c", "6789"}}}};
+    const PackContent b = {{{{"dd", "X"}}, {{"e", "YYYYY"}}, {}}};
     const MergePlan plan = PlanMerge({WritePack("a.lvk", a), WritePack("b.lvk", b)}, OutputPath());
 
     // The headers: a's of 12 + 3 * 6 bytes, b's of 12 + 7 + 6, the merged
@@ -105,7 +106,7 @@ TEST_F(Merging, WritesOnlyTheTracksThePlanKeeps)
     {
         const char* name;
         std::function<bool(const std::string&)> keep;
-        PackSpec expected;
+        PackContent expected;
     };
     const std::vector<Row> rows = {
         {"AllOfPackB", [](const std::string& name) { return name[0] == 'B'; }, PackB},
@@ -136,8 +137,8 @@ TEST_F(Merging, WritesOnlyTheTracksThePlanKeeps)
 
 TEST_F(Merging, WritesTheHeaderThenTheBlocksInOrder)
 {
-    const PackSpec a = {{{{"a", "123"}}, {{"b", "45"}}, {{"c", "6789"}}}};
-    const PackSpec b = {{{{"dd", "X"}}, {{"e", "YYYYY"}}, {{"f", "ZZ"}}}};
+    const PackContent a = {{{{"a", "123"}}, {{"b", "45"}}, {{"c", "6789"}}}};
+    const PackContent b = {{{{"dd", "X"}}, {{"e", "YYYYY"}}, {{"f", "ZZ"}}}};
     const std::string output = OutputPath();
     Merge({WritePack("a.lvk", a), WritePack("b.lvk", b)}, output);
 
@@ -155,7 +156,7 @@ struct MergeCase
 {
     const char* name;
     std::vector<std::string> packs; // the bytes of each listed pack
-    PackSpec expected;
+    PackContent expected;
 };
 
 std::ostream& operator<<(std::ostream& out, const MergeCase& row)
@@ -163,13 +164,14 @@ std::ostream& operator<<(std::ostream& out, const MergeCase& row)
     return out << row.name;
 }
 
-const PackSpec OneOfEach = {{{{"A", "abc"}}, {{"B", "de"}}, {{"C", "FGHI"}}}};
-const PackSpec EasyOnly = {{{{"e1", "11"}, {"e2", "222"}}, {}, {}}};
-const PackSpec HardOnly = {{{}, {}, {{"h1", "hhh"}}}};
-const PackSpec EasyAndHard = {{{{"e", "easy"}}, {}, {{"h", "hard"}}}};
-const PackSpec RawNames = {
+const PackContent OneOfEach = {{{{"A", "abc"}}, {{"B", "de"}}, {{"C", "FGHI"}}}};
+const PackContent EasyOnly = {{{{"e1", "11"}, {"e2", "222"}}, {}, {}}};
+const PackContent HardOnly = {{{}, {}, {{"h1", "hhh"}}}};
+const PackContent EasyAndHard = {{{{"e", "easy"}}, {}, {{"h", "hard"}}}};
+const PackContent RawNames = {
     {{{"", "unnamed"}, {"\x80\xff\xe9t\xe9", "x"}}, {{"\x01\x7f", "y"}}, {{"Z\xc0", "z"}}}};
-const PackSpec EmptyBlocks = {{{{"e1", ""}, {"e2", "x"}}, {{"m1", ""}}, {{"h1", "y"}, {"h2", ""}}}};
+const PackContent EmptyBlocks = {
+    {{{"e1", ""}, {"e2", "x"}}, {{"m1", ""}}, {{"h1", "y"}, {"h2", ""}}}};
 
 // A pack not laid out as Trackmint writes it: a gap after the header, which
 // belongs to no track.
@@ -284,7 +286,7 @@ TEST_F(Merging, CountsTracksWithinOneCopyAsTheyLand)
 {
     const int64_t block = 3 << 20;
     const std::string big(static_cast<size_t>(block), 'x');
-    const PackSpec pack = {{{{"1", big}, {"2", big}, {"3", big}, {"4", "end"}}, {}, {}}};
+    const PackContent pack = {{{{"1", big}, {"2", big}, {"3", big}, {"4", "end"}}, {}, {}}};
     const int64_t whole = static_cast<int64_t>(BuildPack(pack).size());
     // Per report, how much of the new pack was written by then.
     std::vector<std::pair<int64_t, int64_t>> reports;

@@ -25,8 +25,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const PackSpec PackA = {{{{"A1", "a1 data"}, {"A2", "a2"}}, {{"A3", ""}}, {{"A4", "a4"}}}};
-const PackSpec PackB = {{{{"B1", "b1"}}, {}, {{"B3", "b3 data"}}}};
+const PackContent PackA = {{{{"A1", "a1 data"}, {"A2", "a2"}}, {{"A3", ""}}, {{"A4", "a4"}}}};
+const PackContent PackB = {{{{"B1", "b1"}}, {}, {{"B3", "b3 data"}}}};
 const std::string OldOutput = BuildPack({{{{"old", "previous merge"}}, {}, {}}});
 
 class NothingLostFixture : public MergeFixture
@@ -439,7 +439,7 @@ TEST_F(NothingLostFixture, WhenAPackIsCutAtAnyMoment)
     GTEST_SKIP() << "on Windows a pack is open without write sharing while it is merged";
 #endif
     // Copied in two pieces.
-    const PackSpec longPack = {
+    const PackContent longPack = {
         {{{"long", std::string((1 << 20) + 4096, 'L')}, {"next", "n"}}, {}, {}}};
     const std::string cut = WritePack("long.lvk", longPack);
     const std::string whole = ReadFileBytes(cut);

@@ -94,7 +94,7 @@ TEST_F(MergeProcess, FileSizeLimitIsAnErrorThatLeavesNothingBehind)
     struct Row
     {
         const char* name;
-        PackSpec pack;
+        PackContent pack;
         bool outputNamed; // else a work file is, through work files
     };
     const Row rows[] = {
@@ -130,7 +130,7 @@ TEST_F(MergeProcess, FileSizeLimitIsAnErrorThatLeavesNothingBehind)
 // another user who opens it early never holds the finished pack.
 TEST_F(MergeProcess, NewFileIsPrivateUntilItIsComplete)
 {
-    std::vector<PackSpec> packs(2);
+    std::vector<PackContent> packs(2);
     for (size_t i = 0; i < 2000; ++i)
         packs[i % 2][i % 3].push_back({std::string("t").append(std::to_string(i)),
                                        std::string(512, static_cast<char>('a' + i % 26))});

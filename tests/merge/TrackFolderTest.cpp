@@ -187,7 +187,7 @@ TEST_F(TrackFolders, HostileNamesGiveSafeFileNamesAndComeBackExactly)
         {"SAME", "18 SAME.track"},
         {"evil\xE2\x80\xAEkcart.exe", "19 evil_kcart.exe.track"},
     };
-    PackSpec hostile;
+    PackContent hostile;
     for (size_t i = 0; i < rows.size(); ++i)
         hostile[0].push_back({rows[i].name, std::string(i, 'd')});
     const std::string pack = WritePack("hostile.lvk", hostile);
@@ -235,8 +235,8 @@ TEST(TrackFileNames, AreNumberedToTheWidthOfTheirLevelAndReadBackWithoutANumber)
 
 TEST_F(TrackFolders, AManifestEditedByHandIsFollowed)
 {
-    const std::string pack =
-        WritePack("a.lvk", PackSpec{{{{"A", "aa"}, {"B", "bbb"}}, {{"C", "c"}}, {{"D", "dddd"}}}});
+    const std::string pack = WritePack(
+        "a.lvk", PackContent{{{{"A", "aa"}, {"B", "bbb"}}, {{"C", "c"}}, {{"D", "dddd"}}}});
     const std::string folder = Folder();
     ExtractPack(pack, folder);
 
@@ -314,7 +314,7 @@ TEST_F(TrackFolders, AManifestThatIsWrongIsRefusedNamingIt)
 
 TEST_F(TrackFolders, AMissingFileIsNamedAndTheOldOutputStays)
 {
-    const std::string pack = WritePack("a.lvk", PackSpec{{{{"A", "aa"}, {"B", "bbb"}}, {}, {}}});
+    const std::string pack = WritePack("a.lvk", PackContent{{{{"A", "aa"}, {"B", "bbb"}}, {}, {}}});
     const std::string folder = Folder();
     ExtractPack(pack, folder);
     fs::remove(folder + "/easy/2 B.track");
@@ -365,7 +365,7 @@ TEST_F(TrackFolders, ABareFolderIsTakenInNaturalOrderNamedByItsFiles)
 TEST_F(TrackFolders, ExtractWritesOnlyIntoAnEmptyFolderAndUndoesAFailure)
 {
     const std::string pack =
-        WritePack("a.lvk", PackSpec{{{{"A", "aa"}, {"B", "bbb"}}, {{"C", "c"}}, {}}});
+        WritePack("a.lvk", PackContent{{{{"A", "aa"}, {"B", "bbb"}}, {{"C", "c"}}, {}}});
 
     const std::string full = Folder("full");
     fs::create_directories(full);
@@ -403,8 +403,8 @@ TEST_F(TrackFolders, ExtractWritesOnlyIntoAnEmptyFolderAndUndoesAFailure)
 // nothing of it behind, and the old output as it was.
 TEST_F(TrackFolders, WhicheverIoCallFailsNothingIsLeftHalfDone)
 {
-    const PackSpec packSpec{{{{"A", "aa"}, {"B", "bbb"}}, {{"C", "c"}}, {}}};
-    const std::string pack = WritePack("a.lvk", packSpec);
+    const PackContent packContent{{{{"A", "aa"}, {"B", "bbb"}}, {{"C", "c"}}, {}}};
+    const std::string pack = WritePack("a.lvk", packContent);
     const std::string folder = Folder();
     const auto failing = [](int64_t failAt, const std::function<void()>& run) {
         FaultPlan plan{failAt, false, ENOSPC};
@@ -441,7 +441,7 @@ TEST_F(TrackFolders, WhicheverIoCallFailsNothingIsLeftHalfDone)
             failing(failAt, [&] { CreatePack(folder, output); });
         if (!error || error->empty()) {
             // Done, or a failure that a clean-up may shrug off.
-            EXPECT_EQ(ReadFileBytes(output), BuildPack(packSpec));
+            EXPECT_EQ(ReadFileBytes(output), BuildPack(packContent));
             if (!error)
                 break;
             continue;
@@ -457,7 +457,8 @@ TEST_F(TrackFolders, WhicheverIoCallFailsNothingIsLeftHalfDone)
 TEST_F(TrackFolders, ExportWritesTheChosenTracks)
 {
     const std::string pack = WritePack(
-        "a.lvk", PackSpec{{{{"A", "aa"}, {"B", "bbb"}, {"C", "c"}}, {{"D", "d"}}, {{"E", "e"}}}});
+        "a.lvk",
+        PackContent{{{{"A", "aa"}, {"B", "bbb"}, {"C", "c"}}, {{"D", "d"}}, {{"E", "e"}}}});
     const std::string folder = Folder();
     ExtractOptions options;
     options.Keep = [](TrackLevel level, size_t index) {
@@ -553,10 +554,10 @@ TEST_F(TrackFolders, LinksAreNotFollowedOutOfTheFolder)
     const std::string link = Folder("link");
     fs::create_directory_symlink(Folder("empty"), link);
     fs::create_directories(Folder("empty"));
-    const std::string pack = WritePack("a.lvk", PackSpec{{{{"A", "a"}}, {}, {}}});
+    const std::string pack = WritePack("a.lvk", PackContent{{{{"A", "a"}}, {}, {}}});
     EXPECT_EQ(Message([&] { ExtractPack(pack, link); }), link + ": " + std::string(TreeText::Link));
     ExtractPack(pack, Folder("empty"));
-    EXPECT_EQ(Created(link), BuildPack(PackSpec{{{{"A", "a"}}, {}, {}}}));
+    EXPECT_EQ(Created(link), BuildPack(PackContent{{{{"A", "a"}}, {}, {}}}));
 }
 #endif
 

@@ -12,7 +12,7 @@
 
 namespace trackmint::scenarios {
 
-using testing::PackSpec;
+using testing::PackContent;
 
 // A pack the scenario writes before it starts, by its path under the test's
 // folder ("dir/p1.lvk" makes the folder too), or a file that is no pack.

@@ -13,9 +13,9 @@ namespace trackmint::testing {
 namespace {
 
 // a: easy x, y and medium z; b: the same easy x and a hard w; c: one hard v.
-const PackSpec PackA = {{{{"x", "xxxx"}, {"y", "yy"}}, {{"z", "zzz"}}, {}}};
-const PackSpec PackB = {{{{"x", "xxxx"}}, {}, {{"w", "w"}}}};
-const PackSpec PackC = {{{}, {}, {{"v", "vvvvv"}}}};
+const PackContent PackA = {{{{"x", "xxxx"}, {"y", "yy"}}, {{"z", "zzz"}}, {}}};
+const PackContent PackB = {{{{"x", "xxxx"}}, {}, {{"w", "w"}}}};
+const PackContent PackC = {{{}, {}, {{"v", "vvvvv"}}}};
 
 // The packs a, b and c on disk, and a collection to list them in.
 struct Listing
@@ -32,7 +32,7 @@ struct Listing
     }
 
     std::string Path(const std::string& letter) const { return temp.File(letter + ".lvk"); }
-    void Write(const std::string& letter, const PackSpec& layout) const
+    void Write(const std::string& letter, const PackContent& layout) const
     {
         WriteFileBytes(Path(letter), BuildPack(layout));
     }

@@ -14,15 +14,15 @@ namespace {
 
 using testing::BuildPack;
 using testing::NativePath;
-using testing::PackSpec;
+using testing::PackContent;
 using testing::ReadFileBytes;
 using testing::TempFolder;
 using testing::WriteFileBytes;
 
-const PackSpec PackA = {{{{"a1", "1111"}, {"a2", "22"}, {"a3", "3"}}, {{"a4", "44"}}, {}}};
-const PackSpec PackB = {{{{"b1", "x"}}, {}, {{"b2", "yy"}, {"b3", "zzz"}}}};
+const PackContent PackA = {{{{"a1", "1111"}, {"a2", "22"}, {"a3", "3"}}, {{"a4", "44"}}, {}}};
+const PackContent PackB = {{{{"b1", "x"}}, {}, {{"b2", "yy"}, {"b3", "zzz"}}}};
 // Windows-1251 names, shown in their page.
-const PackSpec PackC = {{{}, {{"\xD2\xF0\xE0\xF1\xF1\xE0", "c"}}, {}}};
+const PackContent PackC = {{{}, {{"\xD2\xF0\xE0\xF1\xF1\xE0", "c"}}, {}}};
 
 PerLevel<std::vector<JobRange>> LeftOutOf(const ListedPack& pack)
 {
@@ -157,10 +157,10 @@ TEST(Job, ChangedAndMissingPacksOpenAsFarAsTheyCan)
     const Job job = JobOf(files.List(), JobFiles::Arrangement());
     SaveJob(job, files.jobPath);
 
-    PackSpec longer = PackA; // the same tracks, other data
+    PackContent longer = PackA; // the same tracks, other data
     longer[0][0].data = "1111111";
     WriteFileBytes(files.A(), BuildPack(longer));
-    PackSpec grown = PackB; // another track
+    PackContent grown = PackB; // another track
     grown[1].push_back({"b4", "w"});
     WriteFileBytes(files.B(), BuildPack(grown));
     std::filesystem::remove(files.C());

@@ -15,12 +15,12 @@ namespace trackmint {
 namespace {
 
 using testing::BuildPack;
-using testing::PackSpec;
+using testing::PackContent;
 using testing::TempFolder;
 using testing::WriteFileBytes;
 
 // Easy a; hard h1, h2, h3 with blocks of 4 bytes.
-const PackSpec Hard3 = {{{{"a", "aaaa"}}, {}, {{"h1", "1111"}, {"h2", "2222"}, {"h3", "3333"}}}};
+const PackContent Hard3 = {{{{"a", "aaaa"}}, {}, {{"h1", "1111"}, {"h2", "2222"}, {"h3", "3333"}}}};
 
 // "Трасса" and "Город" in Windows-1251.
 const std::string Trassa = "\xD2\xF0\xE0\xF1\xF1\xE0";
@@ -77,7 +77,7 @@ TEST(ListedTracks, DamagedTracksAreLeftOutAndNamedWhenKept)
 TEST(ListedTracks, NamesStartInTheirOwnPageAndKeepTheChoice)
 {
     Packs packs;
-    std::vector<testing::TrackSpec> cyrillic;
+    std::vector<testing::TrackContent> cyrillic;
     for (const std::string& word : {Trassa, Gorod})
         for (int i = 0; i < 20; ++i)
             cyrillic.push_back({word + " " + std::to_string(i), "d"});

@@ -13,7 +13,7 @@ namespace trackmint {
 namespace {
 
 using testing::BuildPack;
-using testing::PackSpec;
+using testing::PackContent;
 using testing::TempFolder;
 using testing::WriteFileBytes;
 
@@ -22,9 +22,9 @@ constexpr TrackLevel Medium = TrackLevel::Medium;
 constexpr TrackLevel Hard = TrackLevel::Hard;
 
 // a: easy x, y and medium z; b: the same easy x and a hard w; c: one hard v.
-const PackSpec PackA = {{{{"x", "xxxx"}, {"y", "yy"}}, {{"z", "zzz"}}, {}}};
-const PackSpec PackB = {{{{"x", "xxxx"}}, {}, {{"w", "w"}}}};
-const PackSpec PackC = {{{}, {}, {{"v", "vvvvv"}}}};
+const PackContent PackA = {{{{"x", "xxxx"}, {"y", "yy"}}, {{"z", "zzz"}}, {}}};
+const PackContent PackB = {{{{"x", "xxxx"}}, {}, {{"w", "w"}}}};
+const PackContent PackC = {{{}, {}, {{"v", "vvvvv"}}}};
 
 struct Arranging
 {

@@ -15,18 +15,18 @@ std::string Int32BE(int32_t value)
             static_cast<char>(bits >> 8), static_cast<char>(bits)};
 }
 
-std::string BuildPack(const PackSpec& packSpec)
+std::string BuildPack(const PackContent& packContent)
 {
     int64_t headerLength = 12;
-    for (const auto& tracks : packSpec)
-        for (const TrackSpec& track : tracks)
+    for (const auto& tracks : packContent)
+        for (const TrackContent& track : tracks)
             headerLength += 5 + static_cast<int64_t>(track.name.size());
 
     std::string header;
     std::string data;
-    for (const auto& tracks : packSpec) {
+    for (const auto& tracks : packContent) {
         header += Int32BE(static_cast<int32_t>(tracks.size()));
-        for (const TrackSpec& track : tracks) {
+        for (const TrackContent& track : tracks) {
             header +=
                 Int32BE(static_cast<int32_t>(headerLength + static_cast<int64_t>(data.size())));
             header += track.name;

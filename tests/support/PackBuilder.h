@@ -13,24 +13,24 @@
 
 namespace trackmint::testing {
 
-struct TrackSpec
+struct TrackContent
 {
     std::string name;
     std::string data;
 };
 
-using PackSpec = PerLevel<std::vector<TrackSpec>>;
+using PackContent = PerLevel<std::vector<TrackContent>>;
 
 // The pack as Trackmint writes it: data blocks right after the header, in
 // order, so every offset is the header length plus the blocks before it.
-std::string BuildPack(const PackSpec& packSpec);
+std::string BuildPack(const PackContent& packContent);
 
 // The tracks of several packs in merge order: every easy one, then medium,
 // then hard.
-inline PackSpec Combine(const std::vector<PackSpec>& packs)
+inline PackContent Combine(const std::vector<PackContent>& packs)
 {
-    PackSpec all;
-    for (const PackSpec& pack : packs)
+    PackContent all;
+    for (const PackContent& pack : packs)
         for (size_t level = 0; level < all.size(); ++level)
             all[level].insert(all[level].end(), pack[level].begin(), pack[level].end());
     return all;

@@ -23,12 +23,12 @@ using namespace trackmint::testing;
 
 namespace {
 
-PackSpec SpecA()
+PackContent ContentA()
 {
     return {{{{"a1", "xx"}, {"a2", "x"}}, {{"a3", "y"}}, {{"a4", "zzz"}}}};
 }
 
-PackSpec SpecB()
+PackContent ContentB()
 {
     return {{{{"b1", "1"}, {"b2", "22"}}, {}, {{"b3", "333"}}}};
 }
@@ -49,8 +49,8 @@ void Browse(Program& program, const std::string& output)
 // Two packs, the second track of a's easy level left out, repeats left out.
 void ListTwoPacks(Program& program)
 {
-    program.Add({program.WritePack("a.lvk", BuildPack(SpecA())),
-                 program.WritePack("b.lvk", BuildPack(SpecB()))});
+    program.Add({program.WritePack("a.lvk", BuildPack(ContentA())),
+                 program.WritePack("b.lvk", BuildPack(ContentB()))});
     TrackKeep keep = program.state.Pack(0).Keep;
     keep[LevelIndex(TrackLevel::Easy)][1] = false;
     program.state.SetChoice(0, keep);
@@ -179,9 +179,9 @@ void JobWindowTest::theShownCommandWritesTheSamePack()
 void JobWindowTest::openingNamesChangedAndMissingPacks()
 {
     Program program;
-    const QString a = program.WritePack("a.lvk", BuildPack(SpecA()));
-    const QString b = program.WritePack("b.lvk", BuildPack(SpecB()));
-    const QString c = program.WritePack("c.lvk", BuildPack(SpecB()));
+    const QString a = program.WritePack("a.lvk", BuildPack(ContentA()));
+    const QString b = program.WritePack("b.lvk", BuildPack(ContentB()));
+    const QString c = program.WritePack("c.lvk", BuildPack(ContentB()));
     program.Add({a, b, c});
     TrackKeep keep = program.state.Pack(1).Keep;
     keep[LevelIndex(TrackLevel::Hard)][0] = false;
@@ -192,13 +192,13 @@ void JobWindowTest::openingNamesChangedAndMissingPacks()
     QVERIFY(QFileInfo::exists(QString::fromStdString(job)));
 
     // b changes but keeps its levels' sizes; c is gone.
-    PackSpec changed = SpecB();
+    PackContent changed = ContentB();
     changed[LevelIndex(TrackLevel::Easy)][0].data = "longer now";
     program.WritePack("b.lvk", BuildPack(changed));
     std::remove(c.toStdString().c_str());
 
     // Opening replaces the list.
-    program.Add(program.WritePack("d.lvk", BuildPack(SpecA())));
+    program.Add(program.WritePack("d.lvk", BuildPack(ContentA())));
     program.dialogs.openAnswers.push_back({QString::fromStdString(job)});
     PressCtrl(program, Qt::Key_O);
     program.WaitForReading();
@@ -230,14 +230,14 @@ void JobWindowTest::aJobThatCannotBeReadIsRefusedWhole()
     QFETCH(QByteArray, text);
     QFETCH(bool, exists);
     Program program;
-    const QString pack = program.WritePack("a.lvk", BuildPack(SpecA()));
+    const QString pack = program.WritePack("a.lvk", BuildPack(ContentA()));
     program.Add(pack);
     const std::string job = program.temp.File("bad.lvkjob");
     if (exists)
         WriteFileBytes(job, text.toStdString());
 
     // Dropped on the window, with a pack beside it.
-    const QString other = program.WritePack("b.lvk", BuildPack(SpecB()));
+    const QString other = program.WritePack("b.lvk", BuildPack(ContentB()));
     program.form1->ListBox1DragDrop(
         {QUrl::fromLocalFile(QString::fromStdString(job)), QUrl::fromLocalFile(other)});
     program.WaitForReading();

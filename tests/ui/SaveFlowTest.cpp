@@ -35,17 +35,17 @@ using namespace trackmint::testing;
 
 namespace {
 
-PackSpec SpecA()
+PackContent ContentA()
 {
     return {{{{"a1", "xx"}}, {{"a2", "y"}}, {{"a3", "zzz"}}}};
 }
 
-PackSpec SpecB()
+PackContent ContentB()
 {
     return {{{{"b1", "1"}, {"b2", "22"}}, {}, {{"b3", "\x80\xff"}}}};
 }
 
-PackSpec SpecC()
+PackContent ContentC()
 {
     return {{{}, {{"c1", "c"}, {"c2", ""}}, {}}};
 }
@@ -168,15 +168,15 @@ private:
 };
 
 // Packs of many tracks: count of each level.
-PackSpec ManyTracks(int count)
+PackContent ManyTracks(int count)
 {
-    PackSpec packSpec;
+    PackContent packContent;
     for (TrackLevel level : TrackLevels)
         for (int i = 0; i < count; ++i)
-            packSpec[LevelIndex(level)].push_back(
+            packContent[LevelIndex(level)].push_back(
                 {QByteArray("t").append(QByteArray::number(i)).toStdString(),
                  std::string(static_cast<size_t>(i % 7), 'd')});
-    return packSpec;
+    return packContent;
 }
 
 QStringList FilesIn(const std::string& folder)
@@ -198,7 +198,7 @@ QStringList WorkFilesLeft(const Program& program)
 struct OverOldOutput
 {
     explicit OverOldOutput(Program& program, const std::string& packBytes)
-        : output(program.temp.File("out/out.lvk")), old(BuildPack(SpecC()))
+        : output(program.temp.File("out/out.lvk")), old(BuildPack(ContentC()))
     {
         QVERIFY(QDir().mkdir(QString::fromStdString(program.temp.File("out"))));
         WriteFileBytes(output, old);
@@ -336,8 +336,8 @@ void SaveFlowTest::savingWindowAtStartUp()
 void SaveFlowTest::browseWritesTheMergedPack()
 {
     Program program;
-    const QString a = program.WritePack("a.lvk", BuildPack(SpecA()));
-    const QString b = program.WritePack("b.lvk", BuildPack(SpecB()));
+    const QString a = program.WritePack("a.lvk", BuildPack(ContentA()));
+    const QString b = program.WritePack("b.lvk", BuildPack(ContentB()));
     program.Add(b);
     program.Add(a);
     program.Add(b);
@@ -364,7 +364,7 @@ void SaveFlowTest::browseWritesTheMergedPack()
     const std::vector<std::string> packs = {b.toStdString(), a.toStdString(), b.toStdString()};
     const std::string merged = ReadFileBytes(output);
     QCOMPARE(merged, EngineResult(packs));
-    QCOMPARE(merged, BuildPack(Combine({SpecB(), SpecA(), SpecB()})));
+    QCOMPARE(merged, BuildPack(Combine({ContentB(), ContentA(), ContentB()})));
     QCOMPARE(program.Listed(), listed);
     QCOMPARE(program.Totals(), totals);
 
@@ -383,9 +383,9 @@ void SaveFlowTest::browseWritesTheMergedPack()
 void SaveFlowTest::mergeFollowsTheReorderedList()
 {
     Program program;
-    program.Add({program.WritePack("a.lvk", BuildPack(SpecA())),
-                 program.WritePack("b.lvk", BuildPack(SpecB())),
-                 program.WritePack("c.lvk", BuildPack(SpecC()))});
+    program.Add({program.WritePack("a.lvk", BuildPack(ContentA())),
+                 program.WritePack("b.lvk", BuildPack(ContentB())),
+                 program.WritePack("c.lvk", BuildPack(ContentC()))});
 
     // c dragged to the top, then b moved up past a.
     program.Select({2});
@@ -396,14 +396,14 @@ void SaveFlowTest::mergeFollowsTheReorderedList()
 
     const std::string output = program.temp.File("out.lvk");
     QCOMPARE(Browse(program, QString::fromStdString(output)).text, QString("  Save ok!"));
-    QCOMPARE(ReadFileBytes(output), BuildPack(Combine({SpecC(), SpecB(), SpecA()})));
+    QCOMPARE(ReadFileBytes(output), BuildPack(Combine({ContentC(), ContentB(), ContentA()})));
     QVERIFY(program.dialogs.errors.empty());
 }
 
 void SaveFlowTest::failedMergeSaysSo()
 {
     Program program;
-    program.Add(program.WritePack("a.lvk", BuildPack(SpecA())));
+    program.Add(program.WritePack("a.lvk", BuildPack(ContentA())));
     const std::string good = program.temp.File("good.lvk");
     QCOMPARE(Browse(program, QString::fromStdString(good)).text, QString("  Save ok!"));
 
@@ -634,12 +634,12 @@ void SaveFlowTest::outputName()
     QFETCH(QString, written);
 
     Program program;
-    program.Add(program.WritePack("a.lvk", BuildPack(SpecA())));
+    program.Add(program.WritePack("a.lvk", BuildPack(ContentA())));
     const std::string output = program.temp.File(written.toStdString());
     Browse(program, QString::fromStdString(program.temp.File(chosen.toStdString())));
     QVERIFY(program.form3->LastOutcome());
     QVERIFY(program.form3->LastOutcome()->End == MergeOutcome::Ending::Written);
-    QCOMPARE(ReadFileBytes(output), BuildPack(SpecA()));
+    QCOMPARE(ReadFileBytes(output), BuildPack(ContentA()));
     QVERIFY(!FileExists(output + ".lvk"));
 }
 
@@ -653,11 +653,11 @@ void SaveFlowTest::browseWhileReadingWaitsForEveryPack()
     std::vector<std::string> packs;
     for (int at = 0; at < 300; ++at) {
         paths << program.WritePack(std::to_string(at) + ".lvk",
-                                   BuildPack(at % 2 == 0 ? SpecA() : SpecB()));
+                                   BuildPack(at % 2 == 0 ? ContentA() : ContentB()));
         packs.push_back(paths.last().toStdString());
     }
     // One listed first, so that Browse can be pressed at once.
-    const QString first = program.WritePack("first.lvk", BuildPack(SpecA()));
+    const QString first = program.WritePack("first.lvk", BuildPack(ContentA()));
     program.Add(first);
     packs.insert(packs.begin(), first.toStdString());
     program.dialogs.openAnswers.push_back(paths);

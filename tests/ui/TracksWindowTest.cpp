@@ -128,7 +128,7 @@ std::string CommandLineMerge(const TempFolder& temp, const std::vector<std::stri
 
 // Easy a; hard h1, h2, h3, and the same cut inside the block of h2, so that
 // h2 ends past the end of the file and h3 starts past it.
-const PackSpec Hard3 = {{{{"a", "aaaa"}}, {}, {{"h1", "1111"}, {"h2", "2222"}, {"h3", "3333"}}}};
+const PackContent Hard3 = {{{{"a", "aaaa"}}, {}, {{"h1", "1111"}, {"h2", "2222"}, {"h3", "3333"}}}};
 
 std::string CutPack()
 {
@@ -141,7 +141,7 @@ std::string CutPack()
 std::string Cyrillic1251Pack(int n)
 {
     const std::string gorod = "\xC3\xEE\xF0\xEE\xE4";
-    std::vector<TrackSpec> tracks;
+    std::vector<TrackContent> tracks;
     for (int i = 0; i < n; ++i)
         tracks.push_back({(i % 2 == 0 ? Trassa : gorod) + " " + std::to_string(i / 2 + 1),
                           "data" + std::to_string(i)});
@@ -763,7 +763,7 @@ void TracksWindowTest::repeatsAcrossPacks()
 // "Track 0" and on, empty blocks.
 std::string NamedTracks(int count)
 {
-    std::vector<TrackSpec> tracks;
+    std::vector<TrackContent> tracks;
     for (int i = 0; i < count; ++i)
         tracks.push_back({"Track " + std::to_string(i), ""});
     return BuildPack({{tracks, {}, {}}});

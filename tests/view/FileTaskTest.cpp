@@ -23,7 +23,7 @@ namespace trackmint {
 namespace {
 
 using testing::BuildPack;
-using testing::PackSpec;
+using testing::PackContent;
 using testing::ReadFileBytes;
 using testing::TempFolder;
 using testing::WriteFileBytes;
@@ -167,9 +167,9 @@ struct Exporting
 
     Exporting()
     {
-        WriteFileBytes(pack, BuildPack(PackSpec{{{{"e1", "11"}, {"e2", "222"}},
-                                                 {{"m1", "3"}},
-                                                 {{"h1", "4444"}, {"h2", "55"}}}}));
+        WriteFileBytes(pack, BuildPack(PackContent{{{{"e1", "11"}, {"e2", "222"}},
+                                                    {{"m1", "3"}},
+                                                    {{"h1", "4444"}, {"h2", "55"}}}}));
         state.Add(pack);
         tracks = std::make_unique<TracksView>(state, 0, EnglishTexts());
     }

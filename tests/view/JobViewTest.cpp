@@ -13,12 +13,12 @@ namespace trackmint {
 namespace {
 
 using testing::BuildPack;
-using testing::PackSpec;
+using testing::PackContent;
 using testing::TempFolder;
 using testing::WriteFileBytes;
 
-const PackSpec SpecA = {{{{"a1", "xx"}, {"a2", "x"}}, {{"a3", "y"}}, {}}};
-const PackSpec SpecB = {{{}, {}, {{"b1", "1111"}, {"b2", "2222"}}}};
+const PackContent ContentA = {{{{"a1", "xx"}, {"a2", "x"}}, {{"a3", "y"}}, {}}};
+const PackContent ContentB = {{{}, {}, {{"b1", "1111"}, {"b2", "2222"}}}};
 
 // Each track of the arrangement: its pack's row, level, index and name.
 using Laid = std::vector<std::tuple<size_t, TrackLevel, TrackLevel, uint32_t, std::string>>;
@@ -38,8 +38,8 @@ TEST(JobView, AnArrangementComesBackAsItWasSaved)
     TempFolder temp;
     const std::string a = temp.File("a.lvk");
     const std::string b = temp.File("b.lvk");
-    WriteFileBytes(a, BuildPack(SpecA));
-    WriteFileBytes(b, BuildPack(SpecB));
+    WriteFileBytes(a, BuildPack(ContentA));
+    WriteFileBytes(b, BuildPack(ContentB));
     CollectionState state;
     PacksView view(state, EnglishTexts());
     ASSERT_FALSE(view.Add({a, b}, AddFrom::Named).Error);

@@ -19,13 +19,13 @@ namespace trackmint {
 namespace {
 
 using testing::BuildPack;
-using testing::PackSpec;
+using testing::PackContent;
 using testing::ReadFileBytes;
 using testing::TempFolder;
 using testing::WriteFileBytes;
 
-const PackSpec SpecA = {{{{"a1", "xx"}}, {{"a2", "y"}, {"a3", "zzz"}}, {}}};
-const PackSpec SpecB = {{{}, {}, {{"b1", "1111"}, {"b2", "2222"}, {"b3", "3333"}}}};
+const PackContent ContentA = {{{{"a1", "xx"}}, {{"a2", "y"}, {"a3", "zzz"}}, {}}};
+const PackContent ContentB = {{{}, {}, {{"b1", "1111"}, {"b2", "2222"}, {"b3", "3333"}}}};
 
 struct Job
 {
@@ -72,8 +72,8 @@ struct Job
 TEST(MergeJob, WritesWhatTheViewShows)
 {
     Job job;
-    const std::string a = job.Write("a.lvk", BuildPack(SpecA));
-    const std::string b = job.Write("b.lvk", BuildPack(SpecB));
+    const std::string a = job.Write("a.lvk", BuildPack(ContentA));
+    const std::string b = job.Write("b.lvk", BuildPack(ContentB));
     job.view.Add({a, b}, AddFrom::Named);
     TrackKeep keep = job.state.Pack(1).Keep;
     keep[2][1] = false;
@@ -97,8 +97,8 @@ TEST(MergeJob, WritesWhatTheViewShows)
 TEST(MergeJob, FailuresAreData)
 {
     Job job;
-    const std::string a = job.Write("a.lvk", BuildPack(SpecA));
-    const std::string whole = BuildPack(SpecB);
+    const std::string a = job.Write("a.lvk", BuildPack(ContentA));
+    const std::string whole = BuildPack(ContentB);
     const std::string cut = job.Write("cut.lvk", whole.substr(0, whole.size() - 6));
     job.view.Add({a, cut}, AddFrom::Named);
     const std::string output = job.temp.File("out.lvk");
@@ -116,7 +116,7 @@ TEST(MergeJob, FailuresAreData)
     // written is what was shown.
     job.view.LeaveOutKeptDamage();
     const MergeRequest request = job.view.Request(output);
-    WriteFileBytes(a, BuildPack(SpecB));
+    WriteFileBytes(a, BuildPack(ContentB));
     outcome = job.Run(request);
     ASSERT_EQ(outcome.End, MergeOutcome::Ending::Failed);
     EXPECT_EQ(outcome.Failure.Code, IoCode::PackChanged);
@@ -128,7 +128,7 @@ TEST(MergeJob, FailuresAreData)
 TEST(MergeJob, StopCancels)
 {
     Job job;
-    job.view.Add({job.Write("a.lvk", BuildPack(SpecA))}, AddFrom::Named);
+    job.view.Add({job.Write("a.lvk", BuildPack(ContentA))}, AddFrom::Named);
     const std::string output = job.temp.File("out.lvk");
     WriteFileBytes(output, "old");
     // Held until the stop is asked for, then merged with it.

@@ -21,13 +21,13 @@ namespace trackmint {
 namespace {
 
 using testing::BuildPack;
-using testing::PackSpec;
+using testing::PackContent;
 using testing::TempFolder;
 using testing::WriteFileBytes;
 
 using Lines = std::vector<std::string>;
 
-const PackSpec SpecA = {{{{"a1", "xx"}}, {{"a2", "y"}, {"a3", "zzz"}}, {}}};
+const PackContent ContentA = {{{{"a1", "xx"}}, {{"a2", "y"}, {"a3", "zzz"}}, {}}};
 
 // A view whose worker's calls are waited for as a window's message loop
 // would take them.
@@ -52,7 +52,7 @@ struct Reading
     std::string Write(const std::string& name) const
     {
         const std::string path = temp.File(name);
-        WriteFileBytes(path, BuildPack(SpecA));
+        WriteFileBytes(path, BuildPack(ContentA));
         return path;
     }
     // Takes what comes until every Add is done; each take's progress.
@@ -130,7 +130,7 @@ TEST(PackReader, ListsAndTellsAsAddDoes)
         std::filesystem::create_directory(folder);
         for (const char* name : {"p10.lvk", "p2.lvk", "P1.lvk"}) {
             reading.Write(name);
-            WriteFileBytes(JoinPath(folder, name), BuildPack(SpecA));
+            WriteFileBytes(JoinPath(folder, name), BuildPack(ContentA));
         }
         WriteFileBytes(reading.temp.File("notes.txt"), "text");
         WriteFileBytes(JoinPath(folder, "notes.txt"), "text");
@@ -278,7 +278,7 @@ TEST(PackReader, StopsWithTheView)
     std::vector<std::string> many;
     for (int at = 0; at < 2000; ++at) {
         many.push_back(temp.File(std::to_string(at) + ".lvk"));
-        WriteFileBytes(many.back(), BuildPack(SpecA));
+        WriteFileBytes(many.back(), BuildPack(ContentA));
     }
     std::atomic<int> calls = 0;
     std::atomic<bool> gone = false;

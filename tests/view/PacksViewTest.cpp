@@ -21,8 +21,8 @@ namespace {
 using Lines = std::vector<std::string>;
 
 // Easy 1, medium 2, hard 0; and hard 3 only.
-const PackSpec SpecA = {{{{"a1", "xx"}}, {{"a2", "y"}, {"a3", "zzz"}}, {}}};
-const PackSpec SpecB = {{{}, {}, {{"b1", "1111"}, {"b2", "2222"}, {"b3", "3333"}}}};
+const PackContent ContentA = {{{{"a1", "xx"}}, {{"a2", "y"}, {"a3", "zzz"}}, {}}};
+const PackContent ContentB = {{{}, {}, {{"b1", "1111"}, {"b2", "2222"}, {"b3", "3333"}}}};
 
 struct Listed
 {
@@ -36,10 +36,10 @@ struct Listed
         WriteFileBytes(path, bytes);
         return path;
     }
-    // SpecB cut inside the block of b2: b2 ends past the end, b3 starts past it.
+    // ContentB cut inside the block of b2: b2 ends past the end, b3 starts past it.
     std::string Cut(const std::string& name = "cut.lvk") const
     {
-        const std::string whole = BuildPack(SpecB);
+        const std::string whole = BuildPack(ContentB);
         return Write(name, whole.substr(0, whole.size() - 6));
     }
     void Add(const std::vector<std::string>& paths, AddFrom from = AddFrom::Named)
@@ -67,7 +67,7 @@ void Rewrite(const std::string& path, const std::string& bytes)
 TEST(PacksView, RowsAndToolTips)
 {
     Listed listed;
-    const std::string a = listed.Write("a.lvk", BuildPack(SpecA));
+    const std::string a = listed.Write("a.lvk", BuildPack(ContentA));
     const std::string cut = listed.Cut();
     // Counts below zero hold no tracks: the tool tip says what the header says.
     const std::string negative =
@@ -176,9 +176,9 @@ TEST(PacksView, MovesAndDrops)
 
     // The listed packs follow, and so do the totals' sums and the request.
     Listed listed;
-    const std::string a = listed.Write("a.lvk", BuildPack(SpecA));
-    const std::string b = listed.Write("b.lvk", BuildPack(SpecB));
-    const std::string c = listed.Write("c.lvk", BuildPack(SpecA));
+    const std::string a = listed.Write("a.lvk", BuildPack(ContentA));
+    const std::string b = listed.Write("b.lvk", BuildPack(ContentB));
+    const std::string c = listed.Write("c.lvk", BuildPack(ContentA));
     listed.Add({a, b, c});
     EXPECT_EQ(listed.view.Move({1, 2}, -1), (std::vector<size_t>{0, 1}));
     EXPECT_EQ(listed.Texts(), (std::vector<std::string>{b, c, a}));
@@ -203,8 +203,8 @@ TEST(PacksView, DeleteSelectsTheNextRow)
         EXPECT_EQ(RowAfterDelete(row.count, row.deleted), row.next);
 
     Listed listed;
-    const std::string a = listed.Write("a.lvk", BuildPack(SpecA));
-    const std::string b = listed.Write("b.lvk", BuildPack(SpecB));
+    const std::string a = listed.Write("a.lvk", BuildPack(ContentA));
+    const std::string b = listed.Write("b.lvk", BuildPack(ContentB));
     listed.Add({a, b, a});
     EXPECT_EQ(listed.view.Delete({0}), 0U);
     EXPECT_EQ(listed.Texts(), (std::vector<std::string>{b, a}));
@@ -221,7 +221,7 @@ TEST(PacksView, AddingFilesAndFolders)
     std::filesystem::create_directory(listed.temp.File("empty"));
     const std::string folder = listed.temp.File("folder");
     for (const char* name : {"p10.lvk", "p2.lvk", "P1.LVK", "notes.txt"})
-        WriteFileBytes(JoinPath(folder, name), BuildPack(SpecA));
+        WriteFileBytes(JoinPath(folder, name), BuildPack(ContentA));
     const std::string p1 = JoinPath(folder, "P1.LVK");
     const std::string p2 = JoinPath(folder, "p2.lvk");
     const std::string p10 = JoinPath(folder, "p10.lvk");
@@ -269,8 +269,8 @@ TEST(PacksView, AFolderNamesWhatItSkips)
     Listed listed;
     const std::string folder = listed.temp.File("packs");
     std::filesystem::create_directory(folder);
-    WriteFileBytes(JoinPath(folder, "1.lvk"), BuildPack(SpecA));
-    WriteFileBytes(listed.temp.File("outside.lvk"), BuildPack(SpecA));
+    WriteFileBytes(JoinPath(folder, "1.lvk"), BuildPack(ContentA));
+    WriteFileBytes(listed.temp.File("outside.lvk"), BuildPack(ContentA));
     std::filesystem::create_symlink(listed.temp.File("outside.lvk"), JoinPath(folder, "2.lvk"));
     std::filesystem::create_symlink(JoinPath(folder, "gone"), JoinPath(folder, "3.lvk"));
     std::filesystem::create_directory(JoinPath(folder, "4.lvk"));
@@ -297,7 +297,7 @@ TEST(PacksView, AFolderNamesWhatItSkips)
 TEST(PacksView, NamesThatAreNotUtf8OpenByTheirBytes)
 {
     Listed listed;
-    const std::string path = listed.Write("\xCF\xE0\xEA.lvk", BuildPack(SpecA));
+    const std::string path = listed.Write("\xCF\xE0\xEA.lvk", BuildPack(ContentA));
     listed.Add({path});
     ASSERT_EQ(listed.view.RowCount(), 1U);
     EXPECT_EQ(listed.state.Pack(0).Tracks->Path, path);
@@ -316,21 +316,21 @@ struct ChangeCase
 
 TEST(PacksView, PacksChangedOnDiskAreReadAgain)
 {
-    const PackSpec grown = {{{{"a1", "xx"}, {"a4", "q"}}, {{"a2", "y"}, {"a3", "zzz"}}, {}}};
-    const PackSpec savedOver = {{{{"a1", "xy"}}, {{"a2", "yy"}, {"a3", "zzzz"}}, {}}};
-    const std::string whole = BuildPack(SpecA);
+    const PackContent grown = {{{{"a1", "xx"}, {"a4", "q"}}, {{"a2", "y"}, {"a3", "zzz"}}, {}}};
+    const PackContent savedOver = {{{{"a1", "xy"}}, {{"a2", "yy"}, {"a3", "zzzz"}}, {}}};
+    const std::string whole = BuildPack(ContentA);
     const std::vector<ChangeCase> cases = {
         // Written over by a merge, or an editor: the same shape, other data.
         {"saved over", BuildPack(savedOver), {{1, 1, 3}, 5, 2}, true},
         {"cut", whole.substr(0, whole.size() - 2), {{1, 1, 3}, 5, 2}, true},
         {"grown", BuildPack(grown), {{2, 2, 3}, 7, 2}, false},
-        {"replaced", BuildPack(SpecB), {{0, 0, 6}, 6, 2}, false},
+        {"replaced", BuildPack(ContentB), {{0, 0, 6}, 6, 2}, false},
     };
     for (const ChangeCase& change : cases) {
         SCOPED_TRACE(change.what);
         Listed listed;
         const std::string a = listed.Write("a.lvk", whole);
-        const std::string b = listed.Write("b.lvk", BuildPack(SpecB));
+        const std::string b = listed.Write("b.lvk", BuildPack(ContentB));
         listed.Add({a, b});
         TrackKeep keep = listed.state.Pack(0).Keep;
         keep[1][0] = false;

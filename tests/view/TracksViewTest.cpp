@@ -19,7 +19,7 @@ namespace trackmint {
 namespace {
 
 using testing::BuildPack;
-using testing::PackSpec;
+using testing::PackContent;
 using testing::TempFolder;
 using testing::WriteFileBytes;
 
@@ -177,12 +177,12 @@ TEST(TracksView, HiddenCharactersShowEscaped)
 TEST(TracksView, ColumnsHaveRoomForTheirWidestText)
 {
     Opened opened;
-    PackSpec packSpec;
+    PackContent packContent;
     for (const char* name :
          {"h1", "h2", "h3", "h4", "h5", "h6", "h7", "h8", "h9", "h10", "h11", "h12"})
-        packSpec[2].push_back(
+        packContent[2].push_back(
             {name, name == std::string_view("h3") ? std::string(2048, 'x') : "d"});
-    const size_t pack = opened.Add("p.lvk", BuildPack(packSpec), false);
+    const size_t pack = opened.Add("p.lvk", BuildPack(packContent), false);
     TracksView view(opened.state, pack, EnglishTexts());
     EXPECT_EQ(view.LevelTexts(), (std::vector<std::string>{"Easy", "Medium", "Hard"}));
     EXPECT_EQ(view.WidestNumberText(), "00");
@@ -197,10 +197,10 @@ TEST(TracksView, ColumnsHaveRoomForTheirWidestText)
 // Windows-1251 so that the page matters.
 std::string ManyNames()
 {
-    PackSpec packSpec;
+    PackContent packContent;
     for (size_t i = 0; i < NamesPerBatch + 300; ++i)
-        packSpec[i % 3].push_back({(i % 5 == 0 ? Trassa : "t") + std::to_string(i), ""});
-    return BuildPack(packSpec);
+        packContent[i % 3].push_back({(i % 5 == 0 ? Trassa : "t") + std::to_string(i), ""});
+    return BuildPack(packContent);
 }
 
 // Takes what the worker hands back until it has read every name and found

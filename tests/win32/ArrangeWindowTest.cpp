@@ -92,8 +92,8 @@ std::wstring Rules(const ArrangeWindow& window)
 TEST(ArrangeWindow, OkGivesTheTotalsAndTheBytesOfTheSameArrangementOnTheCommandLine)
 {
     Program program;
-    const std::wstring a = program.WritePack("a.lvk", BuildPack(SpecA()));
-    const std::wstring b = program.WritePack("b.lvk", BuildPack(SpecB()));
+    const std::wstring a = program.WritePack("a.lvk", BuildPack(ContentA()));
+    const std::wstring b = program.WritePack("b.lvk", BuildPack(ContentB()));
     program.Add({a, b});
 
     ASSERT_TRUE(OpenArrange(

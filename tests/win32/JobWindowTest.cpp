@@ -15,7 +15,7 @@ namespace {
 
 using Item = TForm1::ListMenuItem;
 
-PackSpec OnePack(const std::string& name)
+PackContent OnePack(const std::string& name)
 {
     return {{{{name + "1", "xx"}, {name + "2", "y"}}, {{name + "3", "zzz"}}, {}}};
 }

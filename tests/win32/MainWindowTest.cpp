@@ -118,8 +118,8 @@ std::wstring ToolTipAt(const Program& program, int row)
 TEST(MainWindowTest, AddListsEveryChosenPackAndCountsIt)
 {
     Program program;
-    const std::wstring a = program.WritePack("a.lvk", BuildPack(SpecA()));
-    const std::wstring b = program.WritePack("b.lvk", BuildPack(SpecB()));
+    const std::wstring a = program.WritePack("a.lvk", BuildPack(ContentA()));
+    const std::wstring b = program.WritePack("b.lvk", BuildPack(ContentB()));
     // Chosen together, they are listed in the order of their names.
     program.Add({b, a});
     ASSERT_TRUE(program.dialogs.errors.empty()) << Utf8(program.dialogs.errors[0].text);
@@ -143,8 +143,8 @@ TEST(MainWindowTest, AddListsEveryChosenPackAndCountsIt)
 TEST(MainWindowTest, DeleteRemovesTheSelectedPacksByButtonOrKey)
 {
     Program program;
-    const std::wstring a = program.WritePack("a.lvk", BuildPack(SpecA()));
-    const std::wstring b = program.WritePack("b.lvk", BuildPack(SpecB()));
+    const std::wstring a = program.WritePack("a.lvk", BuildPack(ContentA()));
+    const std::wstring b = program.WritePack("b.lvk", BuildPack(ContentB()));
     program.Add({a, b});
     program.Add({a});
 
@@ -173,9 +173,9 @@ TEST(MainWindowTest, DeleteRemovesTheSelectedPacksByButtonOrKey)
 TEST(MainWindowTest, DeleteTwiceGoesOnWithTheNextRow)
 {
     Program program;
-    const std::wstring a = program.WritePack("a.lvk", BuildPack(SpecA()));
-    const std::wstring b = program.WritePack("b.lvk", BuildPack(SpecB()));
-    const std::wstring c = program.WritePack("c.lvk", BuildPack(SpecA()));
+    const std::wstring a = program.WritePack("a.lvk", BuildPack(ContentA()));
+    const std::wstring b = program.WritePack("b.lvk", BuildPack(ContentB()));
+    const std::wstring c = program.WritePack("c.lvk", BuildPack(ContentA()));
     program.Add({a, b, c});
     program.Select({1});
     const HWND list = program.Control(IDC_LISTBOX1);
@@ -207,8 +207,8 @@ void DragItem(HWND list, int from, int to)
 TEST(MainWindowTest, ReorderMovesTheSelectionAndTheMergeFollows)
 {
     Program program;
-    const std::wstring a = program.WritePack("a.lvk", BuildPack(SpecA()));
-    const std::wstring b = program.WritePack("b.lvk", BuildPack(SpecB()));
+    const std::wstring a = program.WritePack("a.lvk", BuildPack(ContentA()));
+    const std::wstring b = program.WritePack("b.lvk", BuildPack(ContentB()));
     const std::wstring c = program.WritePack("c.lvk", BuildPack({{{{"c1", "c"}}, {}, {}}}));
     program.Add({a, b, c});
     const HWND list = program.Control(IDC_LISTBOX1);
@@ -253,7 +253,7 @@ class UnreadableTest : public ::testing::TestWithParam<Unreadable>
 TEST_P(UnreadableTest, AddShowsTheErrorBoxAndListsTheOthers)
 {
     Program program;
-    const std::wstring good = program.WritePack("good.lvk", BuildPack(SpecB()));
+    const std::wstring good = program.WritePack("good.lvk", BuildPack(ContentB()));
     const std::wstring bad = GetParam().bytes.empty()
                                  ? Widen(program.temp.File("missing.lvk"))
                                  : program.WritePack("bad.lvk", GetParam().bytes);
@@ -304,11 +304,11 @@ TEST(MainWindowTest, DropListsPacksAndTheFoldersPacksAndNamesTheRest)
     const std::string folder = program.temp.File("folder");
     CreateDirectoryW(Widen(folder).c_str(), nullptr);
     CreateDirectoryW(Widen(program.temp.File("empty")).c_str(), nullptr);
-    WriteFileBytes(folder + "\\10.lvk", BuildPack(SpecA()));
-    WriteFileBytes(folder + "\\2.LVK", BuildPack(SpecB()));
+    WriteFileBytes(folder + "\\10.lvk", BuildPack(ContentA()));
+    WriteFileBytes(folder + "\\2.LVK", BuildPack(ContentB()));
     WriteFileBytes(folder + "\\notes.txt", "no pack");
-    const std::wstring single = program.WritePack("single.lvk", BuildPack(SpecB()));
-    const std::wstring text = program.WritePack("notes.txt", BuildPack(SpecB()));
+    const std::wstring single = program.WritePack("single.lvk", BuildPack(ContentB()));
+    const std::wstring text = program.WritePack("notes.txt", BuildPack(ContentB()));
     const std::wstring empty = Widen(program.temp.File("empty"));
 
     // The window takes the drop and releases it.
@@ -382,7 +382,7 @@ TEST(MainWindowTest, ManyPacksAreListedAsTheyAreRead)
     Program program;
     std::vector<std::wstring> paths;
     for (int at = 300; at-- > 0;)
-        paths.push_back(program.WritePack(std::to_string(at) + ".lvk", BuildPack(SpecA())));
+        paths.push_back(program.WritePack(std::to_string(at) + ".lvk", BuildPack(ContentA())));
     program.dialogs.openAnswers.push_back(paths);
     program.Click(IDC_BUTTON2);
     EXPECT_EQ(program.Text(IDC_READING), L"Reading packs...");
@@ -404,7 +404,7 @@ TEST(MainWindowTest, ClosingWhileReading)
     Program program;
     std::vector<std::wstring> paths;
     for (int at = 0; at < 2000; ++at)
-        paths.push_back(program.WritePack(std::to_string(at) + ".lvk", BuildPack(SpecA())));
+        paths.push_back(program.WritePack(std::to_string(at) + ".lvk", BuildPack(ContentA())));
     program.dialogs.openAnswers.push_back(paths);
     program.Click(IDC_BUTTON2);
     const HWND list = program.Control(IDC_LISTBOX1);

@@ -13,12 +13,12 @@
 
 namespace trackmint::testing {
 
-PackSpec SpecA()
+PackContent ContentA()
 {
     return {{{{"a1", "xx"}}, {{"a2", "y"}, {"a3", "zzz"}}, {}}};
 }
 
-PackSpec SpecB()
+PackContent ContentB()
 {
     return {{{}, {}, {{"b1", "1"}, {"b2", "22"}, {"b3", "333"}}}};
 }

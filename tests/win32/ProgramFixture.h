@@ -23,8 +23,8 @@
 namespace trackmint::testing {
 
 // Two small packs: easy 1, medium 2, hard 0; and hard 3 only.
-PackSpec SpecA();
-PackSpec SpecB();
+PackContent ContentA();
+PackContent ContentB();
 
 // Answers file dialogs from queues (none left cancels) and records every
 // dialog that was opened and every message shown.

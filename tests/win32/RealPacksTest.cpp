@@ -143,7 +143,7 @@ std::vector<std::wstring> Lines(const std::wstring& text)
 TEST(PackListTest, ACutPackWarnsAndItsSoundTracksMerge)
 {
     Program program;
-    const std::wstring sound = program.WritePack("sound.lvk", BuildPack(SpecA()));
+    const std::wstring sound = program.WritePack("sound.lvk", BuildPack(ContentA()));
     const std::wstring cut = program.WritePack("cut.lvk", CutPack());
     program.Add({sound});
     program.Add({cut});
@@ -214,7 +214,7 @@ TEST(PackListTest, ACutPackWarnsAndItsSoundTracksMerge)
 TEST(PackListTest, FiveBadFilesGiveOneBoxWithALineEach)
 {
     Program program;
-    const std::wstring good = program.WritePack("good.lvk", BuildPack(SpecB()));
+    const std::wstring good = program.WritePack("good.lvk", BuildPack(ContentB()));
     std::vector<std::wstring> paths;
     std::vector<std::wstring> lines;
     for (int i = 1; i <= 5; ++i) {
@@ -248,7 +248,7 @@ std::wstring PageShown(std::string_view name)
 TEST(TracksWindowTest, NamesStartInTheirPacksOwnPage)
 {
     Program program;
-    std::vector<TrackSpec> cyrillic;
+    std::vector<TrackContent> cyrillic;
     for (int i = 0; i < 40; ++i)
         cyrillic.push_back({(i % 2 == 0 ? Trassa : Gorod) + " " + std::to_string(i / 2 + 1),
                             "data" + std::to_string(i)});
@@ -285,7 +285,7 @@ TEST(TracksWindowTest, RepeatsOfAnEarlierPackAreGreyAndNamed)
 {
     Program program;
     program.Add(
-        {program.WritePack("a.lvk", BuildPack(SpecA())),
+        {program.WritePack("a.lvk", BuildPack(ContentA())),
          program.WritePack("again.lvk", BuildPack({{{{"new", "n"}, {"a1", "xx"}}, {}, {}}}))});
     ASSERT_TRUE(Program::ProcessUntil([&] { return program.form1->HashingDone(); }));
 
@@ -321,8 +321,8 @@ TEST(TracksWindowTest, RepeatsOfAnEarlierPackAreGreyAndNamed)
 TEST(PackListTest, PacksChangedOnDiskAreReadAgainAndNamed)
 {
     Program program;
-    const std::wstring a = program.WritePack("a.lvk", BuildPack(SpecA()));
-    const std::wstring b = program.WritePack("b.lvk", BuildPack(SpecB()));
+    const std::wstring a = program.WritePack("a.lvk", BuildPack(ContentA()));
+    const std::wstring b = program.WritePack("b.lvk", BuildPack(ContentB()));
     program.Add({a, b});
     EXPECT_EQ(IconPixels(program, 0), 0);
 
@@ -346,10 +346,10 @@ TEST(PackListTest, PacksChangedOnDiskAreReadAgainAndNamed)
     EXPECT_EQ(program.dialogs.notices[1].detail, b);
     EXPECT_EQ(program.Totals(), (std::vector<std::wstring>{L"2", L"2", L"3", L"7", L"2"}));
     EXPECT_EQ(ReadFileBytes(Utf8(output)),
-              BuildPack(Combine({SpecA(), SpecB(), {{{{"n", "new"}}, {}, {}}}})));
+              BuildPack(Combine({ContentA(), ContentB(), {{{{"n", "new"}}, {}, {}}}})));
 
     // Changed before its Tracks window opens: the totals are drawn again.
-    WriteFileBytes(Utf8(b), BuildPack(SpecA()));
+    WriteFileBytes(Utf8(b), BuildPack(ContentA()));
     InTracks(
         program, 1, [](HWND) {}, false);
     EXPECT_EQ(program.Totals(), (std::vector<std::wstring>{L"2", L"4", L"3", L"9", L"2"}));
@@ -377,7 +377,7 @@ TEST_P(ListMenuTest, ActsOnTheSelectedPacks)
     Program program;
     std::vector<std::wstring> paths;
     for (const char* name : {"a", "b", "c"})
-        paths.push_back(program.WritePack(std::string(name) + ".lvk", BuildPack(SpecA())));
+        paths.push_back(program.WritePack(std::string(name) + ".lvk", BuildPack(ContentA())));
     program.Add(paths);
     program.Select(GetParam().selected);
 

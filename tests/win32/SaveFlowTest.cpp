@@ -49,8 +49,8 @@ size_t WorkFiles(const Program& program)
 TEST(SaveFlowTest, BrowseSavesThePacksInListOrderAndSaysSo)
 {
     Program program;
-    program.Add({program.WritePack("a.lvk", BuildPack(SpecA())),
-                 program.WritePack("b.lvk", BuildPack(SpecB()))});
+    program.Add({program.WritePack("a.lvk", BuildPack(ContentA())),
+                 program.WritePack("b.lvk", BuildPack(ContentB()))});
     const std::wstring output = Widen(program.temp.File("out"));
 
     const SavingEnd end = program.Save(output);
@@ -59,7 +59,7 @@ TEST(SaveFlowTest, BrowseSavesThePacksInListOrderAndSaysSo)
     EXPECT_TRUE(end.okEnabled);
     EXPECT_FALSE(end.cancelEnabled);
     // ".lvk" added; the bytes are those of the command line's merge.
-    const std::string expected = BuildPack(Combine({SpecA(), SpecB()}));
+    const std::string expected = BuildPack(Combine({ContentA(), ContentB()}));
     EXPECT_EQ(ReadFileBytes(Utf8(output) + ".lvk"), expected);
     // The list and totals stay, so the same merge runs again at once.
     EXPECT_EQ(program.Totals(), (std::vector<std::wstring>{L"1", L"2", L"3", L"6", L"2"}));
@@ -78,12 +78,12 @@ TEST(SaveFlowTest, BrowseSavesThePacksInListOrderAndSaysSo)
 TEST(SaveFlowTest, BrowseWhileReadingWaitsForEveryPack)
 {
     Program program;
-    std::vector<PackSpec> specs = {SpecA()};
-    program.Add({program.WritePack("first.lvk", BuildPack(specs.front()))});
+    std::vector<PackContent> contents = {ContentA()};
+    program.Add({program.WritePack("first.lvk", BuildPack(contents.front()))});
     std::vector<std::wstring> paths;
     for (int at = 0; at < 300; ++at) {
-        specs.push_back(at % 2 == 0 ? SpecA() : SpecB());
-        paths.push_back(program.WritePack(std::to_string(at) + ".lvk", BuildPack(specs.back())));
+        contents.push_back(at % 2 == 0 ? ContentA() : ContentB());
+        paths.push_back(program.WritePack(std::to_string(at) + ".lvk", BuildPack(contents.back())));
     }
     program.dialogs.openAnswers.push_back(paths);
     program.Click(IDC_BUTTON2);
@@ -99,13 +99,13 @@ TEST(SaveFlowTest, BrowseWhileReadingWaitsForEveryPack)
     EXPECT_EQ(program.savingEnds.front().label, L"  Save ok!");
     EXPECT_EQ(program.Text(IDC_READING), L"");
     EXPECT_EQ(program.ListedTexts().size(), 301U);
-    EXPECT_EQ(ReadFileBytes(Utf8(output)), BuildPack(Combine(specs)));
+    EXPECT_EQ(ReadFileBytes(Utf8(output)), BuildPack(Combine(contents)));
 }
 
 TEST(SaveFlowTest, SavingWindowStartsFromPleaseWait)
 {
     Program program(MAKELANGID(LANG_RUSSIAN, SUBLANG_DEFAULT));
-    program.Add({program.WritePack("a.lvk", BuildPack(SpecA()))});
+    program.Add({program.WritePack("a.lvk", BuildPack(ContentA()))});
     std::vector<std::wstring> shown;
     program.savingShown = [&](HWND window) {
         shown = {WindowText(window), WindowText(GetDlgItem(window, IDC_LABEL(2))),
@@ -123,7 +123,7 @@ TEST(SaveFlowTest, SavingWindowStartsFromPleaseWait)
 TEST(SaveFlowTest, DoesNotWaitForAMergeThroughWorkFiles)
 {
     Program program;
-    program.Add({program.WritePack("a.lvk", BuildPack(SpecA()))});
+    program.Add({program.WritePack("a.lvk", BuildPack(ContentA()))});
     const std::wstring output = program.WritePack("out.lvk", "old bytes");
     const OpenWorkFolders open = OpenWorkFoldersOf(program.folders);
     std::optional<FileLock> other = FileLock::TryLockIn(open.Root, "lock");
@@ -131,7 +131,7 @@ TEST(SaveFlowTest, DoesNotWaitForAMergeThroughWorkFiles)
 
     const SavingEnd end = program.Save(output);
     EXPECT_EQ(end.label, L"  Save ok!");
-    EXPECT_EQ(ReadFileBytes(Utf8(output)), BuildPack(SpecA()));
+    EXPECT_EQ(ReadFileBytes(Utf8(output)), BuildPack(ContentA()));
     EXPECT_EQ(WorkFiles(program), 0U);
 }
 
@@ -151,8 +151,8 @@ class CancelTest : public ::testing::TestWithParam<StopWay>
 TEST_P(CancelTest, LeavesNothingBehind)
 {
     Program program;
-    program.Add({program.WritePack("a.lvk", BuildPack(SpecA())),
-                 program.WritePack("b.lvk", BuildPack(SpecB()))});
+    program.Add({program.WritePack("a.lvk", BuildPack(ContentA())),
+                 program.WritePack("b.lvk", BuildPack(ContentB()))});
     const std::wstring output = program.WritePack("out.lvk", "old bytes");
     // The merge waits after its first track until it is asked to stop.
     program.job.SetRunner([](const MergeRequest& request, const WorkFolders& folders,
@@ -232,7 +232,7 @@ TEST(SaveFlowTest, CancelStopsInsideOneLargeBlock)
 TEST(SaveFlowTest, AFailedMergeShowsTheErrorBoxAndSaysSo)
 {
     Program program;
-    const std::wstring a = program.WritePack("a.lvk", BuildPack(SpecA()));
+    const std::wstring a = program.WritePack("a.lvk", BuildPack(ContentA()));
     program.Add({a});
     RemoveFile(Utf8(a));
     const SavingEnd end = program.Save(Widen(program.temp.File("out")));
@@ -247,8 +247,8 @@ TEST(SaveFlowTest, AFailedMergeShowsTheErrorBoxAndSaysSo)
 TEST(SaveFlowTest, LeaveOutRepeatsCountsAndWritesEachTrackOnce)
 {
     Program program;
-    const PackSpec again = {{{{"a1", "xx"}, {"new", "n"}}, {{"a3", "zzz"}}, {}}};
-    program.Add({program.WritePack("a.lvk", BuildPack(SpecA())),
+    const PackContent again = {{{{"a1", "xx"}, {"new", "n"}}, {{"a3", "zzz"}}, {}}};
+    program.Add({program.WritePack("a.lvk", BuildPack(ContentA())),
                  program.WritePack("again.lvk", BuildPack(again))});
     ASSERT_TRUE(Program::ProcessUntil([&] { return program.form1->HashingDone(); }));
     EXPECT_EQ(program.Totals(), (std::vector<std::wstring>{L"3", L"3", L"0", L"6", L"2"}));
@@ -256,7 +256,7 @@ TEST(SaveFlowTest, LeaveOutRepeatsCountsAndWritesEachTrackOnce)
     program.Click(IDC_CHECKBOX1);
     EXPECT_EQ(program.Totals(), (std::vector<std::wstring>{L"2", L"2", L"0", L"4", L"2"}));
     program.Save(Widen(program.temp.File("out")));
-    const PackSpec once = {{{{"a1", "xx"}, {"new", "n"}}, {{"a2", "y"}, {"a3", "zzz"}}, {}}};
+    const PackContent once = {{{{"a1", "xx"}, {"new", "n"}}, {{"a2", "y"}, {"a3", "zzz"}}, {}}};
     EXPECT_EQ(ReadFileBytes(program.temp.File("out.lvk")), BuildPack(once));
 
     program.Click(IDC_CHECKBOX1);
@@ -278,7 +278,7 @@ void DoubleClickFirst(const Program& program)
 TEST(TracksWindowTest, ShowsThePacksTracksAndItsChoiceGoesIntoTheMerge)
 {
     Program program;
-    const PackSpec pack = {{{{"e1", "xx"}}, {{"m1", "y"}, {"m1", "y"}}, {{"h1", "zzz"}}}};
+    const PackContent pack = {{{{"e1", "xx"}}, {{"m1", "y"}, {"m1", "y"}}, {{"h1", "zzz"}}}};
     const std::wstring path = program.WritePack("p.lvk", BuildPack(pack));
     program.Add({path});
     ASSERT_TRUE(Program::ProcessUntil([&] { return program.form1->HashingDone(); }));
@@ -338,7 +338,7 @@ TEST(TracksWindowTest, ShowsThePacksTracksAndItsChoiceGoesIntoTheMerge)
 TEST(TracksWindowTest, ColumnsFitBesideTheScrollBar)
 {
     Program program;
-    std::vector<TrackSpec> tracks;
+    std::vector<TrackContent> tracks;
     for (int number = 1; number <= 200; ++number)
         tracks.push_back({"Track " + std::to_string(number), "data"});
     program.Add({program.WritePack("many.lvk", BuildPack({{tracks, {}, {}}}))});
@@ -486,7 +486,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(TracksWindowTest, EnterInFindGoesToTheList)
 {
     Program program;
-    program.Add({program.WritePack("p.lvk", BuildPack(SpecA()))});
+    program.Add({program.WritePack("p.lvk", BuildPack(ContentA()))});
     bool open = false;
     bool listFocused = false;
     std::wstring keeping;
@@ -514,7 +514,7 @@ TEST(TracksWindowTest, EnterInFindGoesToTheList)
 // "Track 0" and on, empty blocks.
 std::string NamedTracks(int count)
 {
-    std::vector<TrackSpec> tracks;
+    std::vector<TrackContent> tracks;
     for (int i = 0; i < count; ++i)
         tracks.push_back({"Track " + std::to_string(i), ""});
     return BuildPack({{tracks, {}, {}}});

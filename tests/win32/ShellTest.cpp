@@ -170,7 +170,7 @@ TEST(OneWindow, PacksOpenedLaterGoToTheOpenWindow)
     const std::wstring c = Widen(temp.File("c.lvk"));
     const std::wstring d = Widen(temp.File("d.lvk"));
     for (const std::wstring& path : {a, b, c, d})
-        WriteFileBytes(Narrow(path), BuildPack(SpecA()));
+        WriteFileBytes(Narrow(path), BuildPack(ContentA()));
     const std::wstring program = ProgramPath(L"..\\..\\win32\\trackmint.exe");
 
     const Started first = Start(program, {a}, folder);
@@ -268,7 +268,7 @@ TEST(AboutKeys, F1AndEnterOnTheLinkOpenAbout)
 TEST(AboutKeys, TabReachesTheLinkAfterTheOtherControls)
 {
     Program program;
-    program.Add({program.WritePack("a.lvk", BuildPack(SpecA()))});
+    program.Add({program.WritePack("a.lvk", BuildPack(ContentA()))});
     std::vector<int> order;
     HWND at = program.Control(IDC_LISTBOX1);
     for (int step = 0; step < 6; ++step) {
@@ -384,7 +384,7 @@ TEST(Layout, EveryTextFitsItsControl)
         // Whole and damaged packs, long totals, and a long list.
         const std::string whole =
             BuildPack({{{{"a", "aaaa"}}, {}, {{"h1", "1111"}, {"h2", "2222"}, {"h3", "3333"}}}});
-        program.Add({program.WritePack("a.lvk", BuildPack(SpecA())),
+        program.Add({program.WritePack("a.lvk", BuildPack(ContentA())),
                      program.WritePack("cut.lvk", whole.substr(0, whole.size() - 5))});
         program.Select({1});
         EXPECT_EQ(Misfits(program.Window()), std::vector<std::string>{}) << "main window";
@@ -487,7 +487,7 @@ TEST(NamesInTheirPage, FollowTheDetectorThenTheUsersLocale)
     Program program;
     // "Трасса" and "Город" in Windows-1251, which the detector is sure of;
     // "АБ", which it is not.
-    std::vector<TrackSpec> cyrillic;
+    std::vector<TrackContent> cyrillic;
     for (int i = 0; i < 40; ++i)
         cyrillic.push_back({(i % 2 == 0 ? "\xD2\xF0\xE0\xF1\xF1\xE0 " : "\xC3\xEE\xF0\xEE\xE4 ") +
                                 std::to_string(i / 2 + 1),
