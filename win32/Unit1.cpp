@@ -768,21 +768,7 @@ void TForm1::ShowList(const std::vector<size_t>& selected)
     SendMessageW(list, WM_SETREDRAW, FALSE, 0);
     const LRESULT top = SendMessageW(list, LB_GETTOPINDEX, 0, 0);
     SendMessageW(list, LB_RESETCONTENT, 0, 0);
-    const HDC dc = GetDC(list);
-    const HGDIOBJ old =
-        SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(list, WM_GETFONT, 0, 0)));
-    LONG widest = 0;
-    for (size_t row = 0; row < m_view.RowCount(); ++row) {
-        const PackRow shown = m_view.Row(row);
-        const std::wstring text = WideText(shown.Text);
-        SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
-        SIZE size{};
-        GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
-        widest = std::max(
-            widest, size.cx + (MarkIcon(shown.Mark) == 0 ? 0 : GetSystemMetrics(SM_CXSMICON) + 2));
-    }
-    SelectObject(dc, old);
-    ReleaseDC(list, dc);
+    const LONG widest = AddRows(0);
     SendMessageW(list, LB_SETHORIZONTALEXTENT, static_cast<WPARAM>(widest + 6), 0);
     for (size_t row : selected)
         SendMessageW(list, LB_SETSEL, TRUE, static_cast<LPARAM>(row));
@@ -799,13 +785,22 @@ void TForm1::AppendRows()
     // Painted once for all the rows, not once a row.
     SendMessageW(list, WM_SETREDRAW, FALSE, 0);
     const LRESULT count = SendMessageW(list, LB_GETCOUNT, 0, 0);
+    const auto extent = static_cast<LONG>(SendMessageW(list, LB_GETHORIZONTALEXTENT, 0, 0));
+    const LONG widest = AddRows(static_cast<size_t>(std::max<LRESULT>(count, 0)));
+    if (widest + 6 > extent)
+        SendMessageW(list, LB_SETHORIZONTALEXTENT, static_cast<WPARAM>(widest + 6), 0);
+    SendMessageW(list, WM_SETREDRAW, TRUE, 0);
+    InvalidateRect(list, nullptr, TRUE);
+}
+
+LONG TForm1::AddRows(size_t first)
+{
+    const HWND list = Control(IDC_LISTBOX1);
     const HDC dc = GetDC(list);
     const HGDIOBJ old =
         SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(list, WM_GETFONT, 0, 0)));
-    const auto extent = static_cast<LONG>(SendMessageW(list, LB_GETHORIZONTALEXTENT, 0, 0));
     LONG widest = 0;
-    for (auto row = static_cast<size_t>(std::max<LRESULT>(count, 0)); row < m_view.RowCount();
-         ++row) {
+    for (size_t row = first; row < m_view.RowCount(); ++row) {
         const PackRow shown = m_view.Row(row);
         const std::wstring text = WideText(shown.Text);
         SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
@@ -816,10 +811,7 @@ void TForm1::AppendRows()
     }
     SelectObject(dc, old);
     ReleaseDC(list, dc);
-    if (widest + 6 > extent)
-        SendMessageW(list, LB_SETHORIZONTALEXTENT, static_cast<WPARAM>(widest + 6), 0);
-    SendMessageW(list, WM_SETREDRAW, TRUE, 0);
-    InvalidateRect(list, nullptr, TRUE);
+    return widest;
 }
 
 void TForm1::Button1Click()

@@ -121,6 +121,8 @@ private:
     void ShowReading();
     // The list box shows the rows past those it has.
     void AppendRows();
+    // Lists the view's rows from first on; the widest of them, in pixels.
+    LONG AddRows(size_t first);
     // Takes a fresh reading of every listed pack, shows what changed and
     // says which did; false when a choice of tracks was dropped with it, and
     // the user is to choose again.

@@ -1,5 +1,7 @@
 #include "tests/support/PackBuilder.h"
 
+#include "runtime/Utf16.h"
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -51,6 +53,26 @@ std::string ReadFileBytes(const std::string& path)
     if (!file)
         throw std::runtime_error("cannot read " + path);
     return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+std::map<std::string, std::string> FolderFiles(const std::string& folder)
+{
+    // Paths are UTF-8 here; the system's wide ones on Windows.
+#ifdef _WIN32
+    const std::filesystem::path root(Widen(folder));
+    const auto text = [](const std::filesystem::path& path) {
+        return Narrow(path.generic_wstring());
+    };
+#else
+    const std::filesystem::path root(folder);
+    const auto text = [](const std::filesystem::path& path) { return path.generic_string(); };
+#endif
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root))
+        if (entry.is_regular_file())
+            files[text(std::filesystem::relative(entry.path(), root))] =
+                ReadFileBytes(text(entry.path()));
+    return files;
 }
 
 TempFolder::TempFolder()

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,9 @@ inline std::string NativePath(std::string path)
     return path;
 }
 std::string ReadFileBytes(const std::string& path);
+// Every file under folder, by its path within it ('/' between folders),
+// with its bytes.
+std::map<std::string, std::string> FolderFiles(const std::string& folder);
 
 // A fresh folder that is removed with everything in it at the end of scope.
 class TempFolder

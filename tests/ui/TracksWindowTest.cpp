@@ -148,17 +148,6 @@ std::string Cyrillic1251Pack(int n)
     return BuildPack({{tracks, {}, {}}});
 }
 
-// Every file under folder, by its path within it, with its bytes.
-std::map<std::string, std::string> FolderFiles(const std::string& folder)
-{
-    std::map<std::string, std::string> files;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
-        if (entry.is_regular_file())
-            files[std::filesystem::relative(entry.path(), folder).generic_string()] =
-                ReadFileBytes(entry.path().string());
-    return files;
-}
-
 // Selects rows and chooses "Export..." with folder as the folder.
 void Export(Program& program, TracksWindow& window, const std::vector<int>& rows,
             const std::string& folder)

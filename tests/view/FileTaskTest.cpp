@@ -23,6 +23,7 @@ namespace trackmint {
 namespace {
 
 using testing::BuildPack;
+using testing::FolderFiles;
 using testing::PackContent;
 using testing::ReadFileBytes;
 using testing::TempFolder;
@@ -141,17 +142,6 @@ TEST(FileTask, DestroyedItStopsTheWorkAndWaits)
     // The work had ended before the task was gone, and nobody is told.
     EXPECT_TRUE(ended);
     EXPECT_TRUE(reports.outcomes.empty());
-}
-
-// Every file under folder, by its path within it, with its bytes.
-std::map<std::string, std::string> FolderFiles(const std::string& folder)
-{
-    std::map<std::string, std::string> files;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
-        if (entry.is_regular_file())
-            files[std::filesystem::relative(entry.path(), folder).generic_string()] =
-                ReadFileBytes(entry.path().string());
-    return files;
 }
 
 struct Exporting

@@ -589,18 +589,6 @@ TEST(TracksWindowTest, ClosedWhileReading)
     EXPECT_EQ(program.ListedTexts(), (std::vector<std::wstring>{path}));
 }
 
-// Every file under folder, by its path within it, with its bytes.
-std::map<std::string, std::string> FolderFiles(const std::string& folder)
-{
-    std::map<std::string, std::string> files;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(Widen(folder)))
-        if (entry.is_regular_file())
-            files[Narrow(
-                std::filesystem::relative(entry.path(), Widen(folder)).generic_wstring())] =
-                ReadFileBytes(Narrow(entry.path().wstring()));
-    return files;
-}
-
 TEST(TracksWindowTest, ExportWritesTheSelectedTracksAsExtractDoes)
 {
     Program program;
